@@ -1,0 +1,46 @@
+#pragma once
+// The .bwproj text: tolerant reading with field-by-field repair, and the canonical writer.
+
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/model.h"
+
+namespace bw {
+
+// The outcome of reading a project text: the repaired document, or the Dutch message of the
+// one failure ("Dit bestand is geen geldig Balkwerk-project.").
+struct ReadResult {
+  std::optional<ProjectFile> file;
+  std::string error;
+  bool ok() const { return file.has_value(); }
+};
+
+// Parses RFC 8259 JSON strictly (a byte-order mark is a parse error; numbers too large for a
+// double count as infinite; of a repeated member name the last one counts) and repairs it.
+ReadResult parseProjectText(std::string_view text);
+// Repairs a parsed JSON value into a document; fails only when the value is not a record or
+// has no record "project".
+ReadResult normalizeProject(const nlohmann::json& value);
+// Applies the same repair rules to a document already in memory (fractional scales are
+// rounded, invalid links and unnamed phases dropped, a phase added when there is none...).
+ProjectFile normalizeDocument(const ProjectFile& file);
+// The canonical file text of the repaired document.
+std::string serializeProject(const ProjectFile& file);
+
+// Repairs print settings read from a file (any JSON value).
+PrintSettings normalizePrintSettings(const nlohmann::json& value);
+// Repairs print settings held in memory: the fractional scale is rounded and both numbers
+// clamped.
+PrintSettings normalizePrintSettings(const PrintSettings& settings);
+
+// Progress as read from a file: numbers, numeric text, booleans, null and arrays are converted
+// as described for the file format, rounded half up and clamped to 0..100; anything else is 0.
+int readProgress(const nlohmann::json* value);
+
+// JSON string escaping of the canonical writer, appended to out (with the quotes).
+void appendJsonString(std::string& out, std::string_view text);
+
+}  // namespace bw

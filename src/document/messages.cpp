@@ -1,0 +1,295 @@
+#include "document/messages.h"
+
+namespace bw {
+namespace {
+
+constexpr std::array<std::string_view, kMessageCount> kTexts = {
+    "Balkwerk",
+    "Planning",
+    "Nieuw project",
+    "Openen",
+    "Opslaan",
+    "Opslaan als",
+    "Instellingen",
+    "Taak",
+    "Fase",
+    "Mijlpaal",
+    "Exporteren",
+    "PDF",
+    "CSV",
+    "Afdrukken",
+    "Vandaag",
+    "Dag",
+    "Week",
+    "Maand",
+    "Kwartaal",
+    "Opgeslagen",
+    "Niet-opgeslagen wijzigingen",
+    "Opslaan...",
+    "Opslaan mislukt",
+    "concept",
+    "Project",
+    "Projectnaam",
+    "Bedrijf",
+    "Projectnummer",
+    "Adres",
+    "Beschrijving",
+    "Taak",
+    "Fase",
+    "Mijlpaal",
+    "Mijlpalen",
+    "Start",
+    "Einde",
+    "Duur",
+    "Voortgang",
+    "Status",
+    "Prioriteit",
+    "Notities",
+    "Voorganger",
+    "Geen",
+    "Datum",
+    "Projectinstellingen",
+    "Bedrijfslogo",
+    "Logo uploaden",
+    "Logo vervangen",
+    "Logo verwijderen",
+    "Geen logo",
+    "Opslaan",
+    "Annuleren",
+    "Verwijderen",
+    "Nieuwe taak",
+    "Nieuwe fase",
+    "Nieuwe mijlpaal",
+    "Algemeen",
+    "Nieuw project",
+    "Naamloos project",
+    "Naamloze taak",
+    "Vul een naam in.",
+    "Vul een projectnaam in.",
+    "De einddatum kan niet vóór de startdatum liggen.",
+    "Voortgang moet tussen 0 en 100 liggen.",
+    "Vul een geldige datum in.",
+    "Kies een fase.",
+    "Deze voorganger veroorzaakt een kring.",
+    "Gebruik een PNG-, JPG- of SVG-bestand.",
+    "Het logo is te groot (maximaal 2 MB).",
+    "Het logo kon niet worden gelezen.",
+    "Het projectbestand kon niet worden gelezen.",
+    "Het projectbestand kon niet worden opgeslagen.",
+    "Dit bestand is geen geldig Balkwerk-project.",
+    "Het huidige project is nog niet als bestand opgeslagen. Niet-opgeslagen werk gaat verloren. Doorgaan?",
+    "Deze fase en alle taken erin verwijderen?",
+    "Optionele voorganger. Datums worden niet automatisch verschoven.",
+    "Vandaag valt buiten de zichtbare planning.",
+    "Voeg een fase en taken toe om de planning te vullen.",
+    "Inklappen",
+    "Uitklappen",
+    "Bestand opgeslagen.",
+    "Opslaan (Ctrl+S)",
+    "Opslaan als (Ctrl+Shift+S)",
+    "Openen (Ctrl+O)",
+    "Nieuw project (Ctrl+N)",
+    "Verwijderen (Delete)",
+    "PDF en afdrukken",
+    "Papier",
+    "Afdrukstand",
+    "Automatisch",
+    "Staand",
+    "Liggend",
+    "Passend",
+    "Hele planning passend",
+    "Breedte passend",
+    "Hoogte passend",
+    "Werkelijke schaal",
+    "Eigen schaal",
+    "Marges",
+    "Klein",
+    "Normaal",
+    "Groot",
+    "Tijdlijn over meerdere pagina's",
+    "Uit",
+    "Automatisch",
+    "Handmatig",
+    "Horizontale pagina's",
+    "Volledige afdrukbare oppervlakte gebruiken",
+    "Aanbevolen",
+    "Aanbeveling gebruiken",
+    "PDF exporteren",
+    "Sluiten",
+    "Schaal",
+    "Afdrukvoorbeeld",
+};
+
+constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
+    "appName",
+    "planning",
+    "newProject",
+    "open",
+    "save",
+    "saveAs",
+    "settings",
+    "addTask",
+    "addPhase",
+    "addMilestone",
+    "export",
+    "exportPdf",
+    "exportCsv",
+    "print",
+    "today",
+    "zoomDay",
+    "zoomWeek",
+    "zoomMonth",
+    "zoomQuarter",
+    "saved",
+    "unsaved",
+    "saving",
+    "saveFailed",
+    "draft",
+    "project",
+    "projectName",
+    "company",
+    "projectNumber",
+    "address",
+    "description",
+    "task",
+    "phase",
+    "milestone",
+    "milestones",
+    "start",
+    "end",
+    "duration",
+    "progress",
+    "status",
+    "priority",
+    "notes",
+    "predecessor",
+    "none",
+    "date",
+    "settingsTitle",
+    "logo",
+    "uploadLogo",
+    "replaceLogo",
+    "removeLogo",
+    "noLogo",
+    "saveAction",
+    "cancel",
+    "delete",
+    "newTask",
+    "newPhase",
+    "newMilestone",
+    "generalPhase",
+    "newProjectName",
+    "unnamed",
+    "unnamedTask",
+    "nameRequired",
+    "projectNameRequired",
+    "endBeforeStart",
+    "progressRange",
+    "dateInvalid",
+    "phaseRequired",
+    "cycle",
+    "logoType",
+    "logoSize",
+    "logoRead",
+    "fileRead",
+    "fileWrite",
+    "invalidProject",
+    "confirmLeave",
+    "deletePhase",
+    "predecessorHint",
+    "todayOutside",
+    "emptyPlan",
+    "collapse",
+    "expand",
+    "exported",
+    "saveTitle",
+    "saveAsTitle",
+    "openTitle",
+    "newTitle",
+    "deleteTitle",
+    "exportSettings",
+    "paper",
+    "orientation",
+    "orientationAuto",
+    "portrait",
+    "landscape",
+    "fit",
+    "fitAuto",
+    "fitWidth",
+    "fitHeight",
+    "fitActual",
+    "fitCustom",
+    "margin",
+    "marginSmall",
+    "marginNormal",
+    "marginLarge",
+    "splitTimeline",
+    "splitOff",
+    "splitAuto",
+    "splitManual",
+    "horizontalPages",
+    "fullPage",
+    "recommended",
+    "useRecommendation",
+    "exportPdfAction",
+    "close",
+    "scale",
+    "preview",
+};
+
+}  // namespace
+
+std::string_view msg(Msg key) { return kTexts[static_cast<std::size_t>(key)]; }
+
+std::string_view msgKeyName(Msg key) { return kKeyNames[static_cast<std::size_t>(key)]; }
+
+std::string_view statusLabel(TaskStatus status) {
+  switch (status) {
+    case TaskStatus::not_started: return "Niet gestart";
+    case TaskStatus::planned: return "Gepland";
+    case TaskStatus::in_progress: return "In uitvoering";
+    case TaskStatus::completed: return "Gereed";
+    case TaskStatus::delayed: return "Vertraagd";
+  }
+  return "Niet gestart";
+}
+
+std::string_view priorityLabel(TaskPriority priority) {
+  switch (priority) {
+    case TaskPriority::low: return "Laag";
+    case TaskPriority::normal: return "Normaal";
+    case TaskPriority::high: return "Hoog";
+    case TaskPriority::critical: return "Kritiek";
+  }
+  return "Normaal";
+}
+
+std::string projectLabel(std::string_view projectNumber) {
+  std::string s(msg(Msg::project));
+  s += ": ";
+  s += projectNumber.empty() ? std::string_view("\u2014") : projectNumber;
+  return s;
+}
+
+std::string savedLabel(std::string_view fileName) {
+  std::string s(msg(Msg::saved));
+  s += ": ";
+  s += fileName;
+  return s;
+}
+
+std::string daysLabel(long long days) { return std::to_string(days) + " d"; }
+
+std::string pagesLabel(long long count) {
+  return count == 1 ? std::string("1 pagina") : std::to_string(count) + " pagina's";
+}
+
+std::string pageFooterLabel(long long page, long long count) {
+  return "Planning - Pagina " + std::to_string(page) + " van " + std::to_string(count);
+}
+
+std::string_view orientationLabel(std::string_view orientation) {
+  return orientation == "landscape" ? msg(Msg::landscape) : msg(Msg::portrait);
+}
+
+}  // namespace bw

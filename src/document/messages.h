@@ -1,0 +1,153 @@
+#pragma once
+// The one Dutch message table: every text the user sees comes from here or from the label
+// tables and formatters below.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "document/model.h"
+
+namespace bw {
+
+enum class Msg {
+  appName,
+  planning,
+  newProject,
+  open,
+  save,
+  saveAs,
+  settings,
+  addTask,
+  addPhase,
+  addMilestone,
+  export_,
+  exportPdf,
+  exportCsv,
+  print,
+  today,
+  zoomDay,
+  zoomWeek,
+  zoomMonth,
+  zoomQuarter,
+  saved,
+  unsaved,
+  saving,
+  saveFailed,
+  draft,
+  project,
+  projectName,
+  company,
+  projectNumber,
+  address,
+  description,
+  task,
+  phase,
+  milestone,
+  milestones,
+  start,
+  end,
+  duration,
+  progress,
+  status,
+  priority,
+  notes,
+  predecessor,
+  none,
+  date,
+  settingsTitle,
+  logo,
+  uploadLogo,
+  replaceLogo,
+  removeLogo,
+  noLogo,
+  saveAction,
+  cancel,
+  delete_,
+  newTask,
+  newPhase,
+  newMilestone,
+  generalPhase,
+  newProjectName,
+  unnamed,
+  unnamedTask,
+  nameRequired,
+  projectNameRequired,
+  endBeforeStart,
+  progressRange,
+  dateInvalid,
+  phaseRequired,
+  cycle,
+  logoType,
+  logoSize,
+  logoRead,
+  fileRead,
+  fileWrite,
+  invalidProject,
+  confirmLeave,
+  deletePhase,
+  predecessorHint,
+  todayOutside,
+  emptyPlan,
+  collapse,
+  expand,
+  exported,
+  saveTitle,
+  saveAsTitle,
+  openTitle,
+  newTitle,
+  deleteTitle,
+  exportSettings,
+  paper,
+  orientation,
+  orientationAuto,
+  portrait,
+  landscape,
+  fit,
+  fitAuto,
+  fitWidth,
+  fitHeight,
+  fitActual,
+  fitCustom,
+  margin,
+  marginSmall,
+  marginNormal,
+  marginLarge,
+  splitTimeline,
+  splitOff,
+  splitAuto,
+  splitManual,
+  horizontalPages,
+  fullPage,
+  recommended,
+  useRecommendation,
+  exportPdfAction,
+  close,
+  scale,
+  preview,
+};
+
+inline constexpr std::size_t kMessageCount = 114;
+
+// The text stored under the key.
+std::string_view msg(Msg key);
+// The key's own name ("saveFailed"), for the diagnostic log and tests.
+std::string_view msgKeyName(Msg key);
+
+std::string_view statusLabel(TaskStatus status);
+std::string_view priorityLabel(TaskPriority priority);
+
+// "Project: VB-2026-014"; an empty number shows as an em dash.
+std::string projectLabel(std::string_view projectNumber);
+// "Opgeslagen: plan.bwproj"
+std::string savedLabel(std::string_view fileName);
+// "12 d"
+std::string daysLabel(long long days);
+// "1 pagina", otherwise "{n} pagina's"
+std::string pagesLabel(long long count);
+// "Planning - Pagina 3 van 12"
+std::string pageFooterLabel(long long page, long long count);
+// "Liggend" for landscape, "Staand" otherwise
+std::string_view orientationLabel(std::string_view orientation);
+
+}  // namespace bw

@@ -1,0 +1,165 @@
+#pragma once
+// The project document: plain records, enumerations with their stored texts, and the small
+// operations shared by every view (defaults, paper sizes, ordering).
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/calendar.h"
+#include "document/shared_text.h"
+
+namespace bw {
+
+enum class TaskStatus { not_started, planned, in_progress, completed, delayed };
+enum class TaskPriority { low, normal, high, critical };
+enum class PaperSize { A4, A3, A2, A1 };
+// "auto" is a C++ keyword; the enumerator is `automatic` and is stored as "auto".
+enum class PageOrientation { automatic, portrait, landscape };
+enum class FitMode { automatic, width, height, actual, custom };
+enum class MarginSize { small, normal, large };
+enum class MultiPageMode { off, automatic, manual };
+
+inline constexpr std::array<TaskStatus, 5> taskStatuses = {
+    TaskStatus::not_started, TaskStatus::planned, TaskStatus::in_progress, TaskStatus::completed,
+    TaskStatus::delayed};
+inline constexpr std::array<TaskPriority, 4> taskPriorities = {
+    TaskPriority::low, TaskPriority::normal, TaskPriority::high, TaskPriority::critical};
+inline constexpr std::array<PaperSize, 4> paperSizeList = {PaperSize::A4, PaperSize::A3,
+                                                           PaperSize::A2, PaperSize::A1};
+
+// Stored texts ("in_progress", "A3", "auto") and their exact, case-sensitive reverse.
+std::string_view toText(TaskStatus v);
+std::string_view toText(TaskPriority v);
+std::string_view toText(PaperSize v);
+std::string_view toText(PageOrientation v);
+std::string_view toText(FitMode v);
+std::string_view toText(MarginSize v);
+std::string_view toText(MultiPageMode v);
+std::optional<TaskStatus> taskStatusFromText(std::string_view text);
+std::optional<TaskPriority> taskPriorityFromText(std::string_view text);
+std::optional<PaperSize> paperSizeFromText(std::string_view text);
+std::optional<PageOrientation> orientationFromText(std::string_view text);
+std::optional<FitMode> fitModeFromText(std::string_view text);
+std::optional<MarginSize> marginSizeFromText(std::string_view text);
+std::optional<MultiPageMode> multiPageFromText(std::string_view text);
+
+struct ProjectInfo {
+  std::string name;
+  std::string company;
+  std::string projectNumber;
+  std::string address;
+  std::string description;
+  IsoDate startDate;
+  IsoDate endDate;
+  SharedText logo;  // data URL or empty
+  friend bool operator==(const ProjectInfo&, const ProjectInfo&) = default;
+};
+
+struct Phase {
+  std::string id;
+  std::string name;
+  double order = 0;
+  bool collapsed = false;
+  friend bool operator==(const Phase&, const Phase&) = default;
+};
+
+struct Task {
+  std::string id;
+  std::string phaseId;
+  std::string name;
+  IsoDate startDate;
+  IsoDate endDate;  // inclusive
+  int progress = 0;  // 0..100
+  TaskStatus status = TaskStatus::not_started;
+  TaskPriority priority = TaskPriority::normal;
+  std::string notes;
+  double order = 0;
+  friend bool operator==(const Task&, const Task&) = default;
+};
+
+struct Milestone {
+  std::string id;
+  std::string name;
+  IsoDate date;
+  std::string notes;
+  friend bool operator==(const Milestone&, const Milestone&) = default;
+};
+
+struct Dependency {
+  std::string id;
+  std::string fromTaskId;  // predecessor
+  std::string toTaskId;    // successor
+  friend bool operator==(const Dependency&, const Dependency&) = default;
+};
+
+struct PrintSettings {
+  PaperSize paperSize = PaperSize::A4;
+  PageOrientation orientation = PageOrientation::automatic;
+  FitMode fitMode = FitMode::automatic;
+  MarginSize margins = MarginSize::normal;
+  MultiPageMode multiPage = MultiPageMode::automatic;
+  // Percent, 25..400. The export dialog may hold a fraction; writing the file rounds it.
+  double customScale = 100;
+  bool fullPage = true;
+  int horizontalPages = 2;  // 1..24
+  friend bool operator==(const PrintSettings&, const PrintSettings&) = default;
+};
+
+struct ProjectFile {
+  int version = 1;
+  ProjectInfo project;
+  std::vector<Phase> phases;
+  std::vector<Task> tasks;
+  std::vector<Milestone> milestones;
+  std::vector<Dependency> dependencies;
+  PrintSettings print;
+  friend bool operator==(const ProjectFile&, const ProjectFile&) = default;
+};
+
+struct PaperDimensions {
+  double width = 0;   // mm
+  double height = 0;  // mm
+  friend bool operator==(const PaperDimensions&, const PaperDimensions&) = default;
+};
+
+// Portrait sizes in millimetres, in the order of the paper list.
+PaperDimensions paperPortrait(PaperSize size);
+// Margin width in millimetres: small 8, normal 12, large 18.
+double marginWidth(MarginSize size);
+
+// A random version-4 UUID in lower-case 8-4-4-4-12 form.
+std::string newId();
+// An independent deep copy (the logo buffer is shared; it is immutable).
+ProjectFile cloneProject(const ProjectFile& file);
+// A fresh document starting today: "Nieuw project", one phase "Algemeen".
+ProjectFile newProjectFile();
+PrintSettings defaultPrintSettings();
+// The sheet in millimetres; landscape swaps the portrait sides, anything else keeps them.
+PaperDimensions paperDimensions(PaperSize size, PageOrientation orientation);
+PaperDimensions paperDimensions(PaperSize size, std::string_view orientation);
+
+// Largest order among the records, at least 0, plus 1.
+template <typename Range>
+double nextOrder(const Range& records) {
+  double largest = 0;
+  for (const auto& r : records) {
+    if (r.order > largest) largest = r.order;
+  }
+  return largest + 1;
+}
+
+// Display order: phases by ascending order, stable on ties. Returns pointers into `file`.
+std::vector<const Phase*> sortedPhases(const ProjectFile& file);
+// The tasks of one phase by ascending order, stable on ties.
+std::vector<const Task*> sortedTasksOfPhase(const ProjectFile& file, std::string_view phaseId);
+// All tasks grouped by phase: phases in display order, tasks of each phase in display order.
+// Tasks whose phase does not exist are left out.
+std::vector<const Task*> tasksInDisplayOrder(const ProjectFile& file);
+
+// Rounds to the nearest integer with halves toward positive infinity (-2.5 gives -2).
+double roundHalfUp(double value);
+
+}  // namespace bw

@@ -1,0 +1,27 @@
+#pragma once
+// Number text in both directions, as the file format and the forms use it.
+
+#include <string>
+#include <string_view>
+
+namespace bw {
+
+// Numeric conversion of typed or stored text: surrounding white space removed, empty text is 0,
+// decimal notation with optional sign, point and exponent, and the unsigned prefixed forms
+// 0x, 0o and 0b. Anything else (a decimal comma included) is NaN. "Infinity" with optional
+// sign gives an infinite value.
+double parseNumericText(std::string_view text);
+
+// The shortest decimal text that reads back to the same double: integers without a point,
+// exponent form only below 1e-6 or from 1e21 on ("1e+21", "1.5e-7"). NaN and infinities are
+// written "NaN", "Infinity", "-Infinity"; -0 is written "0".
+std::string formatNumber(double value);
+// Appends formatNumber(value) to out.
+void appendNumber(std::string& out, double value);
+
+// Trims the white space that numeric conversion ignores: ASCII space, tab, line feed,
+// vertical tab, form feed, carriage return, and the Unicode space separators, no-break space,
+// line and paragraph separators and the byte-order mark.
+std::string_view trimNumericSpace(std::string_view text);
+
+}  // namespace bw

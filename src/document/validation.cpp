@@ -1,0 +1,121 @@
+#include "document/validation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "document/messages.h"
+#include "document/numbers.h"
+
+namespace bw {
+namespace {
+
+Validation message(Msg key) { return std::string(msg(key)); }
+
+Validation checkDates(std::string_view start, std::string_view end) {
+  const auto s = IsoDate::parse(start);
+  const auto e = IsoDate::parse(end);
+  if (!s || !e) return message(Msg::dateInvalid);
+  if (*e < *s) return message(Msg::endBeforeStart);
+  return std::nullopt;
+}
+
+template <typename T, typename Pred>
+void eraseIf(std::vector<T>& list, Pred pred) {
+  list.erase(std::remove_if(list.begin(), list.end(), pred), list.end());
+}
+
+}  // namespace
+
+std::string_view trimText(std::string_view text) { return trimNumericSpace(text); }
+
+Validation validateProject(const ProjectForm& values) {
+  if (trimText(values.name).empty()) return message(Msg::projectNameRequired);
+  return checkDates(values.startDate, values.endDate);
+}
+
+Validation validateProject(const ProjectInfo& info) {
+  return validateProject(ProjectForm{info.name, info.startDate.text(), info.endDate.text()});
+}
+
+Validation validateTask(const ProjectFile& file, const TaskForm& form) {
+  if (trimText(form.name).empty()) return message(Msg::nameRequired);
+  const bool phaseExists =
+      !form.phaseId.empty() &&
+      std::any_of(file.phases.begin(), file.phases.end(),
+                  [&](const Phase& p) { return p.id == form.phaseId; });
+  if (!phaseExists) return message(Msg::phaseRequired);
+  if (auto m = checkDates(form.startDate, form.endDate)) return m;
+  if (trimText(form.progress).empty()) return message(Msg::progressRange);
+  const double progress = parseNumericText(form.progress);
+  if (!std::isfinite(progress) || progress < 0 || progress > 100) {
+    return message(Msg::progressRange);
+  }
+  if (form.id && createsCycle(file, *form.id, form.predecessorId)) return message(Msg::cycle);
+  return std::nullopt;
+}
+
+Validation validateMilestone(std::string_view name, std::string_view date) {
+  if (trimText(name).empty()) return message(Msg::nameRequired);
+  if (!isValidIsoDate(date)) return message(Msg::dateInvalid);
+  return std::nullopt;
+}
+
+bool createsCycle(const ProjectFile& file, std::string_view taskId, std::string_view predecessorId) {
+  if (predecessorId.empty()) return false;
+  if (predecessorId == taskId) return true;
+  std::unordered_map<std::string_view, std::string_view> predecessor;
+  predecessor.reserve(file.dependencies.size());
+  for (const Dependency& d : file.dependencies) predecessor[d.toTaskId] = d.fromTaskId;
+  std::unordered_set<std::string_view> visited;
+  std::string_view current = predecessorId;
+  while (true) {
+    if (current == taskId) return true;
+    if (!visited.insert(current).second) return false;
+    auto it = predecessor.find(current);
+    if (it == predecessor.end()) return false;
+    current = it->second;
+  }
+}
+
+std::string predecessorOf(const ProjectFile& file, std::string_view taskId) {
+  for (const Dependency& d : file.dependencies) {
+    if (d.toTaskId == taskId) return d.fromTaskId;
+  }
+  return {};
+}
+
+void setPredecessor(ProjectFile& file, std::string_view taskId, std::string_view predecessorId) {
+  const std::string task(taskId);  // taskId may point into a link that is about to go
+  const std::string from(predecessorId);
+  eraseIf(file.dependencies, [&](const Dependency& d) { return d.toTaskId == task; });
+  if (!from.empty()) file.dependencies.push_back(Dependency{newId(), from, task});
+}
+
+void removeTask(ProjectFile& file, std::string_view taskId) {
+  const std::string id(taskId);
+  eraseIf(file.tasks, [&](const Task& t) { return t.id == id; });
+  eraseIf(file.dependencies,
+          [&](const Dependency& d) { return d.fromTaskId == id || d.toTaskId == id; });
+}
+
+void removeMilestone(ProjectFile& file, std::string_view milestoneId) {
+  const std::string id(milestoneId);
+  eraseIf(file.milestones, [&](const Milestone& m) { return m.id == id; });
+}
+
+void removePhase(ProjectFile& file, std::string_view phaseId) {
+  const std::string id(phaseId);
+  std::unordered_set<std::string> taskIds;
+  for (const Task& t : file.tasks) {
+    if (t.phaseId == id) taskIds.insert(t.id);
+  }
+  eraseIf(file.phases, [&](const Phase& p) { return p.id == id; });
+  eraseIf(file.tasks, [&](const Task& t) { return t.phaseId == id; });
+  eraseIf(file.dependencies, [&](const Dependency& d) {
+    return taskIds.contains(d.fromTaskId) || taskIds.contains(d.toTaskId);
+  });
+}
+
+}  // namespace bw

@@ -1,0 +1,55 @@
+#pragma once
+// Rules that decide whether form values may enter the document, and the edit operations that
+// keep the document's links consistent. Validators return one Dutch message or nothing.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/model.h"
+
+namespace bw {
+
+// The task form's values as typed.
+struct TaskForm {
+  std::optional<std::string> id;  // none for a new task
+  std::string name;
+  std::string phaseId;
+  std::string startDate;
+  std::string endDate;
+  TaskStatus status = TaskStatus::not_started;
+  TaskPriority priority = TaskPriority::normal;
+  std::string progress;
+  std::string notes;
+  std::string predecessorId;  // empty for none
+};
+
+// The project form's values (text fields already trimmed; dates as typed).
+struct ProjectForm {
+  std::string name;
+  std::string startDate;
+  std::string endDate;
+};
+
+using Validation = std::optional<std::string>;
+
+Validation validateProject(const ProjectForm& values);
+Validation validateProject(const ProjectInfo& info);
+Validation validateTask(const ProjectFile& file, const TaskForm& form);
+Validation validateMilestone(std::string_view name, std::string_view date);
+
+// Whether linking `predecessorId` before `taskId` would close a cycle.
+bool createsCycle(const ProjectFile& file, std::string_view taskId, std::string_view predecessorId);
+// The task's predecessor, or empty text.
+std::string predecessorOf(const ProjectFile& file, std::string_view taskId);
+// Replaces the task's links to predecessors by one new link (none for an empty id).
+void setPredecessor(ProjectFile& file, std::string_view taskId, std::string_view predecessorId);
+void removeTask(ProjectFile& file, std::string_view taskId);
+void removeMilestone(ProjectFile& file, std::string_view milestoneId);
+// Removes the phase, its tasks and every link that touches one of them.
+void removePhase(ProjectFile& file, std::string_view phaseId);
+
+// Text with the white space of form fields removed at both ends.
+std::string_view trimText(std::string_view text);
+
+}  // namespace bw

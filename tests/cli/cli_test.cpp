@@ -1,0 +1,120 @@
+// Runs the real balkwerk-cli executable on files in a temporary folder.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "document/file_format.h"
+#include "document/sample.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("bw-cli-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  static void write(const std::string& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  static std::string read(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // Runs the tool; returns its exit code and fills stderr_.
+  int run(const std::string& args) {
+    const std::string err = path("stderr.txt");
+    const std::string command = std::string(BW_CLI_PATH) + " " + args + " 2>" + err + " >/dev/null";
+    const int status = std::system(command.c_str());
+    stderr_ = read(err);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path dir_;
+  std::string stderr_;
+};
+
+TEST_F(Cli, SampleIsCanonicalAndReadsBackEqual) {
+  ASSERT_EQ(run("sample " + path("s.bwproj")), 0) << stderr_;
+  const std::string text = read(path("s.bwproj"));
+  const bw::ReadResult back = bw::parseProjectText(text);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(*back.file, bw::sampleProject());
+  EXPECT_EQ(text, bw::serializeProject(bw::sampleProject()));
+  EXPECT_FALSE(fs::exists(path("s.bwproj.tmp")));
+
+  ASSERT_EQ(run("normalize " + path("s.bwproj") + " " + path("n.bwproj")), 0) << stderr_;
+  EXPECT_EQ(read(path("n.bwproj")), text);
+}
+
+TEST_F(Cli, NormalizeRepairsMessyFilesWithFixedToday) {
+  write(path("messy.json"),
+        "\xEF\xBB\xBF\xEF\xBB\xBF{ \"project\": {\"name\": \"Dak\", \"endDate\": \"2026-9-30\"},\n"
+        "  \"phases\": [{\"id\": \"p1\", \"name\": \" Algemeen \", \"order\": 1}], \"tasks\": 5,\n"
+        "  \"print\": {\"customScale\": 37.5}, \"zzz\": 1 }");
+  ASSERT_EQ(run("normalize --today 2026-09-01 " + path("messy.json") + " " + path("out.bwproj")), 0)
+      << stderr_;
+  const std::string out = read(path("out.bwproj"));
+  EXPECT_NE(out.find("\"startDate\": \"2026-09-01\",\n    \"endDate\": \"2026-11-30\""),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\"name\": \"Algemeen\""), std::string::npos);
+  EXPECT_NE(out.find("\"customScale\": 38,"), std::string::npos);
+  EXPECT_NE(out.find("\"tasks\": [],"), std::string::npos);
+  EXPECT_EQ(out.find("zzz"), std::string::npos);
+  EXPECT_EQ(out.rfind("{\n  \"version\": 1,", 0), 0u);
+}
+
+TEST_F(Cli, RefusedFilesLeaveTheOutputUntouched) {
+  struct Case {
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {"[]", "Dit bestand is geen geldig Balkwerk-project."},
+      {"{\"project\": null}", "Dit bestand is geen geldig Balkwerk-project."},
+      {"{\"project\": {}", "Dit bestand is geen geldig Balkwerk-project."},
+      {"{\"project\": {\"name\": \"caf\xe9\"}}", "Het projectbestand kon niet worden gelezen."},
+  };
+  for (const auto& c : cases) {
+    write(path("in.json"), c.input);
+    write(path("out.bwproj"), "old");
+    EXPECT_EQ(run("normalize " + path("in.json") + " " + path("out.bwproj")), 1) << c.input;
+    EXPECT_NE(stderr_.find(c.message), std::string::npos) << stderr_;
+    EXPECT_EQ(read(path("out.bwproj")), "old");
+  }
+  EXPECT_EQ(run("normalize " + path("missing.json") + " " + path("out.bwproj")), 1);
+  EXPECT_NE(stderr_.find("Het projectbestand kon niet worden gelezen."), std::string::npos);
+  EXPECT_EQ(read(path("out.bwproj")), "old");
+}
+
+TEST_F(Cli, UsageErrorsExitWithTwo) {
+  for (const char* args : {"", "bogus", "sample", "normalize onlyone", "sample a b",
+                           "--today 2026-02-30 sample x", "--today", "sample x --colour red"}) {
+    EXPECT_EQ(run(args), 2) << args;
+    EXPECT_NE(stderr_.find("Gebruik:"), std::string::npos) << args;
+  }
+}
+
+TEST_F(Cli, WriteFailureIsReported) {
+  EXPECT_EQ(run("sample " + path("no/such/folder/s.bwproj")), 1);
+  EXPECT_NE(stderr_.find("Het projectbestand kon niet worden opgeslagen."), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,369 @@
+#include "document/file_format.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "document/messages.h"
+#include "document/numbers.h"
+#include "document/sample.h"
+#include "project_generator.h"
+
+namespace bw {
+namespace {
+
+using nlohmann::json;
+
+class FileFormat : public ::testing::Test {
+ protected:
+  void SetUp() override { setTodaySource([] { return *IsoDate::parse("2026-12-15"); }); }
+  void TearDown() override { setTodaySource({}); }
+
+  static ProjectFile read(const std::string& text) {
+    ReadResult r = parseProjectText(text);
+    EXPECT_TRUE(r.ok()) << text;
+    return r.file.value_or(ProjectFile{});
+  }
+  static ProjectFile readProject(const json& value) { return read(value.dump()); }
+};
+
+IsoDate D(const char* t) { return *IsoDate::parse(t); }
+
+const char* const kDakText = R"({
+  "version": 1,
+  "project": {
+    "name": "Dak",
+    "company": "",
+    "projectNumber": "",
+    "address": "",
+    "description": "",
+    "startDate": "2026-09-01",
+    "endDate": "2026-09-30",
+    "logo": ""
+  },
+  "phases": [
+    {
+      "id": "p1",
+      "name": "Algemeen",
+      "order": 1,
+      "collapsed": false
+    }
+  ],
+  "tasks": [],
+  "milestones": [],
+  "dependencies": [],
+  "print": {
+    "paperSize": "A4",
+    "orientation": "auto",
+    "fitMode": "auto",
+    "margins": "normal",
+    "multiPage": "auto",
+    "customScale": 100,
+    "fullPage": true,
+    "horizontalPages": 2
+  }
+}
+)";
+
+TEST_F(FileFormat, WritesTheCanonicalForm) {
+  ProjectFile f;
+  f.project.name = "Dak";
+  f.project.startDate = D("2026-09-01");
+  f.project.endDate = D("2026-09-30");
+  f.phases = {Phase{"p1", "Algemeen", 1, false}};
+  EXPECT_EQ(serializeProject(f), kDakText);
+  // Any member order and spacing on input gives the same text back.
+  EXPECT_EQ(serializeProject(read(
+                R"({"print":{},"phases":[{"collapsed":false,"order":1,"name":"Algemeen","id":"p1"}],
+                    "project":{"endDate":"2026-09-30","startDate":"2026-09-01","name":"Dak"}})")),
+            kDakText);
+}
+
+TEST_F(FileFormat, RefusesOnlyNonJsonAndMissingProject) {
+  const std::string invalid(msg(Msg::invalidProject));
+  const char* refused[] = {
+      "[]", "{}", "{\"project\":null}", "{\"project\":\"x\"}", "{\"project\":1}", "42", "null",
+      "", "not json", "{\"project\":{}", "{\"project\":{}} x", "{\"project\":{},}",
+      "\xEF\xBB\xBF{\"project\":{}}",        // byte-order mark
+      "{\"project\":{}} // comment",          // comments are not JSON
+      "{\"project\":{\"name\":\"a\x01\"}}",   // raw control character in a string
+      "{\"project\":{\"name\":\"\xff\"}}",    // invalid UTF-8
+      "{'project':{}}", "{\"project\":{\"x\":NaN}}", "{\"project\":{\"x\":01}}",
+  };
+  for (const char* text : refused) {
+    const ReadResult r = parseProjectText(text);
+    EXPECT_FALSE(r.ok()) << text;
+    EXPECT_EQ(r.error, invalid) << text;
+  }
+  EXPECT_TRUE(parseProjectText(" \t\r\n{\"project\":[]}\n ").ok());
+}
+
+TEST_F(FileFormat, EmptyProjectGetsDefaults) {
+  for (const char* text : {R"({"project":{}})", R"({"project":[]})"}) {
+    const ProjectFile f = read(text);
+    EXPECT_EQ(f.project.name, "");
+    EXPECT_EQ(f.project.startDate, D("2026-12-15"));
+    EXPECT_EQ(f.project.endDate, D("2027-03-15"));
+    ASSERT_EQ(f.phases.size(), 1u);
+    EXPECT_EQ(f.phases[0].name, "Algemeen");
+    EXPECT_EQ(f.phases[0].order, 1);
+    EXPECT_EQ(f.phases[0].id.size(), 36u);
+    EXPECT_TRUE(f.tasks.empty() && f.milestones.empty() && f.dependencies.empty());
+    EXPECT_EQ(f.print, defaultPrintSettings());
+  }
+}
+
+TEST_F(FileFormat, RepairsProjectDates) {
+  ProjectFile f = readProject({{"project", {{"startDate", "2026-10-01"}, {"endDate", "2026-09-01"}}}});
+  EXPECT_EQ(f.project.endDate, D("2026-10-01"));
+  f = readProject({{"project", {{"startDate", "2030-01-01"}}}});
+  EXPECT_EQ(f.project.endDate, D("2030-01-01"));  // today + 90 is earlier
+  f = readProject({{"project", {{"startDate", "2026-12-01"}, {"endDate", 20261201}}}});
+  EXPECT_EQ(f.project.endDate, D("2027-03-15"));  // fallback counts from today
+  f = readProject({{"project", {{"startDate", " 2026-09-01"}, {"name", 12}, {"logo", true}}}});
+  EXPECT_EQ(f.project.startDate, D("2026-12-15"));
+  EXPECT_EQ(f.project.name, "");
+  EXPECT_TRUE(f.project.logo.empty());
+}
+
+TEST_F(FileFormat, RepairsTasks) {
+  const ProjectFile f = readProject(
+      {{"project", json::object()},
+       {"phases",
+        {{{"id", "b"}, {"name", "Tweede"}, {"order", 0}},
+         {{"id", "a"}, {"name", "  Eerste  "}, {"order", "2"}, {"collapsed", "true"}},
+         {{"id", "blank"}, {"name", "   "}},
+         "not a record"}},
+       {"tasks",
+        {json::object(),
+         {{"id", "t1"}, {"phaseId", "blank"}, {"startDate", "2026-02-30"}, {"endDate", "2027-01-01"}},
+         {{"id", "t2"}, {"phaseId", "a"}, {"startDate", "2026-02-30"}, {"endDate", "2026-01-01"},
+          {"status", "Completed"}, {"priority", "urgent"}, {"order", "2"}, {"name", " x "}},
+         {{"id", "t3"}, {"phaseId", "a"}, {"status", "in_progress"}, {"priority", "critical"},
+          {"order", 2.5}, {"notes", "a\nb"}},
+         17}}});
+  ASSERT_EQ(f.phases.size(), 2u);
+  EXPECT_EQ(f.phases[1].name, "Eerste");
+  EXPECT_EQ(f.phases[1].order, 0);
+  EXPECT_FALSE(f.phases[1].collapsed);
+  ASSERT_EQ(f.tasks.size(), 4u);
+  const Task& empty = f.tasks[0];
+  EXPECT_EQ(empty.id.size(), 36u);
+  EXPECT_EQ(empty.phaseId, "b");  // first phase of the list, not the lowest order
+  EXPECT_EQ(empty.name, "");
+  EXPECT_EQ(empty.startDate, D("2026-12-15"));
+  EXPECT_EQ(empty.endDate, D("2026-12-15"));
+  EXPECT_EQ(empty.progress, 0);
+  EXPECT_EQ(empty.status, TaskStatus::not_started);
+  EXPECT_EQ(empty.priority, TaskPriority::normal);
+  EXPECT_EQ(empty.order, 0);
+  EXPECT_EQ(f.tasks[1].phaseId, "b");  // its phase was dropped
+  EXPECT_EQ(f.tasks[1].startDate, D("2026-12-15"));
+  EXPECT_EQ(f.tasks[1].endDate, D("2027-01-01"));
+  EXPECT_EQ(f.tasks[2].endDate, D("2026-12-15"));
+  EXPECT_EQ(f.tasks[2].status, TaskStatus::not_started);
+  EXPECT_EQ(f.tasks[2].priority, TaskPriority::normal);
+  EXPECT_EQ(f.tasks[2].order, 0);
+  EXPECT_EQ(f.tasks[2].name, " x ");  // task names are not trimmed
+  EXPECT_EQ(f.tasks[3].status, TaskStatus::in_progress);
+  EXPECT_EQ(f.tasks[3].priority, TaskPriority::critical);
+  EXPECT_EQ(f.tasks[3].order, 2.5);
+  EXPECT_EQ(f.tasks[3].notes, "a\nb");
+}
+
+TEST_F(FileFormat, AllPhasesDroppedGivesOneGeneralPhaseHoldingAllTasks) {
+  const ProjectFile f = readProject({{"project", json::object()},
+                                     {"phases", {{{"id", "x"}, {"name", ""}}}},
+                                     {"tasks", {{{"phaseId", "x"}}, {{"phaseId", "y"}}}}});
+  ASSERT_EQ(f.phases.size(), 1u);
+  EXPECT_EQ(f.phases[0].name, "Algemeen");
+  for (const Task& t : f.tasks) EXPECT_EQ(t.phaseId, f.phases[0].id);
+}
+
+TEST_F(FileFormat, ReadsProgress) {
+  struct Case {
+    json value;
+    int expected;
+  } cases[] = {
+      {45.5, 46}, {44.5, 45}, {-3, 0}, {250, 100}, {" 60 ", 60}, {"12,5", 0}, {true, 1},
+      {false, 0}, {nullptr, 0}, {"", 0}, {"  ", 0}, {"0x1F", 31}, {"0o17", 15}, {"0b101", 5},
+      {"-0x10", 0}, {"1e1", 10}, {".5", 1}, {"5.", 5}, {"50%", 0}, {"Infinity", 0},
+      {json::object(), 0}, {json::array(), 0}, {json::array({70}), 70}, {json::array({"33"}), 33},
+      {json::array({json::array({12.5})}), 13}, {json::array({1, 2}), 0}, {json::array({nullptr}), 0},
+      {json::array({true}), 0}, {-0.5, 0}, {99.5, 100}, {"\xC2\xA0" "42\xE2\x80\x83", 42},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(readProgress(&c.value), c.expected) << c.value.dump();
+    const ProjectFile f = readProject({{"project", json::object()}, {"tasks", {{{"progress", c.value}}}}});
+    EXPECT_EQ(f.tasks.at(0).progress, c.expected) << c.value.dump();
+  }
+  EXPECT_EQ(readProgress(nullptr), 0);  // absent member
+}
+
+TEST_F(FileFormat, KeepsOnlyValidLinksFirstPerSuccessor) {
+  const ProjectFile f = read(R"({"project":{},"tasks":[{"id":"a"},{"id":"b"},{"id":"c"},{"id":"d"}],
+    "dependencies":[
+      {"id":"1","fromTaskId":"a","toTaskId":"b"},
+      {"id":"2","fromTaskId":"c","toTaskId":"b"},
+      {"id":"3","fromTaskId":"ghost","toTaskId":"c"},
+      {"id":"4","fromTaskId":"a","toTaskId":"c"},
+      {"id":"5","fromTaskId":"d","toTaskId":"d"},
+      {"id":"6","fromTaskId":"c","toTaskId":"d"},
+      {"id":"7","fromTaskId":"d","toTaskId":"a"},
+      {"fromTaskId":"","toTaskId":"a"},
+      {"fromTaskId":"b","toTaskId":"a"},
+      "x", null]})");
+  std::vector<std::string> kept;
+  for (const Dependency& d : f.dependencies) kept.push_back(d.id + ":" + d.fromTaskId + ">" + d.toTaskId);
+  EXPECT_EQ(kept, (std::vector<std::string>{"1:a>b", "4:a>c", "6:c>d", "7:d>a"}));
+
+  // A two-task cycle survives.
+  const ProjectFile cyc = read(R"({"project":{},"tasks":[{"id":"x"},{"id":"y"}],
+    "dependencies":[{"fromTaskId":"x","toTaskId":"y"},{"fromTaskId":"y","toTaskId":"x"}]})");
+  ASSERT_EQ(cyc.dependencies.size(), 2u);
+  EXPECT_EQ(cyc.dependencies[0].id.size(), 36u);
+}
+
+TEST_F(FileFormat, RepairsMilestones) {
+  const ProjectFile f = read(R"({"project":{},"milestones":[
+      {"id":"m1","name":"  Oplevering ","date":"2026-12-22","notes":"n"},
+      {"id":"m2","name":"   ","date":"2026-12-22"},
+      {"id":"m3","name":"Kort","date":"2026-9-1"},
+      {"name":"Zonder id","date":"2026-10-01"},
+      {"id":"m5","name":"Geen datum"}, 5]})");
+  ASSERT_EQ(f.milestones.size(), 2u);
+  EXPECT_EQ(f.milestones[0].name, "Oplevering");
+  EXPECT_EQ(f.milestones[0].notes, "n");
+  EXPECT_EQ(f.milestones[1].id.size(), 36u);
+}
+
+TEST_F(FileFormat, RepairsPrintSettings) {
+  const auto print = [](const json& value) { return normalizePrintSettings(value); };
+  EXPECT_EQ(print(nullptr), defaultPrintSettings());
+  EXPECT_EQ(print("A3"), defaultPrintSettings());
+  EXPECT_EQ(print({{"customScale", 12.4}}).customScale, 25);
+  EXPECT_EQ(print({{"customScale", 401}}).customScale, 400);
+  EXPECT_EQ(print({{"customScale", 99.5}}).customScale, 100);
+  EXPECT_EQ(print({{"customScale", "150"}}).customScale, 100);
+  EXPECT_EQ(print({{"horizontalPages", 0}}).horizontalPages, 1);
+  EXPECT_EQ(print({{"horizontalPages", 30}}).horizontalPages, 24);
+  EXPECT_EQ(print({{"horizontalPages", 2.5}}).horizontalPages, 3);
+  EXPECT_TRUE(print({{"fullPage", "no"}}).fullPage);
+  EXPECT_FALSE(print({{"fullPage", false}}).fullPage);
+  EXPECT_EQ(print({{"paperSize", "a4"}}).paperSize, PaperSize::A4);
+  EXPECT_EQ(print({{"paperSize", "A2"}}).paperSize, PaperSize::A2);
+  EXPECT_EQ(print({{"orientation", "Landscape"}}).orientation, PageOrientation::automatic);
+  const PrintSettings all = print({{"paperSize", "A1"}, {"orientation", "landscape"},
+                                   {"fitMode", "custom"}, {"margins", "large"},
+                                   {"multiPage", "manual"}, {"customScale", 37.5},
+                                   {"fullPage", false}, {"horizontalPages", 5}});
+  EXPECT_EQ(all, (PrintSettings{PaperSize::A1, PageOrientation::landscape, FitMode::custom,
+                                MarginSize::large, MultiPageMode::manual, 38, false, 5}));
+  EXPECT_EQ(readProject({{"project", json::object()}}).print, defaultPrintSettings());
+}
+
+TEST_F(FileFormat, OverflowingNumbersReadAsInfinite) {
+  // Infinite values fail every "finite number" rule and fall back, like missing values.
+  const ProjectFile f = read(R"({"project":{"name":"1e999"},
+    "phases":[{"id":"p","name":"P","order":1e999}],
+    "tasks":[{"progress":1e400,"order":-2e308,"name":"t"},{"progress":[1e999]},{"progress":"1e999"}],
+    "print":{"customScale":1e999,"horizontalPages":-1e999}, "extra": 123456789e999})");
+  EXPECT_EQ(f.project.name, "1e999");  // text is left alone
+  EXPECT_EQ(f.phases.at(0).order, 0);
+  EXPECT_EQ(f.tasks.at(0).progress, 0);
+  EXPECT_EQ(f.tasks.at(0).order, 0);
+  EXPECT_EQ(f.tasks.at(1).progress, 0);
+  EXPECT_EQ(f.tasks.at(2).progress, 0);
+  EXPECT_EQ(f.print.customScale, 100);
+  EXPECT_EQ(f.print.horizontalPages, 2);
+  // Large but representable numbers are ordinary numbers.
+  const ProjectFile big = read(R"({"project":{},"tasks":[{"progress":18446744073709551616,"order":1e308}]})");
+  EXPECT_EQ(big.tasks.at(0).progress, 100);
+  EXPECT_EQ(big.tasks.at(0).order, 1e308);
+  EXPECT_FALSE(parseProjectText(R"({"project":{},"x":1e999,})").ok());  // still strict JSON
+}
+
+TEST_F(FileFormat, LastOfRepeatedMembersCounts) {
+  const ProjectFile f = read(R"({"project":{"name":"eerst","name":"laatst"},"project":{"name":"echt"}})");
+  EXPECT_EQ(f.project.name, "echt");
+}
+
+TEST_F(FileFormat, DropsUnknownMembersAndRewritesVersion) {
+  const std::string written = serializeProject(read(
+      R"({"version":7,"extra":{"a":1},"project":{"name":"N","colour":"red"},
+          "tasks":[{"id":"t","phaseId":"p","bogus":true}],"phases":[{"id":"p","name":"P","x":1}]})"));
+  EXPECT_EQ(written.find("extra"), std::string::npos);
+  EXPECT_EQ(written.find("colour"), std::string::npos);
+  EXPECT_EQ(written.find("bogus"), std::string::npos);
+  EXPECT_NE(written.find("\"version\": 1,"), std::string::npos);
+}
+
+TEST_F(FileFormat, EscapesStringsAndWritesShortestNumbers) {
+  ProjectFile f = read(R"({"project":{"name":"N"},"phases":[{"id":"p","name":"P"}]})");
+  f.project.name = "q\"b\\s/\b\f\n\r\t\x01\x1f\x7f é – 😀";
+  f.project.name += '\0';
+  f.tasks.push_back(Task{"t", "p", "T", D("2026-01-01"), D("2026-01-01"), 0,
+                         TaskStatus::planned, TaskPriority::low, "", 2.5});
+  const double orders[] = {1, -3, 0.1, 1e21, 1e-7, 0.000001, 123456789012345680000.0, -0.0, 1e300};
+  for (double o : orders) {
+    f.tasks.back().order = o;
+    const std::string text = serializeProject(f);
+    EXPECT_NE(text.find(R"("name": "q\"b\\s/\b\f\n\r\t\u0001\u001f)" "\x7f é – 😀\\u0000\""),
+              std::string::npos);
+    const ProjectFile back = read(text);
+    EXPECT_EQ(back.project.name, f.project.name);
+    EXPECT_EQ(back.tasks.at(0).order, o == 0 ? 0 : o);
+    EXPECT_EQ(serializeProject(back), text);
+  }
+  EXPECT_EQ(formatNumber(1e21), "1e+21");
+  EXPECT_EQ(formatNumber(1e-7), "1e-7");
+  EXPECT_EQ(formatNumber(1.5e-7), "1.5e-7");
+  EXPECT_EQ(formatNumber(0.000001), "0.000001");
+  EXPECT_EQ(formatNumber(123456789012345680000.0), "123456789012345680000");
+  EXPECT_EQ(formatNumber(-0.0), "0");
+  EXPECT_EQ(formatNumber(2.5), "2.5");
+  EXPECT_EQ(formatNumber(100), "100");
+  EXPECT_EQ(formatNumber(-1234.5678), "-1234.5678");
+}
+
+TEST_F(FileFormat, WritingRepairsTheDocumentInMemory) {
+  ProjectFile f = sampleProject();
+  f.print.customScale = 37.5;
+  f.print.horizontalPages = 99;
+  f.phases[0].name = "  ";                     // dropped: its tasks go to the next first phase
+  f.tasks[1].id = "";                          // gets a new id
+  f.dependencies.push_back(Dependency{"x", "task-walls", "ghost"});
+  f.milestones[0].name = " Start ";
+  const ProjectFile back = read(serializeProject(f));
+  EXPECT_EQ(back.print.customScale, 38);
+  EXPECT_EQ(back.print.horizontalPages, 24);
+  EXPECT_EQ(back.phases.size(), 5u);
+  EXPECT_EQ(back.tasks[0].phaseId, "phase-foundation");
+  EXPECT_EQ(back.tasks[1].id.size(), 36u);
+  EXPECT_EQ(back.milestones[0].name, "Start");
+  // The link from the renamed task and the dangling link are gone.
+  EXPECT_EQ(back.dependencies.size(), 14u);
+  EXPECT_EQ(serializeProject(back), serializeProject(read(serializeProject(back))));
+
+  ProjectFile none = sampleProject();
+  none.phases.clear();
+  const ProjectFile general = read(serializeProject(none));
+  ASSERT_EQ(general.phases.size(), 1u);
+  EXPECT_EQ(general.phases[0].name, "Algemeen");
+  EXPECT_EQ(general.tasks.size(), 18u);
+}
+
+TEST_F(FileFormat, RoundTripsByteForByte) {
+  std::vector<ProjectFile> docs = {sampleProject(),
+                                   bwtest::generateProject({300, 2, 3}),
+                                   bwtest::generateProject({50, 5, 9})};
+  for (const ProjectFile& doc : docs) {
+    const std::string text = serializeProject(doc);
+    const ProjectFile back = read(text);
+    EXPECT_EQ(back, doc);
+    EXPECT_EQ(serializeProject(back), text);
+  }
+}
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,151 @@
+#include "document/validation.h"
+
+#include <gtest/gtest.h>
+
+#include "document/sample.h"
+
+namespace bw {
+namespace {
+
+ProjectFile chain() {
+  // A -> B -> C, plus an unrelated loop X <-> Y and a free task T.
+  ProjectFile f;
+  f.phases = {{"p", "P", 1, false}, {"q", "Q", 2, false}};
+  for (const char* id : {"A", "B", "C", "X", "Y", "T"}) {
+    f.tasks.push_back(Task{id, std::string(id) == "C" ? "q" : "p", id, {}, {}, 0, {}, {}, "", 1});
+  }
+  f.dependencies = {{"d1", "A", "B"}, {"d2", "B", "C"}, {"d3", "X", "Y"}, {"d4", "Y", "X"}};
+  return f;
+}
+
+TaskForm form(std::optional<std::string> id = std::nullopt) {
+  TaskForm t;
+  t.id = std::move(id);
+  t.name = "Taak";
+  t.phaseId = "p";
+  t.startDate = "2026-09-01";
+  t.endDate = "2026-09-01";
+  t.progress = "0";
+  return t;
+}
+
+TEST(Validation, TaskRulesInOrder) {
+  const ProjectFile f = chain();
+  TaskForm t = form();
+  EXPECT_EQ(validateTask(f, t), std::nullopt);  // end equal to start passes
+
+  TaskForm bad = t;
+  bad.name = "  ";
+  bad.startDate = "nope";
+  bad.progress = "x";
+  EXPECT_EQ(validateTask(f, bad), "Vul een naam in.");
+  bad = t;
+  bad.phaseId = "";
+  EXPECT_EQ(validateTask(f, bad), "Kies een fase.");
+  bad.phaseId = "ghost";
+  EXPECT_EQ(validateTask(f, bad), "Kies een fase.");
+  bad = t;
+  bad.endDate = "2026-02-30";
+  EXPECT_EQ(validateTask(f, bad), "Vul een geldige datum in.");
+  bad = t;
+  bad.endDate = "2026-08-31";
+  EXPECT_EQ(validateTask(f, bad), "De einddatum kan niet vóór de startdatum liggen.");
+
+  struct Case {
+    const char* progress;
+    bool ok;
+  } cases[] = {{"100", true},  {"100.5", false}, {"-0", true},   {"1e2", true},  {"50%", false},
+               {"12,5", false}, {"", false},      {"  ", false},  {" 50 ", true}, {"0x10", true},
+               {"-1", false},  {"Infinity", false}, {"12.5", true}};
+  for (const auto& c : cases) {
+    TaskForm p = t;
+    p.progress = c.progress;
+    EXPECT_EQ(validateTask(f, p), c.ok ? std::nullopt
+                                       : std::optional<std::string>(
+                                             "Voortgang moet tussen 0 en 100 liggen."))
+        << c.progress;
+  }
+}
+
+TEST(Validation, CycleRuleForExistingTasksOnly) {
+  const ProjectFile f = chain();
+  const auto withPredecessor = [&](const char* task, const char* pred) {
+    TaskForm t = form(std::string(task));
+    t.predecessorId = pred;
+    return validateTask(f, t);
+  };
+  const std::optional<std::string> cycle = "Deze voorganger veroorzaakt een kring.";
+  EXPECT_EQ(withPredecessor("A", "C"), cycle);
+  EXPECT_EQ(withPredecessor("C", "A"), std::nullopt);
+  EXPECT_EQ(withPredecessor("A", "A"), cycle);
+  EXPECT_EQ(withPredecessor("T", "X"), std::nullopt);  // a loop elsewhere does not matter
+  EXPECT_EQ(withPredecessor("B", ""), std::nullopt);
+  TaskForm fresh = form();
+  fresh.predecessorId = "C";
+  EXPECT_EQ(validateTask(f, fresh), std::nullopt);  // a new task may take any predecessor
+  EXPECT_TRUE(createsCycle(f, "X", "Y"));
+  EXPECT_FALSE(createsCycle(f, "T", ""));
+}
+
+TEST(Validation, ProjectAndMilestone) {
+  EXPECT_EQ(validateProject(ProjectForm{"", "x", "y"}), "Vul een projectnaam in.");
+  EXPECT_EQ(validateProject(ProjectForm{"Dak", "2026-09-01", "2026-9-30"}), "Vul een geldige datum in.");
+  EXPECT_EQ(validateProject(ProjectForm{"Dak", "2026-09-02", "2026-09-01"}),
+            "De einddatum kan niet vóór de startdatum liggen.");
+  EXPECT_EQ(validateProject(ProjectForm{"Dak", "2026-09-01", "2026-09-01"}), std::nullopt);
+  ProjectInfo unnamed = sampleProject().project;
+  unnamed.name = " \n";
+  EXPECT_EQ(validateProject(unnamed), "Vul een projectnaam in.");
+  EXPECT_EQ(validateProject(sampleProject().project), std::nullopt);
+  EXPECT_EQ(validateMilestone(" ", "bad"), "Vul een naam in.");
+  EXPECT_EQ(validateMilestone("M", "2026-13-01"), "Vul een geldige datum in.");
+  EXPECT_EQ(validateMilestone("M", "2026-12-01"), std::nullopt);
+}
+
+TEST(EditOperations, SetPredecessorRecreatesTheLink) {
+  ProjectFile f = chain();
+  EXPECT_EQ(predecessorOf(f, "C"), "B");
+  EXPECT_EQ(predecessorOf(f, "A"), "");
+  setPredecessor(f, "C", "B");
+  const std::string firstId = f.dependencies.back().id;
+  setPredecessor(f, "C", "B");
+  int links = 0;
+  for (const Dependency& d : f.dependencies) links += d.toTaskId == "C";
+  EXPECT_EQ(links, 1);
+  EXPECT_EQ(f.dependencies.back().toTaskId, "C");
+  EXPECT_NE(f.dependencies.back().id, firstId);
+  EXPECT_NE(f.dependencies.back().id, "d2");
+  setPredecessor(f, "C", "");
+  EXPECT_EQ(predecessorOf(f, "C"), "");
+  EXPECT_EQ(f.dependencies.size(), 3u);
+}
+
+TEST(EditOperations, RemovalsKeepLinksConsistent) {
+  ProjectFile f = chain();
+  removeTask(f, "B");
+  EXPECT_EQ(f.tasks.size(), 5u);
+  ASSERT_EQ(f.dependencies.size(), 2u);  // A->B and B->C are gone, the loop stays
+  EXPECT_EQ(f.dependencies[0].id, "d3");
+
+  f = chain();
+  removePhase(f, "q");  // holds C: the B->C link across phases goes too
+  EXPECT_EQ(f.phases.size(), 1u);
+  EXPECT_EQ(f.tasks.size(), 5u);
+  EXPECT_EQ(f.dependencies.size(), 3u);
+  removePhase(f, "p");
+  EXPECT_TRUE(f.phases.empty() && f.tasks.empty() && f.dependencies.empty());
+
+  f = chain();
+  const ProjectFile before = f;
+  removeTask(f, "ghost");
+  removePhase(f, "ghost");
+  removeMilestone(f, "ghost");
+  EXPECT_EQ(f, before);
+  f.milestones = {{"m1", "M", {}, ""}, {"m2", "N", {}, ""}};
+  removeMilestone(f, "m1");
+  ASSERT_EQ(f.milestones.size(), 1u);
+  EXPECT_EQ(f.milestones[0].id, "m2");
+}
+
+}  // namespace
+}  // namespace bw
