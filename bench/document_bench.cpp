@@ -43,6 +43,17 @@ void BM_BareJsonParse(benchmark::State& state) {
   setCounters(state, tasks);
 }
 
+// The lexer alone: the library's event parser with a handler that does nothing.
+void BM_BareJsonEvents(benchmark::State& state) {
+  const int tasks = static_cast<int>(state.range(0));
+  const std::string& t = text(tasks);
+  for (auto _ : state) {
+    nlohmann::detail::json_sax_acceptor<nlohmann::json> acceptor;
+    benchmark::DoNotOptimize(nlohmann::json::sax_parse(t, &acceptor));
+  }
+  setCounters(state, tasks);
+}
+
 void BM_ParseProjectText(benchmark::State& state) {
   const int tasks = static_cast<int>(state.range(0));
   const std::string& t = text(tasks);
@@ -66,6 +77,7 @@ void BM_CloneProject(benchmark::State& state) {
 
 #define SIZES Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_BareJsonParse)->SIZES;
+BENCHMARK(BM_BareJsonEvents)->SIZES;
 BENCHMARK(BM_ParseProjectText)->SIZES;
 BENCHMARK(BM_SerializeProject)->SIZES;
 BENCHMARK(BM_CloneProject)->SIZES;

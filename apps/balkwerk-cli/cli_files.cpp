@@ -98,8 +98,11 @@ bool writeFileWhole(const std::string& path, const std::string& bytes, std::stri
     }
     done += static_cast<std::size_t>(w);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    error = systemError(errno);
+  const bool synced = ::fsync(fd) == 0;
+  const int syncError = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!synced || !closed) {
+    error = systemError(synced ? errno : syncError);
     ::unlink(tmp.c_str());
     return false;
   }

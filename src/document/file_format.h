@@ -36,10 +36,6 @@ PrintSettings normalizePrintSettings(const nlohmann::json& value);
 // clamped.
 PrintSettings normalizePrintSettings(const PrintSettings& settings);
 
-// Progress as read from a file: numbers, numeric text, booleans, null and arrays are converted
-// as described for the file format, rounded half up and clamped to 0..100; anything else is 0.
-int readProgress(const nlohmann::json* value);
-
 // JSON string escaping of the canonical writer, appended to out (with the quotes).
 void appendJsonString(std::string& out, std::string_view text);
 

@@ -193,11 +193,14 @@ TEST_F(FileFormat, ReadsProgress) {
       {json::array({true}), 0}, {-0.5, 0}, {99.5, 100}, {"\xC2\xA0" "42\xE2\x80\x83", 42},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(readProgress(&c.value), c.expected) << c.value.dump();
     const ProjectFile f = readProject({{"project", json::object()}, {"tasks", {{{"progress", c.value}}}}});
     EXPECT_EQ(f.tasks.at(0).progress, c.expected) << c.value.dump();
   }
-  EXPECT_EQ(readProgress(nullptr), 0);  // absent member
+  // The last of repeated members counts, whatever its type.
+  const ProjectFile twice = read(R"({"project":{},"tasks":[{"progress":5,"progress":[[" 7 "]]},
+                                                          {"progress":[9],"progress":{}}]})");
+  EXPECT_EQ(twice.tasks.at(0).progress, 7);
+  EXPECT_EQ(twice.tasks.at(1).progress, 0);
 }
 
 TEST_F(FileFormat, KeepsOnlyValidLinksFirstPerSuccessor) {
@@ -351,6 +354,36 @@ TEST_F(FileFormat, WritingRepairsTheDocumentInMemory) {
   ASSERT_EQ(general.phases.size(), 1u);
   EXPECT_EQ(general.phases[0].name, "Algemeen");
   EXPECT_EQ(general.tasks.size(), 18u);
+}
+
+TEST_F(FileFormat, ParsedValueAndTextGiveTheSameDocument) {
+  const char* texts[] = {
+      R"({"project":{"name":"A","name":5,"startDate":"2026-01-01"},"phases":[{"id":"p","name":" P "}],
+          "tasks":[{"id":"t","phaseId":"p","progress":[["4"]],"order":"1"},[1,2],{"id":"u","progress":{}}],
+          "dependencies":[{"id":"d","fromTaskId":"t","toTaskId":"u"},[]],"print":[],"x":{"y":[{}]}})",
+      R"({"project":[],"phases":{},"tasks":[{"id":"t","notes":"n","notes":null}],"milestones":[
+          {"id":"m","name":"M","date":"2026-02-02"}],"print":{"fullPage":false,"fitMode":"width"}})",
+      R"({"project":{},"project":{"name":"tweede"},"tasks":[{"id":"a"}],"tasks":[{"id":"b"}]})",
+  };
+  for (const char* text : texts) {
+    const ReadResult fromText = parseProjectText(text);
+    const ReadResult fromValue = normalizeProject(json::parse(text));
+    ASSERT_TRUE(fromText.ok() && fromValue.ok()) << text;
+    // Ids may be generated; compare everything else through the written text.
+    ProjectFile a = *fromText.file;
+    ProjectFile b = *fromValue.file;
+    ASSERT_EQ(a.tasks.size(), b.tasks.size());
+    for (std::size_t i = 0; i < a.tasks.size(); ++i) {
+      if (a.tasks[i].id.size() == 36) b.tasks[i].id = a.tasks[i].id;
+    }
+    if (a.phases[0].id.size() == 36) {
+      b.phases[0].id = a.phases[0].id;
+      for (Task& t : b.tasks) t.phaseId = a.phases[0].id;
+    }
+    EXPECT_EQ(serializeProject(a), serializeProject(b)) << text;
+  }
+  EXPECT_FALSE(normalizeProject(json::array()).ok());
+  EXPECT_FALSE(normalizeProject(json{{"project", nullptr}}).ok());
 }
 
 TEST_F(FileFormat, RoundTripsByteForByte) {

@@ -1,0 +1,572 @@
+// Reading a project text: the JSON events are turned straight into records (no JSON tree is
+// built), then the repair rules that need the whole document are applied.
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <unordered_set>
+
+#include "document/file_format.h"
+#include "document/messages.h"
+#include "document/numbers.h"
+#include "document/repair_rules.h"
+
+namespace bw {
+namespace {
+
+using json = nlohmann::json;
+
+// ---- the members the reader knows ----
+
+enum class Key : std::uint8_t {
+  none,
+  // root
+  project, phases, tasks, milestones, dependencies, print,
+  // records
+  id, name, company, projectNumber, address, description, startDate, endDate, logo,
+  order, collapsed, phaseId, progress, status, priority, notes, date, fromTaskId, toTaskId,
+  paperSize, orientation, fitMode, margins, multiPage, customScale, fullPage, horizontalPages,
+};
+
+Key keyOf(std::string_view k) {
+  static const std::pair<std::string_view, Key> kKeys[] = {
+      {"project", Key::project},         {"phases", Key::phases},
+      {"tasks", Key::tasks},             {"milestones", Key::milestones},
+      {"dependencies", Key::dependencies}, {"print", Key::print},
+      {"id", Key::id},                   {"name", Key::name},
+      {"company", Key::company},         {"projectNumber", Key::projectNumber},
+      {"address", Key::address},         {"description", Key::description},
+      {"startDate", Key::startDate},     {"endDate", Key::endDate},
+      {"logo", Key::logo},               {"order", Key::order},
+      {"collapsed", Key::collapsed},     {"phaseId", Key::phaseId},
+      {"progress", Key::progress},       {"status", Key::status},
+      {"priority", Key::priority},       {"notes", Key::notes},
+      {"date", Key::date},               {"fromTaskId", Key::fromTaskId},
+      {"toTaskId", Key::toTaskId},       {"paperSize", Key::paperSize},
+      {"orientation", Key::orientation}, {"fitMode", Key::fitMode},
+      {"margins", Key::margins},         {"multiPage", Key::multiPage},
+      {"customScale", Key::customScale}, {"fullPage", Key::fullPage},
+      {"horizontalPages", Key::horizontalPages},
+  };
+  for (const auto& [text, key] : kKeys) {
+    if (text == k) return key;
+  }
+  return Key::none;
+}
+
+// One scalar JSON value, or the fact that the value is an object or an array.
+struct Value {
+  enum Kind : std::uint8_t { null, boolean, number, string, object, array } kind = null;
+  bool b = false;
+  double n = 0;
+  std::string* s = nullptr;  // the parser's buffer for strings (may be moved from)
+};
+
+std::string takeText(const Value& v) {
+  if (v.kind != Value::string) return {};
+  // Long texts (the logo) are moved out of the parser's buffer instead of copied.
+  return v.s->size() > 64 ? std::move(*v.s) : *v.s;
+}
+
+std::optional<IsoDate> dateOf(const Value& v) {
+  return v.kind == Value::string ? IsoDate::parse(*v.s) : std::nullopt;
+}
+
+std::optional<double> finiteNumber(const Value& v) {
+  if (v.kind != Value::number || !std::isfinite(v.n)) return std::nullopt;
+  return v.n;
+}
+
+std::string_view enumText(const Value& v) {
+  return v.kind == Value::string ? std::string_view(*v.s) : std::string_view();
+}
+
+int clampProgress(double value) {
+  if (!std::isfinite(value)) return 0;
+  return static_cast<int>(std::clamp(roundHalfUp(value), 0.0, 100.0));
+}
+
+// Progress of a scalar value or an object; arrays are handled through their text.
+int progressOf(const Value& v) {
+  switch (v.kind) {
+    case Value::number: return clampProgress(v.n);
+    case Value::string: return clampProgress(parseNumericText(*v.s));
+    case Value::boolean: return v.b ? 1 : 0;
+    default: return 0;
+  }
+}
+
+struct TaskDraft {
+  Task task;
+  std::optional<IsoDate> start;
+  std::optional<IsoDate> end;
+};
+
+struct MilestoneDraft {
+  Milestone milestone;
+  std::optional<IsoDate> date;
+};
+
+struct ProjectDraft {
+  ProjectInfo info;
+  std::optional<IsoDate> start;
+  std::optional<IsoDate> end;
+};
+
+struct PrintDraft {
+  bool present = false;  // a "print" member was there (any type)
+  bool record = false;
+  PrintSettings settings;
+};
+
+// Builds the drafts from JSON events. The same handler serves the text parser (as its SAX
+// handler) and a walk over an already parsed JSON value.
+class Builder {
+ public:
+  // ---- SAX interface ----
+  bool null() { return scalar(Value{}); }
+  bool boolean(bool b) { return scalar(Value{Value::boolean, b, 0, nullptr}); }
+  bool number_integer(json::number_integer_t n) { return number(static_cast<double>(n)); }
+  bool number_unsigned(json::number_unsigned_t n) { return number(static_cast<double>(n)); }
+  bool number_float(json::number_float_t n, const std::string&) { return number(n); }
+  bool string(std::string& s) { return scalar(Value{Value::string, false, 0, &s}); }
+  bool binary(json::binary_t&) { return scalar(Value{Value::object, false, 0, nullptr}); }
+  bool start_object(std::size_t) { return open(true); }
+  bool start_array(std::size_t) { return open(false); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool key(std::string& k) {
+    Frame& f = frames_.back();
+    f.key = f.kind == Frame::skip ? Key::none : keyOf(k);
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    overflow_ = e.id == 406;  // a number too large for a double
+    return false;
+  }
+
+  bool overflowed() const { return overflow_; }
+  ReadResult finish();
+
+ private:
+  struct Frame {
+    enum Kind : std::uint8_t {
+      root, project, print, list, element, progressText, skip
+    } kind;
+    Key listKey = Key::none;  // for list and element frames: which list
+    Key key = Key::none;   // pending member name
+    bool isArray = false;
+    std::size_t count = 0;  // elements seen, for the commas of progress text
+  };
+
+  bool number(double n) { return scalar(Value{Value::number, false, n, nullptr}); }
+
+  // Where the next value goes: the frame it belongs to and its member key.
+  bool scalar(const Value& v) {
+    if (frames_.empty()) {  // the whole text is a scalar
+      rootRecord_ = false;
+      return true;
+    }
+    Frame& f = frames_.back();
+    switch (f.kind) {
+      case Frame::root: rootMember(f.key, v); break;
+      case Frame::project: projectMember(f.key, v); break;
+      case Frame::print: printMember(f.key, v); break;
+      case Frame::list: break;  // a scalar list element is rejected
+      case Frame::element: elementMember(f.listKey, f.key, v); break;
+      case Frame::progressText: appendProgressText(f, v); break;
+      case Frame::skip: break;
+    }
+    return true;
+  }
+
+  bool open(bool isObject) {
+    if (frames_.empty()) {
+      rootRecord_ = true;
+      frames_.push_back({Frame::root, Key::none, Key::none, !isObject, 0});
+      return true;
+    }
+    Frame& f = frames_.back();
+    const Value record{isObject ? Value::object : Value::array, false, 0, nullptr};
+    Frame next{Frame::skip, Key::none, Key::none, !isObject, 0};
+    switch (f.kind) {
+      case Frame::root:
+        if (f.isArray) break;  // an array has no members
+        rootMember(f.key, record);
+        if (f.key == Key::project) {
+          next.kind = isObject ? Frame::project : Frame::skip;
+        } else if (f.key == Key::print) {
+          next.kind = isObject ? Frame::print : Frame::skip;
+        } else if (!isObject && (f.key == Key::phases || f.key == Key::tasks ||
+                                 f.key == Key::milestones || f.key == Key::dependencies)) {
+          next.kind = Frame::list;
+          next.listKey = f.key;
+        }
+        break;
+      case Frame::list:
+        // Any record is an element; an array is a record without members.
+        startElement(f.listKey);
+        next.kind = isObject ? Frame::element : Frame::skip;
+        next.listKey = f.listKey;
+        break;
+      case Frame::project: projectMember(f.key, record); break;
+      case Frame::print: printMember(f.key, record); break;
+      case Frame::element:
+        if (f.listKey == Key::tasks && f.key == Key::progress && !isObject) {
+          progressText_.clear();
+          next.kind = Frame::progressText;
+          next.listKey = f.listKey;
+        } else {
+          elementMember(f.listKey, f.key, record);
+        }
+        break;
+      case Frame::progressText:
+        if (f.count++ > 0) progressText_ += ',';
+        if (isObject) {
+          progressText_ += "[object Object]";
+        } else {
+          next.kind = Frame::progressText;
+        }
+        break;
+      case Frame::skip: break;
+    }
+    frames_.push_back(next);
+    return true;
+  }
+
+  bool close() {
+    const Frame done = frames_.back();
+    frames_.pop_back();
+    if (done.kind == Frame::progressText && !frames_.empty() &&
+        frames_.back().kind == Frame::element) {
+      // The outermost array of a progress value is complete: it counts as its text.
+      tasks_.back().task.progress = clampProgress(parseNumericText(progressText_));
+    }
+    return true;
+  }
+
+  void appendProgressText(Frame& f, const Value& v) {
+    if (f.count++ > 0) progressText_ += ',';
+    switch (v.kind) {
+      case Value::string: progressText_ += *v.s; break;
+      case Value::boolean: progressText_ += v.b ? "true" : "false"; break;
+      case Value::number: appendNumber(progressText_, v.n); break;
+      default: break;  // null is empty text
+    }
+  }
+
+  void rootMember(Key key, const Value& v) {
+    const bool record = v.kind == Value::object || v.kind == Value::array;
+    switch (key) {
+      case Key::project:
+        // Of a repeated member the last one counts: start the project over.
+        projectRecord_ = record;
+        project_ = ProjectDraft{};
+        break;
+      case Key::phases: phases_.clear(); break;
+      case Key::tasks: tasks_.clear(); break;
+      case Key::milestones: milestones_.clear(); break;
+      case Key::dependencies: dependencies_.clear(); break;
+      case Key::print: print_ = PrintDraft{true, record, {}}; break;
+      default: break;
+    }
+  }
+
+  void projectMember(Key key, const Value& v) {
+    ProjectInfo& info = project_.info;
+    switch (key) {
+      case Key::name: info.name = takeText(v); break;
+      case Key::company: info.company = takeText(v); break;
+      case Key::projectNumber: info.projectNumber = takeText(v); break;
+      case Key::address: info.address = takeText(v); break;
+      case Key::description: info.description = takeText(v); break;
+      case Key::startDate: project_.start = dateOf(v); break;
+      case Key::endDate: project_.end = dateOf(v); break;
+      case Key::logo: info.logo = SharedText(takeText(v)); break;
+      default: break;
+    }
+  }
+
+  void printMember(Key key, const Value& v) {
+    PrintSettings& s = print_.settings;
+    const PrintSettings d;
+    switch (key) {
+      case Key::paperSize: s.paperSize = paperSizeFromText(enumText(v)).value_or(d.paperSize); break;
+      case Key::orientation:
+        s.orientation = orientationFromText(enumText(v)).value_or(d.orientation);
+        break;
+      case Key::fitMode: s.fitMode = fitModeFromText(enumText(v)).value_or(d.fitMode); break;
+      case Key::margins: s.margins = marginSizeFromText(enumText(v)).value_or(d.margins); break;
+      case Key::multiPage: s.multiPage = multiPageFromText(enumText(v)).value_or(d.multiPage); break;
+      case Key::customScale: {
+        const auto n = finiteNumber(v);
+        s.customScale = n ? std::clamp(roundHalfUp(*n), 25.0, 400.0) : d.customScale;
+        break;
+      }
+      case Key::horizontalPages: {
+        const auto n = finiteNumber(v);
+        s.horizontalPages = n ? static_cast<int>(std::clamp(roundHalfUp(*n), 1.0, 24.0))
+                              : d.horizontalPages;
+        break;
+      }
+      case Key::fullPage: s.fullPage = !(v.kind == Value::boolean && !v.b); break;
+      default: break;
+    }
+  }
+
+  void startElement(Key list) {
+    switch (list) {
+      case Key::phases: phases_.emplace_back(); break;
+      case Key::tasks: tasks_.emplace_back(); break;
+      case Key::milestones: milestones_.emplace_back(); break;
+      case Key::dependencies: dependencies_.emplace_back(); break;
+      default: break;
+    }
+  }
+
+  void elementMember(Key list, Key key, const Value& v) {
+    switch (list) {
+      case Key::phases: {
+        Phase& p = phases_.back();
+        if (key == Key::id) p.id = takeText(v);
+        else if (key == Key::name) p.name = takeText(v);
+        else if (key == Key::order) p.order = finiteNumber(v).value_or(0);
+        else if (key == Key::collapsed) p.collapsed = v.kind == Value::boolean && v.b;
+        break;
+      }
+      case Key::tasks: {
+        TaskDraft& d = tasks_.back();
+        Task& t = d.task;
+        switch (key) {
+          case Key::id: t.id = takeText(v); break;
+          case Key::phaseId: t.phaseId = takeText(v); break;
+          case Key::name: t.name = takeText(v); break;
+          case Key::startDate: d.start = dateOf(v); break;
+          case Key::endDate: d.end = dateOf(v); break;
+          case Key::progress: t.progress = progressOf(v); break;
+          case Key::status:
+            t.status = taskStatusFromText(enumText(v)).value_or(TaskStatus::not_started);
+            break;
+          case Key::priority:
+            t.priority = taskPriorityFromText(enumText(v)).value_or(TaskPriority::normal);
+            break;
+          case Key::notes: t.notes = takeText(v); break;
+          case Key::order: t.order = finiteNumber(v).value_or(0); break;
+          default: break;
+        }
+        break;
+      }
+      case Key::milestones: {
+        MilestoneDraft& d = milestones_.back();
+        if (key == Key::id) d.milestone.id = takeText(v);
+        else if (key == Key::name) d.milestone.name = takeText(v);
+        else if (key == Key::date) d.date = dateOf(v);
+        else if (key == Key::notes) d.milestone.notes = takeText(v);
+        break;
+      }
+      case Key::dependencies: {
+        Dependency& d = dependencies_.back();
+        if (key == Key::id) d.id = takeText(v);
+        else if (key == Key::fromTaskId) d.fromTaskId = takeText(v);
+        else if (key == Key::toTaskId) d.toTaskId = takeText(v);
+        break;
+      }
+      default: break;
+    }
+  }
+
+  std::vector<Frame> frames_;
+  bool rootRecord_ = false;
+  bool projectRecord_ = false;
+  bool overflow_ = false;
+  ProjectDraft project_;
+  std::vector<Phase> phases_;
+  std::vector<TaskDraft> tasks_;
+  std::vector<MilestoneDraft> milestones_;
+  std::vector<Dependency> dependencies_;
+  PrintDraft print_;
+  std::string progressText_;
+};
+
+ReadResult failure() { return ReadResult{std::nullopt, std::string(msg(Msg::invalidProject))}; }
+
+ReadResult Builder::finish() {
+  if (!rootRecord_ || !projectRecord_) return failure();
+  const IsoDate today = todayIso();
+  ProjectFile file;
+  file.version = 1;
+  file.project = std::move(project_.info);
+  file.project.startDate = project_.start.value_or(today);
+  file.project.endDate = project_.end.value_or(addDays(today, 90));
+  if (file.project.endDate < file.project.startDate) file.project.endDate = file.project.startDate;
+
+  file.phases.reserve(phases_.size());
+  for (Phase& p : phases_) {
+    const std::string_view name = trimNumericSpace(p.name);
+    if (name.empty()) continue;
+    if (name.size() != p.name.size()) p.name = std::string(name);
+    if (p.id.empty()) p.id = newId();
+    file.phases.push_back(std::move(p));
+  }
+  if (file.phases.empty()) {
+    file.phases.push_back(repair::generalPhase());
+  }
+  std::unordered_set<std::string_view> phaseIds;
+  phaseIds.reserve(file.phases.size());
+  for (const Phase& p : file.phases) phaseIds.insert(p.id);
+  const std::string& firstPhaseId = file.phases.front().id;
+
+  file.tasks.reserve(tasks_.size());
+  for (TaskDraft& d : tasks_) {
+    Task& t = d.task;
+    t.startDate = d.start.value_or(today);
+    t.endDate = d.end.value_or(t.startDate);
+    if (t.endDate < t.startDate) t.endDate = t.startDate;
+    if (t.id.empty()) t.id = newId();
+    if (!phaseIds.contains(t.phaseId)) t.phaseId = firstPhaseId;
+    file.tasks.push_back(std::move(t));
+  }
+  std::unordered_set<std::string_view> taskIds;
+  taskIds.reserve(file.tasks.size());
+  for (const Task& t : file.tasks) taskIds.insert(t.id);
+
+  const std::vector<std::size_t> kept = repair::survivingLinks(dependencies_, taskIds);
+  file.dependencies.reserve(kept.size());
+  for (std::size_t i : kept) {
+    Dependency& d = dependencies_[i];
+    if (d.id.empty()) d.id = newId();
+    file.dependencies.push_back(std::move(d));
+  }
+
+  for (MilestoneDraft& d : milestones_) {
+    Milestone& m = d.milestone;
+    const std::string_view name = trimNumericSpace(m.name);
+    if (name.empty() || !d.date) continue;
+    if (name.size() != m.name.size()) m.name = std::string(name);
+    m.date = *d.date;
+    if (m.id.empty()) m.id = newId();
+    file.milestones.push_back(std::move(m));
+  }
+
+  file.print = print_.record ? print_.settings : defaultPrintSettings();
+  return ReadResult{std::move(file), {}};
+}
+
+// Feeds a parsed JSON value to the builder as the parser would, without recursion.
+void walk(const json& root, Builder& b) {
+  struct Frame {
+    const json* container;
+    json::const_iterator next;
+  };
+  std::vector<Frame> stack;
+  std::string scratch;
+  const auto emit = [&](const json& v) {
+    switch (v.type()) {
+      case json::value_t::object:
+        b.start_object(v.size());
+        stack.push_back({&v, v.cbegin()});
+        break;
+      case json::value_t::array:
+        b.start_array(v.size());
+        stack.push_back({&v, v.cbegin()});
+        break;
+      case json::value_t::string:
+        scratch = v.get_ref<const std::string&>();
+        b.string(scratch);
+        break;
+      case json::value_t::boolean: b.boolean(v.get<bool>()); break;
+      case json::value_t::number_integer: b.number_integer(v.get<json::number_integer_t>()); break;
+      case json::value_t::number_unsigned:
+        b.number_unsigned(v.get<json::number_unsigned_t>());
+        break;
+      case json::value_t::number_float: b.number_float(v.get<double>(), scratch); break;
+      default: b.null(); break;
+    }
+  };
+  emit(root);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next == f.container->cend()) {
+      if (f.container->is_object()) b.end_object(); else b.end_array();
+      stack.pop_back();
+      continue;
+    }
+    const json& child = *f.next;
+    if (f.container->is_object()) {
+      scratch = f.next.key();
+      b.key(scratch);
+    }
+    ++f.next;  // before emit: it may grow the stack and move `f`
+    emit(child);
+  }
+}
+
+bool startsWithByteOrderMark(std::string_view text) {
+  return text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xef &&
+         static_cast<unsigned char>(text[1]) == 0xbb && static_cast<unsigned char>(text[2]) == 0xbf;
+}
+
+// Rewrites number literals that overflow a double as null (padded with spaces so the text keeps
+// its length). Every reading rule treats an infinite number exactly like null (it is not a
+// finite number, not text, not a boolean, and an array holding it reads as text that is not a
+// finite number), so the document is the same as if the reader had taken it as infinite.
+std::string neutralizeOverflowingNumbers(std::string_view text) {
+  std::string out(text);
+  std::size_t i = 0;
+  const std::size_t n = out.size();
+  while (i < n) {
+    const char c = out[i];
+    if (c == '"') {
+      ++i;
+      while (i < n && out[i] != '"') i += out[i] == '\\' ? 2 : 1;
+      ++i;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      std::size_t j = i;
+      while (j < n && (out[j] == '-' || out[j] == '+' || out[j] == '.' || out[j] == 'e' ||
+                       out[j] == 'E' || (out[j] >= '0' && out[j] <= '9'))) {
+        ++j;
+      }
+      const double v = parseNumericText(std::string_view(out).substr(i, j - i));
+      if (std::isinf(v) && j - i >= 4) {
+        out.replace(i, 4, "null");
+        std::fill(out.begin() + static_cast<std::ptrdiff_t>(i) + 4,
+                  out.begin() + static_cast<std::ptrdiff_t>(j), ' ');
+      }
+      i = j;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+ReadResult parseProjectText(std::string_view text) {
+  // The JSON library would skip a byte-order mark; the file format does not allow one.
+  if (startsWithByteOrderMark(text)) return failure();
+  {
+    Builder builder;
+    if (json::sax_parse(text.begin(), text.end(), &builder)) return builder.finish();
+    if (!builder.overflowed()) return failure();
+  }
+  // A number too large for a double: read it as infinite.
+  const std::string neutral = neutralizeOverflowingNumbers(text);
+  Builder builder;
+  if (!json::sax_parse(neutral.begin(), neutral.end(), &builder)) return failure();
+  return builder.finish();
+}
+
+ReadResult normalizeProject(const json& value) {
+  Builder builder;
+  walk(value, builder);
+  return builder.finish();
+}
+
+PrintSettings normalizePrintSettings(const json& value) {
+  json holder = {{"project", json::object()}};
+  holder["print"] = value;
+  return normalizeProject(holder).file->print;
+}
+
+}  // namespace bw

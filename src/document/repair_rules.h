@@ -1,0 +1,35 @@
+#pragma once
+// Repair rules shared by the reader and the writer of project files.
+
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "document/messages.h"
+#include "document/model.h"
+
+namespace bw::repair {
+
+// The phase a document gets when it has none.
+inline Phase generalPhase() { return Phase{newId(), std::string(msg(Msg::generalPhase)), 1, false}; }
+
+// Indexes of the links that survive: both ends name known tasks, the ends differ, and the
+// successor has no earlier surviving link. A dropped link claims nothing.
+inline std::vector<std::size_t> survivingLinks(const std::vector<Dependency>& links,
+                                               const std::unordered_set<std::string_view>& taskIds) {
+  std::vector<std::size_t> kept;
+  kept.reserve(links.size());
+  std::unordered_set<std::string_view> claimed;
+  claimed.reserve(links.size());
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const Dependency& d = links[i];
+    if (d.fromTaskId.empty() || d.toTaskId.empty()) continue;
+    if (!taskIds.contains(d.fromTaskId) || !taskIds.contains(d.toTaskId)) continue;
+    if (d.fromTaskId == d.toTaskId) continue;
+    if (!claimed.insert(d.toTaskId).second) continue;
+    kept.push_back(i);
+  }
+  return kept;
+}
+
+}  // namespace bw::repair
