@@ -2,10 +2,15 @@
 //
 //   balkwerk-cli sample OUT              write the sample project
 //   balkwerk-cli normalize IN OUT        repair a project file and write its canonical form
+//   balkwerk-cli plan IN                 print the print plan as JSON (IN may be "sample")
 //   --today YYYY-MM-DD                   fixes today's date (any command)
+//   --paper, --orientation, --fit, --margins, --split, --pages, --scale, --full-page
+//                                        override the project's print settings (plan)
 
-#include <cstdio>
+#include <cmath>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,14 +19,32 @@
 #include "document/calendar.h"
 #include "document/file_format.h"
 #include "document/messages.h"
+#include "document/numbers.h"
 #include "document/sample.h"
+#include "plan_json.h"
+#include "print/layout.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "Gebruik:\n"
-    "  balkwerk-cli sample UIT [--today JJJJ-MM-DD]\n"
-    "  balkwerk-cli normalize IN UIT [--today JJJJ-MM-DD]\n";
+    "  balkwerk-cli sample UIT\n"
+    "  balkwerk-cli normalize IN UIT\n"
+    "  balkwerk-cli plan IN|sample [afdrukopties]\n"
+    "Opties:\n"
+    "  --today JJJJ-MM-DD                    datum van vandaag vastzetten\n"
+    "  --paper A4|A3|A2|A1\n"
+    "  --orientation auto|portrait|landscape\n"
+    "  --fit auto|width|height|actual|custom\n"
+    "  --margins small|normal|large\n"
+    "  --split off|auto|manual\n"
+    "  --pages N                             horizontale pagina's (1-24)\n"
+    "  --scale N                             eigen schaal in procenten (25-400)\n"
+    "  --full-page on|off\n";
+
+struct UsageError {
+  std::string problem;
+};
 
 int usage(const std::string& problem = {}) {
   if (!problem.empty()) std::cerr << "balkwerk-cli: " << problem << "\n";
@@ -43,28 +66,114 @@ int writeProject(const std::string& path, const bw::ProjectFile& file) {
   return 0;
 }
 
-}  // namespace
+// Reads IN (or the built-in sample); on failure prints the Dutch message and returns nothing.
+std::optional<bw::ProjectFile> readProject(const std::string& path, bool allowSample) {
+  if (allowSample && path == "sample") return bw::sampleProject();
+  std::string text;
+  std::string error;
+  if (!bwcli::readTextFile(path, text, error)) {
+    std::cerr << "balkwerk-cli: " << error << "\n";
+    fail(bw::Msg::fileRead);
+    return std::nullopt;
+  }
+  bw::ReadResult result = bw::parseProjectText(text);
+  if (!result.ok()) {
+    std::cerr << result.error << "\n";
+    return std::nullopt;
+  }
+  return std::move(*result.file);
+}
 
-int main(int argc, char** argv) {
+template <typename T>
+T choice(const std::string& option, const std::string& value,
+         std::optional<T> (*fromText)(std::string_view)) {
+  if (auto v = fromText(value)) return *v;
+  throw UsageError{"ongeldige waarde voor " + option + ": " + value};
+}
+
+double numberOption(const std::string& option, const std::string& value) {
+  const double n = bw::parseNumericText(value);
+  if (value.empty() || !std::isfinite(n)) {
+    throw UsageError{"ongeldige waarde voor " + option + ": " + value};
+  }
+  return n;
+}
+
+using PrintOverride = std::function<void(bw::PrintSettings&)>;
+
+PrintOverride printOption(const std::string& option, const std::string& value) {
+  if (option == "--paper") {
+    const auto v = choice<bw::PaperSize>(option, value, bw::paperSizeFromText);
+    return [v](bw::PrintSettings& s) { s.paperSize = v; };
+  }
+  if (option == "--orientation") {
+    const auto v = choice<bw::PageOrientation>(option, value, bw::orientationFromText);
+    return [v](bw::PrintSettings& s) { s.orientation = v; };
+  }
+  if (option == "--fit") {
+    const auto v = choice<bw::FitMode>(option, value, bw::fitModeFromText);
+    return [v](bw::PrintSettings& s) { s.fitMode = v; };
+  }
+  if (option == "--margins") {
+    const auto v = choice<bw::MarginSize>(option, value, bw::marginSizeFromText);
+    return [v](bw::PrintSettings& s) { s.margins = v; };
+  }
+  if (option == "--split") {
+    const auto v = choice<bw::MultiPageMode>(option, value, bw::multiPageFromText);
+    return [v](bw::PrintSettings& s) { s.multiPage = v; };
+  }
+  if (option == "--pages") {
+    // As the export dialog takes it: rounded to a whole number, 1 to 24.
+    const double n = numberOption(option, value);
+    const int pages = static_cast<int>(std::clamp(bw::roundHalfUp(n), 1.0, 24.0));
+    return [pages](bw::PrintSettings& s) { s.horizontalPages = pages; };
+  }
+  if (option == "--scale") {
+    // As the export dialog takes it: a fraction is kept, 25 to 400 percent.
+    const double scale = std::clamp(numberOption(option, value), 25.0, 400.0);
+    return [scale](bw::PrintSettings& s) { s.customScale = scale; };
+  }
+  if (option == "--full-page") {
+    if (value != "on" && value != "off") {
+      throw UsageError{"ongeldige waarde voor --full-page: " + value};
+    }
+    const bool on = value == "on";
+    return [on](bw::PrintSettings& s) { s.fullPage = on; };
+  }
+  return nullptr;
+}
+
+int run(int argc, char** argv) {
   std::vector<std::string> args;
+  std::vector<PrintOverride> overrides;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--today") {
-      if (i + 1 >= argc) return usage("--today heeft een datum nodig");
-      const auto date = bw::IsoDate::parse(argv[++i]);
-      if (!date) return usage(std::string("ongeldige datum: ") + argv[i]);
-      bw::setTodaySource([d = *date] { return d; });
-    } else if (a == "-h" || a == "--help") {
+    if (a == "-h" || a == "--help") {
       std::cout << kUsage;
       return 0;
-    } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-      return usage("onbekende optie: " + a);
-    } else {
-      args.push_back(a);
     }
+    if (a.size() > 2 && a.rfind("--", 0) == 0) {
+      if (i + 1 >= argc) throw UsageError{a + " heeft een waarde nodig"};
+      const std::string value = argv[++i];
+      if (a == "--today") {
+        const auto date = bw::IsoDate::parse(value);
+        if (!date) throw UsageError{"ongeldige datum: " + value};
+        bw::setTodaySource([d = *date] { return d; });
+      } else if (PrintOverride o = printOption(a, value)) {
+        overrides.push_back(std::move(o));
+      } else {
+        throw UsageError{"onbekende optie: " + a};
+      }
+      continue;
+    }
+    args.push_back(a);
   }
   if (args.empty()) return usage();
   const std::string& command = args[0];
+  const bool takesPrintOptions = command == "plan";
+  if (!overrides.empty() && !takesPrintOptions) {
+    throw UsageError{"afdrukopties horen bij plan"};
+  }
 
   if (command == "sample") {
     if (args.size() != 2) return usage();
@@ -72,18 +181,28 @@ int main(int argc, char** argv) {
   }
   if (command == "normalize") {
     if (args.size() != 3) return usage();
-    std::string text;
-    std::string error;
-    if (!bwcli::readTextFile(args[1], text, error)) {
-      std::cerr << "balkwerk-cli: " << error << "\n";
-      return fail(bw::Msg::fileRead);
-    }
-    const bw::ReadResult result = bw::parseProjectText(text);
-    if (!result.ok()) {
-      std::cerr << result.error << "\n";
-      return 1;
-    }
-    return writeProject(args[2], *result.file);
+    const auto file = readProject(args[1], false);
+    if (!file) return 1;
+    return writeProject(args[2], *file);
+  }
+  if (command == "plan") {
+    if (args.size() != 2) return usage();
+    const auto file = readProject(args[1], true);
+    if (!file) return 1;
+    bw::PrintSettings settings = file->print;
+    for (const PrintOverride& o : overrides) o(settings);
+    std::cout << bwcli::printPlanJson(bw::buildPrintPlan(*file, settings));
+    return std::cout.good() ? 0 : 1;
   }
   return usage("onbekende opdracht: " + command);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const UsageError& e) {
+    return usage(e.problem);
+  }
 }

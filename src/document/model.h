@@ -21,6 +21,8 @@ enum class PageOrientation { automatic, portrait, landscape };
 enum class FitMode { automatic, width, height, actual, custom };
 enum class MarginSize { small, normal, large };
 enum class MultiPageMode { off, automatic, manual };
+// The chart's zoom. A view setting held in memory only, never stored in the file.
+enum class ZoomLevel { day, week, month, quarter };
 
 inline constexpr std::array<TaskStatus, 5> taskStatuses = {
     TaskStatus::not_started, TaskStatus::planned, TaskStatus::in_progress, TaskStatus::completed,

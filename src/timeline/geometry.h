@@ -1,0 +1,119 @@
+#pragma once
+// The arithmetic behind the chart and the printed pages: the days the timeline covers, the
+// rows and their order, bar positions, phase summaries, drag arithmetic, weekend and month
+// positions, screen timescale cells and connector routes. Pure functions: no drawing, no state.
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/model.h"
+
+namespace bw {
+
+inline constexpr double taskRowHeight = 36;
+inline constexpr double phaseRowHeight = 34;
+
+double zoomPixelsPerDay(ZoomLevel zoom);
+
+struct TimelineRange {
+  IsoDate start;
+  IsoDate end;
+  int dayCount = 1;
+  friend bool operator==(const TimelineRange&, const TimelineRange&) = default;
+};
+
+enum class RowKind { phase, task, section, milestone };
+std::string_view toText(RowKind kind);
+
+// One chart row. The id views a string of the document the row list was built from (or the
+// literal "milestones" for the section row): valid while that document is unchanged.
+struct RowRef {
+  RowKind kind = RowKind::phase;
+  std::string_view id;
+  friend bool operator==(const RowRef&, const RowRef&) = default;
+};
+
+struct LaidOutRow {
+  RowRef ref;
+  double top = 0;
+  double height = 0;
+};
+
+struct PixelSpan {
+  double x = 0;
+  double w = 0;
+  friend bool operator==(const PixelSpan&, const PixelSpan&) = default;
+};
+
+struct PhaseSummary {
+  IsoDate start;
+  IsoDate end;
+  int progress = 0;
+  friend bool operator==(const PhaseSummary&, const PhaseSummary&) = default;
+};
+
+struct DateSpan {
+  IsoDate start;
+  IsoDate end;
+  friend bool operator==(const DateSpan&, const DateSpan&) = default;
+};
+
+enum class DragMode { move, start, end };
+
+struct ScaleCell {
+  std::string label;
+  double x = 0;
+  double width = 0;
+  IsoDate iso;
+  bool weekend = false;
+  bool today = false;
+  bool weekStart = false;
+};
+
+struct ScreenScale {
+  std::vector<ScaleCell> top;
+  std::vector<ScaleCell> bottom;
+};
+
+struct Point {
+  double x = 0;
+  double y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+TimelineRange computeTimelineRange(const ProjectFile& file);
+std::vector<RowRef> buildRowList(const ProjectFile& file);
+// Milestones by date, then by name in Dutch collation; equal ones keep their document order.
+std::vector<const Milestone*> sortedMilestones(const ProjectFile& file);
+std::vector<LaidOutRow> layoutRows(std::span<const RowRef> rows);
+PixelSpan barGeometry(IsoDate rangeStart, IsoDate start, IsoDate end, double dayWidth);
+std::optional<PhaseSummary> summarizePhase(std::span<const Task* const> tasks);
+std::optional<PhaseSummary> summarizePhase(std::span<const Task> tasks);
+DateSpan applyDragDelta(IsoDate start, IsoDate end, DragMode mode, int delta);
+std::vector<PixelSpan> weekendRuns(const TimelineRange& range, double dayWidth);
+std::vector<double> monthStartOffsets(const TimelineRange& range, double dayWidth);
+ScreenScale screenScaleBands(const TimelineRange& range, double dayWidth, ZoomLevel zoom);
+
+// Groups consecutive days with equal keys into cells. Keys are compared for equality only.
+using DayKey = std::function<long long(IsoDate)>;
+using DayLabel = std::function<std::string(IsoDate)>;
+std::vector<ScaleCell> groupScaleCells(std::span<const IsoDate> days, double dayWidth,
+                                       const DayKey& key, const DayLabel& label);
+
+// Grouping keys as numbers: equal exactly for days of the same month, quarter, ISO week or year.
+long long monthKeyNumber(IsoDate date);
+long long quarterKeyNumber(IsoDate date);
+long long weekKeyNumber(IsoDate date);
+long long yearKeyNumber(IsoDate date);
+
+std::vector<Point> connectorPoints(double x1, double y1, double x2, double y2);
+std::string connectorPath(double x1, double y1, double x2, double y2);
+
+// A number with exactly one decimal, halves rounded away from zero ("150.0", "-3.5").
+std::string formatOneDecimal(double value);
+
+}  // namespace bw
