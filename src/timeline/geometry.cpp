@@ -46,24 +46,28 @@ std::vector<const Milestone*> sortedMilestones(const ProjectFile& file) {
   for (const Milestone& m : file.milestones) out.push_back(&m);
   std::stable_sort(out.begin(), out.end(),
                    [](const Milestone* a, const Milestone* b) { return a->date < b->date; });
-  // Names are compared only inside runs of equal dates; sort keys make each comparison cheap.
-  QCollator collator{QLocale(QLocale::Dutch, QLocale::Netherlands)};
-  collator.setNumericMode(false);
-  collator.setCaseSensitivity(Qt::CaseSensitive);
+  // Names are compared only inside runs of equal dates. Opening a collator is costly, so one
+  // is kept per thread.
+  thread_local const QCollator collator = [] {
+    QCollator c{QLocale(QLocale::Dutch, QLocale::Netherlands)};
+    c.setNumericMode(false);
+    c.setCaseSensitivity(Qt::CaseSensitive);
+    return c;
+  }();
+  std::vector<std::pair<QString, const Milestone*>> run;
   std::size_t i = 0;
   while (i < out.size()) {
     std::size_t j = i + 1;
     while (j < out.size() && out[j]->date == out[i]->date) ++j;
     if (j - i > 1) {
-      std::vector<std::pair<QCollatorSortKey, const Milestone*>> keyed;
-      keyed.reserve(j - i);
+      run.clear();
       for (std::size_t k = i; k < j; ++k) {
-        keyed.emplace_back(collator.sortKey(QString::fromStdString(out[k]->name)), out[k]);
+        run.emplace_back(QString::fromStdString(out[k]->name), out[k]);
       }
-      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        return a.first.compare(b.first) < 0;
+      std::stable_sort(run.begin(), run.end(), [](const auto& a, const auto& b) {
+        return collator.compare(a.first, b.first) < 0;
       });
-      for (std::size_t k = i; k < j; ++k) out[k] = keyed[k - i].second;
+      for (std::size_t k = i; k < j; ++k) out[k] = run[k - i].second;
     }
     i = j;
   }
@@ -73,24 +77,40 @@ std::vector<const Milestone*> sortedMilestones(const ProjectFile& file) {
 std::vector<RowRef> buildRowList(const ProjectFile& file) {
   std::vector<RowRef> rows;
   rows.reserve(file.phases.size() + file.tasks.size() + file.milestones.size() + 1);
-  // Bucket the tasks by phase once, in list order, so the whole list is built in linear time.
-  std::unordered_map<std::string_view, std::vector<const Task*>> byPhase;
-  byPhase.reserve(file.phases.size());
-  for (const Phase& p : file.phases) byPhase.try_emplace(p.id);
-  for (const Task& t : file.tasks) {
-    auto it = byPhase.find(t.phaseId);
-    if (it != byPhase.end()) it->second.push_back(&t);
+  const std::vector<const Phase*> phases = sortedPhases(file);
+  // Display position of every phase id (the first phase with an id wins, as in the chart).
+  std::unordered_map<std::string_view, std::uint32_t> position;
+  position.reserve(phases.size());
+  for (std::uint32_t i = 0; i < phases.size(); ++i) position.try_emplace(phases[i]->id, i);
+  // Tasks grouped by phase position with a counting sort (stable: list order within a
+  // phase), then each group sorted stably by order number.
+  std::vector<std::uint32_t> phaseOf(file.tasks.size());
+  std::vector<std::uint32_t> start(phases.size() + 1, 0);
+  constexpr std::uint32_t kNone = ~0u;
+  for (std::size_t t = 0; t < file.tasks.size(); ++t) {
+    // Tasks of one phase usually stand together: reuse the previous lookup when possible.
+    if (t > 0 && file.tasks[t].phaseId == file.tasks[t - 1].phaseId) {
+      phaseOf[t] = phaseOf[t - 1];
+    } else {
+      auto it = position.find(file.tasks[t].phaseId);
+      phaseOf[t] = it == position.end() ? kNone : it->second;
+    }
+    if (phaseOf[t] != kNone) ++start[phaseOf[t] + 1];
   }
-  for (const Phase* p : sortedPhases(file)) {
-    rows.push_back({RowKind::phase, p->id});
-    if (p->collapsed) continue;
-    auto it = byPhase.find(p->id);
-    if (it == byPhase.end() || it->second.empty()) continue;
-    auto& tasks = it->second;
-    std::stable_sort(tasks.begin(), tasks.end(),
-                     [](const Task* a, const Task* b) { return a->order < b->order; });
-    for (const Task* t : tasks) rows.push_back({RowKind::task, t->id});
-    tasks.clear();  // two phases with one id list the tasks once
+  for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  std::vector<const Task*> grouped(start.back());
+  std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+  for (std::size_t t = 0; t < file.tasks.size(); ++t) {
+    if (phaseOf[t] != kNone) grouped[fill[phaseOf[t]]++] = &file.tasks[t];
+  }
+  const auto byOrder = [](const Task* a, const Task* b) { return a->order < b->order; };
+  for (std::uint32_t i = 0; i < phases.size(); ++i) {
+    rows.push_back({RowKind::phase, phases[i]->id});
+    if (phases[i]->collapsed) continue;
+    const auto first = grouped.begin() + start[i];
+    const auto last = grouped.begin() + start[i + 1];
+    if (!std::is_sorted(first, last, byOrder)) std::stable_sort(first, last, byOrder);
+    for (auto it = first; it != last; ++it) rows.push_back({RowKind::task, (*it)->id});
   }
   if (!file.milestones.empty()) {
     rows.push_back({RowKind::section, "milestones"});

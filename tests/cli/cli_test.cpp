@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "document/file_format.h"
 #include "document/sample.h"
 
@@ -39,9 +41,9 @@ class Cli : public ::testing::Test {
   }
 
   // Runs the tool; returns its exit code and fills stderr_.
-  int run(const std::string& args) {
+  int run(const std::string& args, const std::string& out = "/dev/null") {
     const std::string err = path("stderr.txt");
-    const std::string command = std::string(BW_CLI_PATH) + " " + args + " 2>" + err + " >/dev/null";
+    const std::string command = std::string(BW_CLI_PATH) + " " + args + " 2>" + err + " >" + out;
     const int status = std::system(command.c_str());
     stderr_ = read(err);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -104,9 +106,49 @@ TEST_F(Cli, RefusedFilesLeaveTheOutputUntouched) {
   EXPECT_EQ(read(path("out.bwproj")), "old");
 }
 
+TEST_F(Cli, PlanPrintsThePrintPlanAsJson) {
+  const std::string out = path("plan.json");
+  ASSERT_EQ(run("plan sample --today 2026-12-15", out), 0) << stderr_;
+  const auto plan = nlohmann::json::parse(read(out));
+  EXPECT_EQ(plan["orientation"], "landscape");
+  EXPECT_EQ(plan["paperWidth"], 297);
+  EXPECT_EQ(plan["scalePercent"], 63);
+  EXPECT_EQ(plan["rowBands"], 2);
+  EXPECT_EQ(plan["settings"]["orientation"], "auto");
+  EXPECT_EQ(plan["recommendation"]["paperSize"], "A4");
+  ASSERT_EQ(plan["pages"].size(), 2u);
+  const auto& page = plan["pages"][0];
+  EXPECT_EQ(page["rowHeight"], 7);
+  EXPECT_EQ(page["headerMode"], "weeks");
+  EXPECT_EQ(page["rows"][0]["kind"], "phase");
+  EXPECT_EQ(page["rows"][0]["id"], "phase-prep");
+  EXPECT_EQ(page["scale"][0]["label"], "Au");
+  EXPECT_EQ(page["scale"][0]["level"], 0);
+  EXPECT_EQ(plan["pages"][1]["showLogo"], false);
+
+  ASSERT_EQ(run("plan sample --today 2026-12-15 --paper A3 --orientation portrait --fit custom "
+                "--scale 37.5 --split manual --pages 3 --margins small --full-page off",
+                out),
+            0)
+      << stderr_;
+  const auto custom = nlohmann::json::parse(read(out));
+  EXPECT_EQ(custom["orientation"], "portrait");
+  EXPECT_EQ(custom["paperWidth"], 297);
+  EXPECT_EQ(custom["settings"]["customScale"], 37.5);
+  EXPECT_EQ(custom["settings"]["margins"], "small");
+  EXPECT_EQ(custom["columns"], 3);
+  EXPECT_EQ(custom["pages"][0]["margin"], 8);
+
+  write(path("p.bwproj"), "{\"project\": {\"name\": \"Leeg\"}}");
+  ASSERT_EQ(run("plan " + path("p.bwproj") + " --today 2026-12-15", out), 0) << stderr_;
+  EXPECT_EQ(nlohmann::json::parse(read(out))["rowCount"], 1);  // the "Algemeen" phase
+}
+
 TEST_F(Cli, UsageErrorsExitWithTwo) {
   for (const char* args : {"", "bogus", "sample", "normalize onlyone", "sample a b",
-                           "--today 2026-02-30 sample x", "--today", "sample x --colour red"}) {
+                           "--today 2026-02-30 sample x", "--today", "sample x --colour red",
+                           "plan sample --paper A5", "plan sample --scale abc",
+                           "plan sample --full-page yes", "sample x --paper A3", "plan"}) {
     EXPECT_EQ(run(args), 2) << args;
     EXPECT_NE(stderr_.find("Gebruik:"), std::string::npos) << args;
   }
