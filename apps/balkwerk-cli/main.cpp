@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "cli_files.h"
 #include "document/calendar.h"
 #include "document/file_format.h"
 #include "document/messages.h"
 #include "document/numbers.h"
 #include "document/sample.h"
+#include "host/file_ops.h"
 #include "plan_json.h"
 #include "print/layout.h"
 
@@ -58,9 +58,9 @@ int fail(bw::Msg message) {
 }
 
 int writeProject(const std::string& path, const bw::ProjectFile& file) {
-  std::string error;
-  if (!bwcli::writeFileWhole(path, bw::serializeProject(file), error)) {
-    std::cerr << "balkwerk-cli: " << error << "\n";
+  const auto written = bw::host::writeTextFileNow(path, bw::serializeProject(file));
+  if (!written.ok()) {
+    std::cerr << "balkwerk-cli: " << written.error << "\n";
     return fail(bw::Msg::fileWrite);
   }
   return 0;
@@ -69,14 +69,13 @@ int writeProject(const std::string& path, const bw::ProjectFile& file) {
 // Reads IN (or the built-in sample); on failure prints the Dutch message and returns nothing.
 std::optional<bw::ProjectFile> readProject(const std::string& path, bool allowSample) {
   if (allowSample && path == "sample") return bw::sampleProject();
-  std::string text;
-  std::string error;
-  if (!bwcli::readTextFile(path, text, error)) {
-    std::cerr << "balkwerk-cli: " << error << "\n";
+  const auto text = bw::host::readTextFileNow(path);
+  if (!text.ok()) {
+    std::cerr << "balkwerk-cli: " << text.error << "\n";
     fail(bw::Msg::fileRead);
     return std::nullopt;
   }
-  bw::ReadResult result = bw::parseProjectText(text);
+  bw::ReadResult result = bw::parseProjectText(*text.value);
   if (!result.ok()) {
     std::cerr << result.error << "\n";
     return std::nullopt;

@@ -155,7 +155,9 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
 }
 
 TEST_F(Cli, WriteFailureIsReported) {
-  EXPECT_EQ(run("sample " + path("no/such/folder/s.bwproj")), 1);
+  ASSERT_EQ(run("sample " + path("new/folders/s.bwproj")), 0);  // missing folders are made
+  write(path("file"), "x");
+  EXPECT_EQ(run("sample " + path("file/s.bwproj")), 1);  // a file where a folder should be
   EXPECT_NE(stderr_.find("Het projectbestand kon niet worden opgeslagen."), std::string::npos);
 }
 

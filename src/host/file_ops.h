@@ -1,0 +1,35 @@
+#pragma once
+// The host's file operations, carried out synchronously. The desktop host runs them one after
+// another on its worker thread; the command-line tool calls them directly.
+
+#include <string>
+#include <string_view>
+
+#include "host/host_services.h"
+
+namespace bw::host {
+
+// The application identifier: names the per-user data folder. Never change it.
+inline constexpr std::string_view kApplicationId = "nl.balkwerk.planner";
+
+// "<system message> (os error N)"
+std::string systemError(int code);
+
+Answer<AppPaths> appPathsNow();
+// The roaming application-data folder: $XDG_DATA_HOME, else ~/.local/share (empty when there is
+// no home folder either).
+std::string roamingDataFolder();
+bool fileExistsNow(const std::string& path);
+Answer<std::string> readTextFileNow(const std::string& path);
+Answer<Done> writeTextFileNow(const std::string& path, std::string_view contents);
+Answer<Done> writeBase64FileNow(const std::string& path, std::string_view data);
+
+// Replaces the file whole: the bytes go to `path` + ".tmp", which is flushed to stable storage
+// and renamed over the target (the folder is flushed after). An existing target keeps its
+// permission bits; a target that is a symbolic link is written through to the file it points to.
+Answer<Done> replaceFile(const std::string& path, std::string_view bytes);
+
+// True when the bytes are valid UTF-8.
+bool isValidUtf8(std::string_view bytes);
+
+}  // namespace bw::host

@@ -1,0 +1,89 @@
+#pragma once
+// The host boundary: the only way the program reads or writes files, shows the native file
+// dialogs, sets the window title and learns of close requests. Every operation answers once,
+// later, on the GUI thread, with either a result or an error text.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace bw::host {
+
+// The per-user data files.
+struct AppPaths {
+  std::string autosave;  // full path of autosave.bwproj
+  std::string session;   // full path of session.json
+  friend bool operator==(const AppPaths&, const AppPaths&) = default;
+};
+
+// One result or one error text.
+template <typename T>
+struct Answer {
+  std::optional<T> value;
+  std::string error;
+  bool ok() const { return value.has_value(); }
+  static Answer success(T v) { return Answer{std::move(v), {}}; }
+  static Answer failure(std::string e) { return Answer{std::nullopt, std::move(e)}; }
+};
+
+using Done = std::monostate;  // the null result of the write operations
+
+template <typename T>
+using Callback = std::function<void(Answer<T>)>;
+
+struct DialogFilter {
+  std::string name;
+  std::vector<std::string> extensions;  // without the dot
+};
+
+struct OpenDialogOptions {
+  bool multiple = false;
+  std::string title;
+  std::vector<DialogFilter> filters;
+};
+
+struct SaveDialogOptions {
+  std::string title;
+  std::string defaultPath;
+  std::vector<DialogFilter> filters;
+};
+
+// Called with a function that keeps the window open; the window closes when the handler
+// returns without calling it. The handler may finish later: it calls `finished` when done.
+using PreventClose = std::function<void()>;
+using CloseHandler = std::function<void(PreventClose preventClose, std::function<void()> finished)>;
+
+// Operation names as the host knows them.
+inline constexpr std::string_view kAppPaths = "app_paths";
+inline constexpr std::string_view kFileExists = "file_exists";
+inline constexpr std::string_view kReadTextFile = "read_text_file";
+inline constexpr std::string_view kWriteTextFile = "write_text_file";
+inline constexpr std::string_view kWriteBase64File = "write_base64_file";
+
+class HostServices {
+ public:
+  virtual ~HostServices() = default;
+
+  // The five file operations.
+  virtual void appPaths(Callback<AppPaths> done) = 0;
+  virtual void fileExists(std::string path, Callback<bool> done) = 0;
+  virtual void readTextFile(std::string path, Callback<std::string> done) = 0;
+  virtual void writeTextFile(std::string path, std::string contents, Callback<Done> done) = 0;
+  virtual void writeBase64File(std::string path, std::string data, Callback<Done> done) = 0;
+
+  // Native dialogs: the chosen path, or none when the user cancels.
+  virtual void openFileDialog(OpenDialogOptions options,
+                              Callback<std::optional<std::string>> done) = 0;
+  virtual void saveFileDialog(SaveDialogOptions options,
+                              Callback<std::optional<std::string>> done) = 0;
+  // The main window's title; a failure is only reported back.
+  virtual void setWindowTitle(std::string title, Callback<Done> done) = 0;
+  virtual void registerCloseHandler(CloseHandler handler) = 0;
+  // Closes the main window (completes a close request).
+  virtual void destroyWindow() = 0;
+};
+
+}  // namespace bw::host
