@@ -1,0 +1,243 @@
+// The file operations on real temporary folders, including crashes in the middle of a write,
+// a full file system and a folder the process may not write to.
+
+#include "host/file_ops.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace bw::host {
+namespace {
+
+class FileOps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("bw-host-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  static void put(const std::string& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  static std::string get(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path dir_;
+};
+
+TEST_F(FileOps, ReadsUtf8AndDropsLeadingByteOrderMarks) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\xEF\xBB\xBF{}", "{}"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBFx\xEF\xBB\xBFy", "x\xEF\xBB\xBFy"},
+      {"", ""},
+      {"a\r\nb  ", "a\r\nb  "},
+  };
+  for (const auto& [bytes, text] : cases) {
+    put(path("f.txt"), bytes);
+    const auto r = readTextFileNow(path("f.txt"));
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(*r.value, text);
+  }
+  for (const std::string bad : {"\xff", "ab\xc3", "\xed\xa0\x80", "\xc0\xaf", "\xf4\x90\x80\x80"}) {
+    put(path("bad.txt"), bad);
+    EXPECT_EQ(readTextFileNow(path("bad.txt")).error, "stream did not contain valid UTF-8");
+  }
+  const auto missing = readTextFileNow(path("missing.txt"));
+  EXPECT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error, "No such file or directory (os error 2)");
+  EXPECT_EQ(readTextFileNow(dir_.string()).error, "Is a directory (os error 21)");
+}
+
+TEST_F(FileOps, FileExists) {
+  put(path("f"), "x");
+  fs::create_directory(path("d"));
+  fs::create_symlink(path("f"), path("link"));
+  fs::create_symlink(path("gone"), path("dangling"));
+  EXPECT_TRUE(fileExistsNow(path("f")));
+  EXPECT_TRUE(fileExistsNow(path("link")));
+  EXPECT_FALSE(fileExistsNow(path("d")));
+  EXPECT_FALSE(fileExistsNow(path("missing")));
+  EXPECT_FALSE(fileExistsNow(path("dangling")));
+  EXPECT_FALSE(fileExistsNow(""));
+}
+
+TEST_F(FileOps, WritesReplaceWholeFiles) {
+  const std::string target = path("a/b/plan.bwproj");
+  ASSERT_TRUE(writeTextFileNow(target, "\xe2\x82\xac").ok());  // folders are created
+  EXPECT_EQ(get(target), "\xe2\x82\xac");
+  EXPECT_FALSE(fs::exists(target + ".tmp"));
+
+  put(target, std::string(5000, 'x'));
+  ASSERT_TRUE(writeTextFileNow(target, "kort").ok());
+  EXPECT_EQ(get(target), "kort");  // no tail of the longer old file
+
+  put(target + ".tmp", "stale leftover of an earlier failure");
+  ASSERT_TRUE(writeTextFileNow(target, "nieuw").ok());
+  EXPECT_EQ(get(target), "nieuw");
+  EXPECT_FALSE(fs::exists(target + ".tmp"));
+
+  // A read-only target is replaced and keeps its permission bits.
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
+  ASSERT_TRUE(writeTextFileNow(target, "weer nieuw").ok());
+  EXPECT_EQ(get(target), "weer nieuw");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read);
+
+  // Through a symbolic link: the file it points to is replaced, the link stays a link.
+  put(path("real.bwproj"), "oud");
+  fs::create_symlink("real.bwproj", path("link.bwproj"));
+  ASSERT_TRUE(writeTextFileNow(path("link.bwproj"), "via link").ok());
+  EXPECT_TRUE(fs::is_symlink(path("link.bwproj")));
+  EXPECT_EQ(get(path("real.bwproj")), "via link");
+
+  // A folder standing at the target is not emptied: the write fails and keeps it.
+  fs::create_directories(path("folder/inside"));
+  const auto r = writeTextFileNow(path("folder"), "x");
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.error.find("(os error "), std::string::npos);
+  EXPECT_TRUE(fs::exists(path("folder/inside")));
+}
+
+TEST_F(FileOps, WritesBase64) {
+  ASSERT_TRUE(writeBase64FileNow(path("a.pdf"), "JVBERi0=\n").ok());
+  EXPECT_EQ(get(path("a.pdf")), "%PDF-");
+  put(path("b.pdf"), "old");
+  EXPECT_EQ(writeBase64FileNow(path("b.pdf"), "JVBE\nRi0=").error, "Invalid symbol 10, offset 4.");
+  EXPECT_EQ(writeBase64FileNow(path("b.pdf"), "JVBERi0").error, "Invalid padding");
+  EXPECT_EQ(get(path("b.pdf")), "old");
+  EXPECT_FALSE(fs::exists(path("b.pdf.tmp")));
+}
+
+TEST_F(FileOps, AppPathsLiveInTheDataFolder) {
+  const char* oldXdg = std::getenv("XDG_DATA_HOME");
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedXdg = oldXdg ? oldXdg : "";
+  const std::string savedHome = oldHome ? oldHome : "";
+  ::setenv("XDG_DATA_HOME", path("data").c_str(), 1);
+  const auto first = appPathsNow();
+  ASSERT_TRUE(first.ok()) << first.error;
+  EXPECT_EQ(first.value->autosave, path("data/nl.balkwerk.planner/autosave.bwproj"));
+  EXPECT_EQ(first.value->session, path("data/nl.balkwerk.planner/session.json"));
+  EXPECT_TRUE(fs::is_directory(path("data/nl.balkwerk.planner")));
+  EXPECT_EQ(appPathsNow().value, first.value);
+
+  ::unsetenv("XDG_DATA_HOME");
+  ::setenv("HOME", path("home").c_str(), 1);
+  EXPECT_EQ(appPathsNow().value->session,
+            path("home/.local/share/nl.balkwerk.planner/session.json"));
+  ::unsetenv("HOME");
+  EXPECT_EQ(appPathsNow().error, "unknown path");
+
+  put(path("blocker"), "a file where the data folder should go");
+  ::setenv("XDG_DATA_HOME", path("blocker").c_str(), 1);
+  EXPECT_EQ(appPathsNow().error, "Not a directory (os error 20)");
+
+  if (oldXdg) ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
+  if (oldHome) ::setenv("HOME", savedHome.c_str(), 1); else ::unsetenv("HOME");
+}
+
+// A child process writes two large versions in turn and is killed at arbitrary moments: the
+// file left behind is always one whole version.
+TEST_F(FileOps, KilledWriterLeavesOneWholeVersion) {
+  const std::string target = path("plan.bwproj");
+  const std::string a(300000, 'a');
+  const std::string b = std::string(200000, 'b') + "einde";
+  ASSERT_TRUE(writeTextFileNow(target, a).ok());
+  std::mt19937 random(12345);
+  for (int round = 0; round < 25; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) writeTextFileNow(target, i % 2 ? a : b);
+    }
+    ::usleep(static_cast<useconds_t>(1000 + random() % 20000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string now = get(target);
+    EXPECT_TRUE(now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
+  }
+  ASSERT_TRUE(writeTextFileNow(target, "klaar").ok());  // a stale .tmp is reused
+  EXPECT_EQ(get(target), "klaar");
+  EXPECT_FALSE(fs::exists(target + ".tmp"));
+}
+
+TEST_F(FileOps, FullFileSystemFailsAndKeepsTheOldFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  const std::string mountPoint = path("small");
+  fs::create_directory(mountPoint);
+  if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount tmpfs here";
+  }
+  const std::string target = mountPoint + "/plan.bwproj";
+  ASSERT_TRUE(writeTextFileNow(target, "oud").ok());
+  const auto r = writeTextFileNow(target, std::string(200000, 'x'));
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.error, "No space left on device (os error 28)");
+  EXPECT_EQ(get(target), "oud");
+  ::umount(mountPoint.c_str());
+}
+
+TEST_F(FileOps, UnwritableFolderFailsAndKeepsTheOldFile) {
+  const std::string folder = path("locked");
+  fs::create_directory(folder);
+  const std::string target = folder + "/plan.bwproj";
+  put(target, "oud");
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+  fs::permissions(dir_, fs::perms::others_exec | fs::perms::others_read, fs::perm_options::add);
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Root ignores permission bits: write as an unprivileged user instead.
+    if (::geteuid() == 0) {
+      const passwd* nobody = ::getpwnam("nobody");
+      if (!nobody || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) _exit(3);
+    }
+    const auto r = writeTextFileNow(target, "nieuw");
+    const std::string report = r.ok() ? "ok" : r.error;
+    (void)!::write(pipeFds[1], report.data(), report.size());
+    _exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string report;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) report.append(buffer, n);
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(report, "Permission denied (os error 13)");
+  EXPECT_EQ(get(target), "oud");
+}
+
+}  // namespace
+}  // namespace bw::host

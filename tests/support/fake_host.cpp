@@ -1,0 +1,161 @@
+#include "fake_host.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "host/base64_strict.h"
+
+namespace bwtest {
+
+using namespace bw::host;
+
+FakeHost::FakeHost() : context_(std::make_unique<QObject>()) {}
+FakeHost::~FakeHost() = default;
+
+void FakeHost::failOperation(const std::string& op, std::string error) {
+  if (error.empty()) {
+    failures_.erase(op);
+  } else {
+    failures_[op] = std::move(error);
+  }
+}
+
+void FakeHost::hold(const std::string& op) { held_.insert(op); }
+
+void FakeHost::release(const std::string& op) {
+  held_.erase(op);
+  auto queue = std::move(heldAnswers_[op]);
+  heldAnswers_.erase(op);
+  for (auto& deliver : queue) answer(op, std::move(deliver));
+}
+
+int FakeHost::heldCount(const std::string& op) const {
+  auto it = heldAnswers_.find(op);
+  return it == heldAnswers_.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+std::vector<std::string> FakeHost::callNames() const {
+  std::vector<std::string> names;
+  for (const HostCall& c : calls) names.push_back(c.op);
+  return names;
+}
+
+void FakeHost::settle() {
+  for (int i = 0; i < 1000 && inFlight_ > 0; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void FakeHost::answer(const std::string& op, std::function<void()> deliver) {
+  if (held_.contains(op)) {
+    heldAnswers_[op].push_back(std::move(deliver));
+    return;
+  }
+  ++inFlight_;
+  QMetaObject::invokeMethod(
+      context_.get(),
+      [this, deliver = std::move(deliver)] {
+        --inFlight_;
+        deliver();
+      },
+      Qt::QueuedConnection);
+}
+
+std::optional<std::string> FakeHost::failureOf(const std::string& op) const {
+  auto it = failures_.find(op);
+  if (it == failures_.end()) return std::nullopt;
+  return it->second;
+}
+
+void FakeHost::appPaths(Callback<AppPaths> done) {
+  calls.push_back({"app_paths", "", ""});
+  const auto failure = failureOf("app_paths");
+  answer("app_paths", [=, this] {
+    done(failure ? Answer<AppPaths>::failure(*failure) : Answer<AppPaths>::success(paths));
+  });
+}
+
+void FakeHost::fileExists(std::string path, Callback<bool> done) {
+  calls.push_back({"file_exists", path, ""});
+  answer("file_exists", [=, this] { done(Answer<bool>::success(files.contains(path))); });
+}
+
+void FakeHost::readTextFile(std::string path, Callback<std::string> done) {
+  calls.push_back({"read_text_file", path, ""});
+  const auto failure = failureOf("read_text_file");
+  answer("read_text_file", [=, this] {
+    if (failure) return done(Answer<std::string>::failure(*failure));
+    auto it = files.find(path);
+    if (it == files.end()) {
+      return done(Answer<std::string>::failure("No such file or directory (os error 2)"));
+    }
+    done(Answer<std::string>::success(it->second));
+  });
+}
+
+void FakeHost::writeTextFile(std::string path, std::string contents, Callback<Done> done) {
+  calls.push_back({"write_text_file", path, contents});
+  const auto failure = failureOf("write_text_file");
+  answer("write_text_file", [=, this] {
+    if (failure) return done(Answer<Done>::failure(*failure));
+    files[path] = contents;
+    done(Answer<Done>::success(Done{}));
+  });
+}
+
+void FakeHost::writeBase64File(std::string path, std::string data, Callback<Done> done) {
+  calls.push_back({"write_base64_file", path, data});
+  const auto failure = failureOf("write_base64_file");
+  answer("write_base64_file", [=, this] {
+    if (failure) return done(Answer<Done>::failure(*failure));
+    const Base64Result decoded = decodeBase64Strict(trimUnicodeWhiteSpace(data));
+    if (!decoded.bytes) return done(Answer<Done>::failure(decoded.error));
+    files[path] = *decoded.bytes;
+    done(Answer<Done>::success(Done{}));
+  });
+}
+
+void FakeHost::openFileDialog(OpenDialogOptions options,
+                              Callback<std::optional<std::string>> done) {
+  calls.push_back({"openFileDialog", options.title, ""});
+  std::optional<std::string> choice;
+  if (!openAnswers.empty()) {
+    choice = openAnswers.front();
+    openAnswers.pop_front();
+  }
+  answer("openFileDialog",
+         [=] { done(Answer<std::optional<std::string>>::success(choice)); });
+}
+
+void FakeHost::saveFileDialog(SaveDialogOptions options,
+                              Callback<std::optional<std::string>> done) {
+  calls.push_back({"saveFileDialog", options.title, options.defaultPath});
+  std::optional<std::string> choice;
+  if (!saveAnswers.empty()) {
+    choice = saveAnswers.front();
+    saveAnswers.pop_front();
+  }
+  answer("saveFileDialog",
+         [=] { done(Answer<std::optional<std::string>>::success(choice)); });
+}
+
+void FakeHost::setWindowTitle(std::string newTitle, Callback<Done> done) {
+  calls.push_back({"setWindowTitle", newTitle, ""});
+  title = newTitle;
+  answer("setWindowTitle", [=] {
+    if (done) done(Answer<Done>::success(Done{}));
+  });
+}
+
+void FakeHost::registerCloseHandler(CloseHandler handler) {
+  calls.push_back({"registerCloseHandler", "", ""});
+  closeHandler = std::move(handler);
+}
+
+void FakeHost::destroyWindow() {
+  calls.push_back({"destroyWindow", "", ""});
+  ++destroyed;
+}
+
+}  // namespace bwtest

@@ -1,0 +1,81 @@
+#pragma once
+// A host for tests: files live in memory, every call is recorded, answers come through the
+// event loop like the real host's, an operation's answers can be held back until released,
+// and an operation can be made to fail with a chosen text.
+
+#include <QObject>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/host_services.h"
+
+namespace bwtest {
+
+struct HostCall {
+  std::string op;       // "app_paths", "write_text_file", "saveFileDialog", "setWindowTitle", ...
+  std::string path;     // path, title or dialog title
+  std::string content;  // contents or data
+};
+
+class FakeHost : public bw::host::HostServices {
+ public:
+  FakeHost();
+  ~FakeHost() override;
+
+  // ---- test controls ----
+  std::map<std::string, std::string> files;  // path -> text
+  bw::host::AppPaths paths{"/data/nl.balkwerk.planner/autosave.bwproj",
+                           "/data/nl.balkwerk.planner/session.json"};
+  std::vector<HostCall> calls;
+  // Answers of the dialogs, in order; an empty optional is a cancel.
+  std::deque<std::optional<std::string>> openAnswers;
+  std::deque<std::optional<std::string>> saveAnswers;
+  std::string title;  // last title set
+  bw::host::CloseHandler closeHandler;
+  int destroyed = 0;
+
+  // Every later call of `op` fails with `error` (until cleared with an empty text).
+  void failOperation(const std::string& op, std::string error);
+  // Answers of `op` wait until release(op).
+  void hold(const std::string& op);
+  void release(const std::string& op);
+  int heldCount(const std::string& op) const;
+  // Names of the recorded calls, in order.
+  std::vector<std::string> callNames() const;
+  // Delivers everything that is due by running the event loop until nothing is pending.
+  void settle();
+
+  // ---- HostServices ----
+  void appPaths(bw::host::Callback<bw::host::AppPaths> done) override;
+  void fileExists(std::string path, bw::host::Callback<bool> done) override;
+  void readTextFile(std::string path, bw::host::Callback<std::string> done) override;
+  void writeTextFile(std::string path, std::string contents,
+                     bw::host::Callback<bw::host::Done> done) override;
+  void writeBase64File(std::string path, std::string data,
+                       bw::host::Callback<bw::host::Done> done) override;
+  void openFileDialog(bw::host::OpenDialogOptions options,
+                      bw::host::Callback<std::optional<std::string>> done) override;
+  void saveFileDialog(bw::host::SaveDialogOptions options,
+                      bw::host::Callback<std::optional<std::string>> done) override;
+  void setWindowTitle(std::string title, bw::host::Callback<bw::host::Done> done) override;
+  void registerCloseHandler(bw::host::CloseHandler handler) override;
+  void destroyWindow() override;
+
+ private:
+  void answer(const std::string& op, std::function<void()> deliver);
+  std::optional<std::string> failureOf(const std::string& op) const;
+
+  std::unique_ptr<QObject> context_;
+  std::map<std::string, std::string> failures_;
+  std::set<std::string> held_;
+  std::map<std::string, std::deque<std::function<void()>>> heldAnswers_;
+  int inFlight_ = 0;
+};
+
+}  // namespace bwtest
