@@ -1,0 +1,90 @@
+#pragma once
+// The one application state: the open document and everything about it that is not stored in
+// the file, the undo and redo history, and the change notification that views redraw on.
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/model.h"
+
+namespace bw {
+
+enum class SaveStatus { saved, unsaved, saving, error };
+enum class ChangeKind { all, chrome };
+enum class SelectionKind { phase, task, milestone };
+
+std::string_view toText(SaveStatus status);
+
+struct Selection {
+  SelectionKind kind = SelectionKind::task;
+  std::string id;
+  friend bool operator==(const Selection&, const Selection&) = default;
+};
+
+inline constexpr std::size_t undoLimit = 100;
+
+class AppState {
+ public:
+  using Listener = std::function<void(ChangeKind)>;
+  using Mutation = std::function<void(ProjectFile&)>;
+  using Hook = std::function<void()>;
+
+  // Starts with the sample project, untouched and unsaved.
+  AppState();
+
+  // ---- the record ----
+  ProjectFile file;
+  std::optional<std::string> filePath;
+  bool touched = false;
+  SaveStatus saveStatus = SaveStatus::unsaved;
+  std::optional<Selection> selection;
+  ZoomLevel zoom = ZoomLevel::week;
+  bool dragging = false;
+  bool pendingScrollOpening = false;   // the next full render scrolls to the opening position
+  std::optional<IsoDate> scrollAnchor;  // the next full render puts this date at the left edge
+  std::deque<ProjectFile> undo;         // oldest first
+  std::deque<ProjectFile> redo;         // next to redo last
+
+  // ---- operations ----
+  // Adds a listener; returns a function that removes it. A listener added again under the same
+  // key is held once.
+  std::function<void()> subscribe(Listener listener);
+  std::function<void()> subscribe(const void* key, Listener listener);
+  void notifyChange(ChangeKind kind);
+  void setChangeHook(Hook hook);
+  void setLoadHook(Hook hook);
+  void setSaveStatus(SaveStatus status);
+  void markChanged();
+  void loadDocument(ProjectFile document, std::optional<std::string> path, bool touchedValue,
+                    SaveStatus status);
+  // One undoable edit: snapshot, mutation, selection pruned, document marked changed.
+  void applyEdit(const Mutation& mutation);
+  void undoEdit();
+  void redoEdit();
+  void beginDrag();
+  void endDrag(bool changed);
+  void refreshView();
+  void pruneSelection();
+
+  bool hasDragSnapshot() const { return dragSnapshot_.has_value(); }
+
+ private:
+  struct Entry {
+    const void* key;
+    std::shared_ptr<Listener> listener;
+  };
+  void pushUndo(ProjectFile snapshot);
+
+  std::vector<Entry> listeners_;
+  Hook changeHook_ = [] {};
+  Hook loadHook_ = [] {};
+  std::optional<ProjectFile> dragSnapshot_;
+};
+
+// Whether the document has a record of the selection's kind with its id.
+bool selectionExists(const ProjectFile& file, const Selection& selection);
+
+}  // namespace bw
