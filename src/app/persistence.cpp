@@ -1,0 +1,387 @@
+#include "app/persistence.h"
+
+#include <QLoggingCategory>
+#include <algorithm>
+
+#include "document/file_format.h"
+#include "document/messages.h"
+#include "document/sample.h"
+#include "document/validation.h"
+
+Q_LOGGING_CATEGORY(bwPersist, "bw.persist")
+
+namespace bw {
+namespace {
+
+void logFailure(const char* what, const std::string& error) {
+  qCWarning(bwPersist) << what << error.c_str();
+}
+
+bool endsWithNoCase(const std::string& s, std::string_view suffix) {
+  if (s.size() < suffix.size()) return false;
+  return std::equal(suffix.begin(), suffix.end(), s.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                std::tolower(static_cast<unsigned char>(b)); });
+}
+
+const std::vector<host::DialogFilter> kProjectFilter = {{"Balkwerk", {"bwproj"}}};
+
+}  // namespace
+
+Persistence::Persistence(AppState& state, host::HostServices& host, UiPort& ui,
+                         Scheduler& scheduler)
+    : state_(state), host_(host), ui_(ui), scheduler_(scheduler) {}
+
+void Persistence::installHooks() {
+  state_.setChangeHook([this] { scheduleAutosave(); });
+  state_.setLoadHook([this] { resetAutosave(); });
+}
+
+void Persistence::cancelAutosave() {
+  if (autosaveTimer_ != 0) scheduler_.cancel(autosaveTimer_);
+  autosaveTimer_ = 0;
+}
+
+void Persistence::scheduleAutosave() {
+  ++changeCount_;
+  cancelAutosave();
+  autosaveTimer_ = scheduler_.start(autosaveDelay, [this] {
+    autosaveTimer_ = 0;
+    queueSave(false);
+  });
+}
+
+void Persistence::resetAutosave() {
+  ++saveGeneration_;
+  changeCount_ = 0;
+  cancelAutosave();
+}
+
+// ---- the save chain ----
+
+void Persistence::queueSave(bool force, Outcome done) {
+  saveQueue_.push_back({force, std::move(done)});
+  if (!saveRunning_) startNextSave();
+}
+
+void Persistence::startNextSave() {
+  if (saveQueue_.empty()) {
+    saveRunning_ = false;
+    return;
+  }
+  saveRunning_ = true;
+  QueuedSave next = std::move(saveQueue_.front());
+  saveQueue_.pop_front();
+  performSave(next.force, [this, done = std::move(next.done)](bool ok) {
+    // The next save starts after this one, whatever its outcome.
+    if (done) done(ok);
+    startNextSave();
+  });
+}
+
+void Persistence::ensurePaths(std::function<void(std::optional<std::string>)> then) {
+  if (cachedPaths_) return then(std::nullopt);
+  host_.appPaths([this, then = std::move(then)](host::Answer<host::AppPaths> answer) {
+    if (!answer.ok()) return then(answer.error);
+    if (!cachedPaths_) cachedPaths_ = *answer.value;
+    then(std::nullopt);
+  });
+}
+
+void Persistence::performSave(bool force, Outcome done) {
+  if (!state_.touched) return done(true);
+  if (!force && state_.saveStatus == SaveStatus::saved) return done(true);
+  // This save writes exactly this text to exactly this target.
+  const int generation = saveGeneration_;
+  const int changes = changeCount_;
+  auto text = std::make_shared<const std::string>(serializeProject(state_.file));
+  const std::optional<std::string> path = state_.filePath;
+  state_.setSaveStatus(SaveStatus::saving);
+
+  auto fail = [this, generation, done](const std::string& error) {
+    logFailure("save failed:", error);
+    if (generation == saveGeneration_) {
+      state_.setSaveStatus(SaveStatus::error);
+      ui_.showToast(std::string(msg(Msg::fileWrite)));
+    }
+    done(false);
+  };
+  auto succeed = [this, generation, changes, done] {
+    if (generation == saveGeneration_) {
+      state_.setSaveStatus(changes == changeCount_ ? SaveStatus::saved : SaveStatus::unsaved);
+    }
+    done(true);
+  };
+
+  ensurePaths([=, this](std::optional<std::string> pathError) {
+    if (pathError) return fail(*pathError);
+    if (generation != saveGeneration_) {
+      // A document was loaded while the paths were fetched: only the noted file is written.
+      if (!path) return done(true);
+      host_.writeTextFile(*path, *text, [done](host::Answer<host::Done> answer) {
+        if (!answer.ok()) logFailure("save after load failed:", answer.error);
+        done(true);
+      });
+      return;
+    }
+    const std::string target = path ? *path : cachedPaths_->autosave;
+    host_.writeTextFile(target, *text, [=, this](host::Answer<host::Done> written) {
+      if (!written.ok()) return fail(written.error);
+      writeSessionRecord(path, !path.has_value(), [=](std::optional<std::string> error) {
+        if (error) return fail(*error);
+        succeed();
+      });
+    });
+  });
+}
+
+// ---- commands ----
+
+void Persistence::saveCommand(bool saveAs, std::function<void()> done) {
+  if (const Validation problem = validateProject(state_.file.project)) {
+    ui_.openProjectSettings(*problem);
+    if (done) done();
+    return;
+  }
+  saveProject(saveAs, [done](bool) {
+    if (done) done();
+  });
+}
+
+void Persistence::askSavePath(const std::string& defaultName,
+                              std::function<void(std::optional<std::string>)> done) {
+  host_.saveFileDialog(
+      host::SaveDialogOptions{std::string(msg(Msg::saveAs)), defaultName, kProjectFilter},
+      [done = std::move(done)](host::Answer<std::optional<std::string>> answer) {
+        if (!answer.ok()) {
+          logFailure("save dialog failed:", answer.error);
+          return done(std::nullopt);
+        }
+        done(*answer.value);
+      });
+}
+
+void Persistence::saveProject(bool saveAs, Outcome done) {
+  cancelAutosave();
+  auto proceed = [this, done](const std::string& target) {
+    state_.touched = true;
+    state_.saveStatus = SaveStatus::unsaved;  // silently: the save announces "saving" itself
+    queueSave(true, [this, target, done](bool ok) {
+      if (ok) ui_.showToast(savedLabel(baseName(target)));
+      if (done) done(ok);
+    });
+  };
+  if (!saveAs && state_.filePath) return proceed(*state_.filePath);
+  askSavePath(safeFileName(state_.file.project.name, "bwproj"),
+              [this, done, proceed](std::optional<std::string> chosen) {
+                if (!chosen) {
+                  if (done) done(false);
+                  return;
+                }
+                std::string target = *chosen;
+                if (!endsWithNoCase(target, ".bwproj")) target += ".bwproj";
+                state_.filePath = target;
+                proceed(target);
+              });
+}
+
+void Persistence::confirmLeave(Outcome done) {
+  ui_.confirm(std::string(msg(Msg::confirmLeave)), std::move(done));
+}
+
+void Persistence::mayDiscardDocument(Outcome done) {
+  if (state_.touched && !state_.filePath) return confirmLeave(std::move(done));
+  if (state_.saveStatus == SaveStatus::unsaved || state_.saveStatus == SaveStatus::error) {
+    queueSave(false, [this, done](bool ok) {
+      if (ok) return done(true);
+      confirmLeave(done);
+    });
+    return;
+  }
+  done(true);
+}
+
+void Persistence::commitFocusedField(std::function<void()> then) {
+  ui_.releaseFocus();
+  scheduler_.start(0, std::move(then));
+}
+
+void Persistence::recordSession(std::optional<std::string> path, bool useAutosave, Outcome done) {
+  ensurePaths([=, this](std::optional<std::string> error) {
+    if (error) {
+      logFailure("session record failed:", *error);
+      return done(false);
+    }
+    writeSessionRecord(path, useAutosave, [done](std::optional<std::string> writeError) {
+      if (writeError) logFailure("session record failed:", *writeError);
+      done(!writeError);
+    });
+  });
+}
+
+void Persistence::writeSessionRecord(std::optional<std::string> path, bool useAutosave,
+                                     std::function<void(std::optional<std::string>)> done) {
+  if (!cachedPaths_) return done(std::nullopt);
+  host_.writeTextFile(cachedPaths_->session,
+                      serializeSessionRecord(SessionRecord{std::move(path), useAutosave}),
+                      [done = std::move(done)](host::Answer<host::Done> answer) {
+                        done(answer.ok() ? std::nullopt : std::optional(answer.error));
+                      });
+}
+
+void Persistence::newCommand(std::function<void()> done) {
+  auto finish = [done] {
+    if (done) done();
+  };
+  commitFocusedField([this, finish] {
+    if (ui_.isDialogOpen()) ui_.closeDialog();
+    mayDiscardDocument([this, finish](bool may) {
+      if (!may) return finish();
+      recordSession(std::nullopt, false, [this, finish](bool recorded) {
+        if (recorded) state_.loadDocument(newProjectFile(), std::nullopt, false, SaveStatus::unsaved);
+        finish();
+      });
+    });
+  });
+}
+
+void Persistence::chooseProjectToOpen(
+    std::function<void(std::optional<std::pair<std::string, std::string>>,
+                       std::optional<std::string>)> done) {
+  host_.openFileDialog(
+      host::OpenDialogOptions{false, std::string(msg(Msg::open)), kProjectFilter},
+      [this, done](host::Answer<std::optional<std::string>> answer) {
+        if (!answer.ok()) return done(std::nullopt, answer.error);
+        if (!*answer.value) return done(std::nullopt, std::nullopt);
+        const std::string path = **answer.value;
+        host_.readTextFile(path, [done, path](host::Answer<std::string> text) {
+          if (!text.ok()) return done(std::nullopt, text.error);
+          done(std::make_pair(std::move(*text.value), path), std::nullopt);
+        });
+      });
+}
+
+void Persistence::openCommand(std::function<void()> done) {
+  auto finish = [done] {
+    if (done) done();
+  };
+  // Host texts go to the log; the user sees the message of an invalid project.
+  auto failed = [this, finish](const std::string& error) {
+    logFailure("open failed:", error);
+    ui_.showToast(std::string(msg(Msg::invalidProject)));
+    finish();
+  };
+  commitFocusedField([this, finish, failed] {
+    if (ui_.isDialogOpen()) ui_.closeDialog();
+    mayDiscardDocument([this, finish, failed](bool may) {
+      if (!may) return finish();
+      chooseProjectToOpen([this, finish, failed](auto chosen, std::optional<std::string> error) {
+        if (error) return failed(*error);
+        if (!chosen) return finish();
+        ReadResult document = parseProjectText(chosen->first);
+        if (!document.ok()) return failed(document.error);
+        const std::string path = chosen->second;
+        state_.loadDocument(std::move(*document.file), path, true, SaveStatus::saved);
+        recordSession(path, false, [finish, failed](bool recorded) {
+          if (!recorded) return failed("session record not written");
+          finish();
+        });
+      });
+    });
+  });
+}
+
+// ---- start-up and closing ----
+
+void Persistence::readTextIfExists(
+    const std::string& path,
+    std::function<void(std::optional<std::string>, std::optional<std::string>)> done) {
+  host_.fileExists(path, [this, path, done](host::Answer<bool> exists) {
+    if (!exists.ok() || !*exists.value) return done(std::nullopt, std::nullopt);
+    host_.readTextFile(path, [done](host::Answer<std::string> text) {
+      if (!text.ok()) return done(std::nullopt, text.error);
+      done(std::move(*text.value), std::nullopt);
+    });
+  });
+}
+
+void Persistence::readSessionRecord(
+    std::function<void(std::optional<SessionRecord>, std::optional<std::string>)> done) {
+  if (!cachedPaths_) return done(std::nullopt, std::nullopt);
+  readTextIfExists(cachedPaths_->session,
+                   [done](std::optional<std::string> text, std::optional<std::string> error) {
+                     if (error) return done(std::nullopt, error);
+                     if (!text || text->empty()) return done(std::nullopt, std::nullopt);
+                     done(parseSessionRecord(*text), std::nullopt);
+                   });
+}
+
+void Persistence::restoreLastProject(std::function<void(RestoredProject)> done) {
+  auto fallback = [done] {
+    done(RestoredProject{sampleProject(), std::nullopt, false, SaveStatus::unsaved});
+  };
+  // A failure of ours carries its own message; a host failure shows as "cannot be read".
+  auto giveUp = [this, fallback](const std::string& error, std::optional<Msg> own) {
+    logFailure("restore failed:", error);
+    restoreMessage_ = std::string(msg(own.value_or(Msg::fileRead)));
+    fallback();
+  };
+  host_.appPaths([=, this](host::Answer<host::AppPaths> paths) {
+    if (!paths.ok()) return giveUp(paths.error, std::nullopt);
+    cachedPaths_ = *paths.value;
+    readSessionRecord([=, this](std::optional<SessionRecord> record,
+                                std::optional<std::string> error) {
+      if (error) return giveUp(*error, std::nullopt);
+      if (!record) return fallback();
+      auto tryAutosave = [=, this] {
+        if (!record->useAutosave) return fallback();
+        readTextIfExists(cachedPaths_->autosave, [=](std::optional<std::string> text,
+                                                     std::optional<std::string> readError) {
+          if (readError) return giveUp(*readError, std::nullopt);
+          if (!text || text->empty()) return fallback();
+          ReadResult document = parseProjectText(*text);
+          if (!document.ok()) return giveUp(document.error, Msg::invalidProject);
+          done(RestoredProject{std::move(*document.file), std::nullopt, true, SaveStatus::saved});
+        });
+      };
+      if (!record->filePath || record->filePath->empty()) return tryAutosave();
+      const std::string last = *record->filePath;
+      host_.fileExists(last, [=, this](host::Answer<bool> exists) {
+        if (!exists.ok() || !*exists.value) return tryAutosave();
+        host_.readTextFile(last, [=, this](host::Answer<std::string> text) {
+          if (!text.ok()) {
+            logFailure("restore of the last file failed:", text.error);
+            restoreMessage_ = std::string(msg(Msg::fileRead));
+            return tryAutosave();
+          }
+          ReadResult document = parseProjectText(*text.value);
+          if (!document.ok()) {
+            restoreMessage_ = document.error;
+            return tryAutosave();
+          }
+          done(RestoredProject{std::move(*document.file), last, true, SaveStatus::saved});
+        });
+      });
+    });
+  });
+}
+
+std::string Persistence::takeRestoreMessage() {
+  std::string message = std::move(restoreMessage_);
+  restoreMessage_.clear();
+  return message;
+}
+
+void Persistence::closeRequestHandler(host::PreventClose preventClose,
+                                      std::function<void()> finished) {
+  if (state_.saveStatus == SaveStatus::saved) {
+    if (finished) finished();
+    return;
+  }
+  queueSave(true, [preventClose, finished](bool ok) {
+    if (!ok && preventClose) preventClose();
+    if (finished) finished();
+  });
+}
+
+}  // namespace bw

@@ -1,0 +1,103 @@
+#pragma once
+// Keeping the user's work on disk: Save, Save as, Open, New, the autosave 800 ms after the last
+// change (to the document's own file, or to the autosave copy while it has none), the session
+// record of the last written document, restoring it at start-up, and writing pending work when
+// the window closes. Everything runs on the GUI thread; the waiting points are the host's
+// answers, the dialogs, the confirmation box and one zero-delay pause.
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/file_names.h"
+#include "app/ports.h"
+#include "host/host_services.h"
+
+namespace bw {
+
+inline constexpr int autosaveDelay = 800;  // ms
+
+// What start-up loads.
+struct RestoredProject {
+  ProjectFile file;
+  std::optional<std::string> filePath;
+  bool touched = false;
+  SaveStatus saveStatus = SaveStatus::unsaved;
+};
+
+class Persistence {
+ public:
+  using Outcome = std::function<void(bool)>;
+
+  Persistence(AppState& state, host::HostServices& host, UiPort& ui, Scheduler& scheduler);
+  Persistence(const Persistence&) = delete;
+  Persistence& operator=(const Persistence&) = delete;
+
+  // Installs scheduleAutosave as the change hook and resetAutosave as the load hook.
+  void installHooks();
+
+  void scheduleAutosave();
+  void resetAutosave();
+
+  // Chains one save behind the previous ones; `done` gets this save's own outcome.
+  void queueSave(bool force, Outcome done = {});
+  void saveCommand(bool saveAs, std::function<void()> done = {});
+  void saveProject(bool saveAs, Outcome done = {});
+  void openCommand(std::function<void()> done = {});
+  void newCommand(std::function<void()> done = {});
+  void mayDiscardDocument(Outcome done);
+  void commitFocusedField(std::function<void()> then);
+
+  void restoreLastProject(std::function<void(RestoredProject)> done);
+  std::string takeRestoreMessage();
+  // The close request: vetoes the close when pending work cannot be written.
+  void closeRequestHandler(host::PreventClose preventClose, std::function<void()> finished);
+
+  // For tests and the start-up sequence.
+  const std::optional<host::AppPaths>& cachedPaths() const { return cachedPaths_; }
+  int changeCount() const { return changeCount_; }
+  int saveGeneration() const { return saveGeneration_; }
+  bool autosavePending() const { return autosaveTimer_ != 0; }
+  bool saveRunning() const { return saveRunning_; }
+
+ private:
+  struct QueuedSave {
+    bool force;
+    Outcome done;
+  };
+  void startNextSave();
+  void performSave(bool force, Outcome done);
+  void cancelAutosave();
+  void ensurePaths(std::function<void(std::optional<std::string> error)> then);
+  void recordSession(std::optional<std::string> path, bool useAutosave, Outcome done);
+  void writeSessionRecord(std::optional<std::string> path, bool useAutosave,
+                          std::function<void(std::optional<std::string> error)> done);
+  void readSessionRecord(
+      std::function<void(std::optional<SessionRecord>, std::optional<std::string> error)> done);
+  void readTextIfExists(
+      const std::string& path,
+      std::function<void(std::optional<std::string> text, std::optional<std::string> error)> done);
+  void askSavePath(const std::string& defaultName,
+                   std::function<void(std::optional<std::string>)> done);
+  void chooseProjectToOpen(
+      std::function<void(std::optional<std::pair<std::string, std::string>> chosen,
+                         std::optional<std::string> error)> done);
+  void confirmLeave(Outcome done);
+
+  AppState& state_;
+  host::HostServices& host_;
+  UiPort& ui_;
+  Scheduler& scheduler_;
+
+  std::optional<host::AppPaths> cachedPaths_;
+  int autosaveTimer_ = 0;
+  int changeCount_ = 0;
+  int saveGeneration_ = 0;
+  bool saveRunning_ = false;
+  std::deque<QueuedSave> saveQueue_;
+  std::string restoreMessage_;
+};
+
+}  // namespace bw

@@ -1,0 +1,40 @@
+#pragma once
+// What the application core needs from the screen and from time, as small interfaces: the
+// window plugs in the real widgets and Qt timers, tests plug in fakes.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace bw {
+
+// One-shot timers on the GUI thread.
+class Scheduler {
+ public:
+  virtual ~Scheduler() = default;
+  // Calls `fn` once after `ms` milliseconds (0: after the current turn of event handling).
+  // Returns a handle for cancel().
+  virtual int start(int ms, std::function<void()> fn) = 0;
+  // Cancels a pending timer; unknown or fired handles are ignored.
+  virtual void cancel(int handle) = 0;
+};
+
+// Qt single-shot timers.
+std::unique_ptr<Scheduler> makeQtScheduler();
+
+// The screen, as far as the persistence commands need it.
+class UiPort {
+ public:
+  virtual ~UiPort() = default;
+  virtual void showToast(const std::string& text) = 0;
+  // The system confirmation box with OK and Cancel.
+  virtual void confirm(const std::string& question, std::function<void(bool ok)> answer) = 0;
+  // Opens the project settings form showing `message` in its error line.
+  virtual void openProjectSettings(const std::string& message) = 0;
+  virtual bool isDialogOpen() = 0;
+  virtual void closeDialog() = 0;
+  // Takes the input focus away from whatever field holds it, so its pending change applies.
+  virtual void releaseFocus() = 0;
+};
+
+}  // namespace bw

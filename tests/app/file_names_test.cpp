@@ -1,0 +1,37 @@
+#include "app/file_names.h"
+
+#include <gtest/gtest.h>
+
+namespace bw {
+namespace {
+
+TEST(FileNames, SafeFileNameAndBaseName) {
+  EXPECT_EQ(safeFileName("Dak / Gevel: fase 2", "bwproj"), "Dak-Gevel-fase-2.bwproj");
+  EXPECT_EQ(safeFileName("", "bwproj"), "Project.bwproj");
+  EXPECT_EQ(safeFileName("  \t ", "csv"), "Project.csv");
+  EXPECT_EQ(safeFileName("a\x01" "b", "pdf"), "a-b.pdf");
+  EXPECT_EQ(safeFileName("Café\xe2\x80\x83Noord\xef\xbb\xbf", "csv"), "Café-Noord.csv");
+  EXPECT_EQ(safeFileName("x<>y", "csv"), "x-y.csv");
+  EXPECT_EQ(baseName("/a/b/Dak.bwproj"), "Dak.bwproj");
+  EXPECT_EQ(baseName("C:\\plannen\\Dak.bwproj"), "Dak.bwproj");
+  EXPECT_EQ(baseName("/a/b/"), "/a/b/");
+  EXPECT_EQ(baseName(""), "");
+  EXPECT_EQ(bytesToBase64("%PDF"), "JVBERg==");
+}
+
+TEST(SessionRecord, CompactAndLenient) {
+  EXPECT_EQ(serializeSessionRecord({std::string("C:\\a \"b\".bwproj"), false}),
+            R"({"filePath":"C:\\a \"b\".bwproj","useAutosave":false})");
+  EXPECT_EQ(serializeSessionRecord({std::nullopt, true}), R"({"filePath":null,"useAutosave":true})");
+  EXPECT_EQ(parseSessionRecord(R"({"filePath":"/x","useAutosave":false})"),
+            (SessionRecord{std::string("/x"), false}));
+  EXPECT_EQ(parseSessionRecord(R"({"filePath":5,"useAutosave":"true","x":1})"),
+            (SessionRecord{std::nullopt, false}));
+  EXPECT_EQ(parseSessionRecord(R"({"useAutosave":true})"), (SessionRecord{std::nullopt, true}));
+  for (const char* none : {"", "[]", "null", "{", "\"x\"", "42"}) {
+    EXPECT_FALSE(parseSessionRecord(none)) << none;
+  }
+}
+
+}  // namespace
+}  // namespace bw

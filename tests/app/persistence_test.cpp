@@ -1,0 +1,452 @@
+// Persistence driven through the fake host, a fake screen and a manual clock.
+
+#include "app/persistence.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include "document/file_format.h"
+#include "document/messages.h"
+#include "document/sample.h"
+#include "fake_host.h"
+#include "fake_ui.h"
+
+namespace bw {
+namespace {
+
+using bwtest::FakeHost;
+using bwtest::FakeUi;
+using bwtest::ManualScheduler;
+
+const std::string kAutosave = "/data/nl.balkwerk.planner/autosave.bwproj";
+const std::string kSession = "/data/nl.balkwerk.planner/session.json";
+
+class PersistenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setTodaySource([] { return *IsoDate::parse("2026-12-15"); });
+    persistence.installHooks();
+  }
+  void TearDown() override {
+    settle();
+    setTodaySource({});
+  }
+  // Lets every host answer and every zero-delay pause through.
+  void settle() {
+    for (int i = 0; i < 50; ++i) {
+      host.settle();
+      clock.advance(0);
+    }
+  }
+  void edit(const std::string& name) {
+    state.applyEdit([&](ProjectFile& f) { f.project.name = name; });
+  }
+  void restore() {
+    bool restored = false;
+    persistence.restoreLastProject([&](RestoredProject r) {
+      state.loadDocument(std::move(r.file), r.filePath, r.touched, r.saveStatus);
+      restored = true;
+    });
+    settle();
+    ASSERT_TRUE(restored);
+  }
+  int writesTo(const std::string& path) const {
+    int n = 0;
+    for (const auto& c : host.calls) n += c.op == "write_text_file" && c.path == path;
+    return n;
+  }
+  static std::string session(const char* filePath, bool useAutosave) {
+    return serializeSessionRecord(
+        SessionRecord{filePath ? std::optional<std::string>(filePath) : std::nullopt, useAutosave});
+  }
+
+  FakeHost host;
+  FakeUi ui;
+  ManualScheduler clock;
+  AppState state;
+  Persistence persistence{state, host, ui, clock};
+};
+
+TEST_F(PersistenceTest, FirstStartShowsTheUntouchedSampleAndWritesNothing) {
+  restore();
+  EXPECT_EQ(host.callNames(), (std::vector<std::string>{"app_paths", "file_exists"}));
+  EXPECT_EQ(state.file, sampleProject());
+  EXPECT_FALSE(state.touched);
+  EXPECT_EQ(state.saveStatus, SaveStatus::unsaved);
+  EXPECT_EQ(persistence.takeRestoreMessage(), "");
+  bool prevented = false, finished = false;
+  persistence.closeRequestHandler([&] { prevented = true; }, [&] { finished = true; });
+  settle();
+  EXPECT_TRUE(finished);
+  EXPECT_FALSE(prevented);
+  EXPECT_TRUE(host.files.empty());
+}
+
+TEST_F(PersistenceTest, AutosaveCopyAndRestore) {
+  restore();
+  host.calls.clear();
+  edit("Dak");
+  clock.advance(799);
+  settle();
+  EXPECT_TRUE(host.calls.empty());
+  clock.advance(1);
+  settle();
+  EXPECT_EQ(host.callNames(), (std::vector<std::string>{"write_text_file", "write_text_file"}));
+  EXPECT_EQ(host.calls[0].path, kAutosave);
+  EXPECT_EQ(host.files[kSession], R"({"filePath":null,"useAutosave":true})");
+  EXPECT_EQ(state.saveStatus, SaveStatus::saved);
+
+  // The next start shows that document as saved, without a file.
+  AppState next;
+  Persistence again(next, host, ui, clock);
+  bool done = false;
+  again.restoreLastProject([&](RestoredProject r) {
+    EXPECT_EQ(r.file.project.name, "Dak");
+    EXPECT_FALSE(r.filePath);
+    EXPECT_TRUE(r.touched);
+    EXPECT_EQ(r.saveStatus, SaveStatus::saved);
+    done = true;
+  });
+  settle();
+  EXPECT_TRUE(done);
+}
+
+TEST_F(PersistenceTest, FileBackedDocumentsWriteTheirOwnFile) {
+  host.files["/p/dak.bwproj"] = serializeProject(sampleProject());
+  host.files[kSession] = session("/p/dak.bwproj", false);
+  restore();
+  EXPECT_EQ(state.filePath, "/p/dak.bwproj");
+  EXPECT_EQ(state.saveStatus, SaveStatus::saved);
+  host.calls.clear();
+  for (int i = 0; i < 5; ++i) {  // five changes within 800 ms: one save
+    edit("Dak " + std::to_string(i));
+    clock.advance(100);
+  }
+  clock.advance(800);
+  settle();
+  EXPECT_EQ(writesTo("/p/dak.bwproj"), 1);
+  EXPECT_EQ(writesTo(kSession), 1);
+  EXPECT_EQ(writesTo(kAutosave), 0);
+  EXPECT_EQ(host.files[kSession], R"({"filePath":"/p/dak.bwproj","useAutosave":false})");
+  EXPECT_EQ(parseProjectText(host.files["/p/dak.bwproj"]).file->project.name, "Dak 4");
+}
+
+TEST_F(PersistenceTest, ChangeDuringASaveLeavesUnsavedAndWritesAgain) {
+  restore();
+  edit("Een");
+  host.hold("write_text_file");
+  clock.advance(800);
+  settle();
+  EXPECT_EQ(state.saveStatus, SaveStatus::saving);
+  edit("Twee");  // arrives while the write is under way
+  host.release("write_text_file");
+  settle();
+  EXPECT_EQ(state.saveStatus, SaveStatus::unsaved);
+  EXPECT_EQ(parseProjectText(host.files[kAutosave]).file->project.name, "Een");  // noted text
+  clock.advance(800);
+  settle();
+  EXPECT_EQ(state.saveStatus, SaveStatus::saved);
+  EXPECT_EQ(parseProjectText(host.files[kAutosave]).file->project.name, "Twee");
+  EXPECT_EQ(writesTo(kAutosave), 2);
+}
+
+TEST_F(PersistenceTest, LoadWhileTheSaveWaitsForPaths) {
+  // No paths yet: the save has to ask for them, and a document is loaded meanwhile.
+  state.loadDocument(sampleProject(), std::string("/p/oud.bwproj"), true, SaveStatus::saved);
+  edit("Oud bewerkt");
+  host.hold("app_paths");
+  clock.advance(800);
+  settle();
+  state.loadDocument(newProjectFile(), std::nullopt, false, SaveStatus::unsaved);
+  host.release("app_paths");
+  settle();
+  // Only the noted file is written; no session record, no status change.
+  EXPECT_EQ(host.callNames(), (std::vector<std::string>{"app_paths", "write_text_file"}));
+  EXPECT_EQ(parseProjectText(host.files["/p/oud.bwproj"]).file->project.name, "Oud bewerkt");
+  EXPECT_EQ(state.saveStatus, SaveStatus::unsaved);
+  EXPECT_TRUE(ui.toasts.empty());
+}
+
+TEST_F(PersistenceTest, LoadWhileAWriteIsUnderWay) {
+  restore();
+  edit("Oud");
+  host.hold("write_text_file");
+  clock.advance(800);
+  settle();
+  state.loadDocument(sampleProject(), std::string("/p/ander.bwproj"), true, SaveStatus::saved);
+  host.failOperation("write_text_file", "disk vol");
+  host.release("write_text_file");
+  settle();
+  // The old document's write ended (here: failed) without touching the new document's status.
+  EXPECT_EQ(state.saveStatus, SaveStatus::saved);
+  EXPECT_TRUE(ui.toasts.empty());
+}
+
+TEST_F(PersistenceTest, FailingWriteReportsAndRetries) {
+  restore();
+  host.failOperation("write_text_file", "No space left on device (os error 28)");
+  edit("Dak");
+  clock.advance(800);
+  settle();
+  EXPECT_EQ(state.saveStatus, SaveStatus::error);
+  EXPECT_EQ(ui.toasts, std::vector<std::string>{"Het projectbestand kon niet worden opgeslagen."});
+  EXPECT_EQ(state.file.project.name, "Dak");  // nothing lost in memory
+
+  // Closing with the failing disk keeps the window open.
+  bool prevented = false, finished = false;
+  persistence.closeRequestHandler([&] { prevented = true; }, [&] { finished = true; });
+  settle();
+  EXPECT_TRUE(prevented && finished);
+  EXPECT_EQ(state.saveStatus, SaveStatus::error);
+
+  host.failOperation("write_text_file", "");
+  edit("Dak 2");
+  clock.advance(800);
+  settle();
+  EXPECT_EQ(state.saveStatus, SaveStatus::saved);
+  prevented = finished = false;
+  persistence.closeRequestHandler([&] { prevented = true; }, [&] { finished = true; });
+  EXPECT_TRUE(finished);
+  EXPECT_FALSE(prevented);
+}
+
+TEST_F(PersistenceTest, FailingSessionRecordIsAFailedSave) {
+  restore();
+  edit("Dak");
+  // The document write succeeds, the session record write fails.
+  host.hold("write_text_file");
+  clock.advance(800);
+  settle();
+  host.release("write_text_file");
+  host.failOperation("write_text_file", "Permission denied (os error 13)");
+  settle();
+  EXPECT_EQ(state.saveStatus, SaveStatus::error);
+}
+
+TEST_F(PersistenceTest, SaveAs) {
+  restore();
+  edit("Dak / Gevel: fase 2");
+  host.saveAnswers = {std::string("/p/Plan"), std::string("/p/PLAN.BWPROJ")};
+  host.calls.clear();
+  persistence.saveCommand(true);
+  settle();
+  EXPECT_EQ(host.callNames(), (std::vector<std::string>{"saveFileDialog", "write_text_file",
+                                                        "write_text_file"}));
+  EXPECT_EQ(host.calls[0].path, "Opslaan als");
+  EXPECT_EQ(host.calls[0].content, "Dak-Gevel-fase-2.bwproj");  // the proposed name
+  EXPECT_EQ(host.calls[1].path, "/p/Plan.bwproj");
+  EXPECT_EQ(state.filePath, "/p/Plan.bwproj");
+  EXPECT_EQ(ui.toasts.back(), "Opgeslagen: Plan.bwproj");
+  EXPECT_FALSE(persistence.autosavePending());
+
+  persistence.saveCommand(true);
+  settle();
+  EXPECT_EQ(state.filePath, "/p/PLAN.BWPROJ");
+  EXPECT_EQ(ui.toasts.back(), "Opgeslagen: PLAN.BWPROJ");
+
+  // Save of a document with a file asks nothing.
+  host.calls.clear();
+  persistence.saveCommand(false);
+  settle();
+  EXPECT_EQ(host.callNames(), (std::vector<std::string>{"write_text_file", "write_text_file"}));
+}
+
+TEST_F(PersistenceTest, CancelledSaveAsChangesNothing) {
+  restore();
+  edit("Dak");
+  EXPECT_TRUE(persistence.autosavePending());
+  const auto toasts = ui.toasts.size();
+  persistence.saveCommand(true);  // no answer queued: cancelled
+  settle();
+  EXPECT_EQ(ui.toasts.size(), toasts);
+  EXPECT_FALSE(state.filePath);
+  EXPECT_EQ(state.saveStatus, SaveStatus::unsaved);
+  EXPECT_FALSE(persistence.autosavePending());  // stays cancelled
+}
+
+TEST_F(PersistenceTest, SaveValidatesTheProjectFirst) {
+  restore();
+  edit("");
+  host.calls.clear();
+  persistence.saveCommand(false);
+  settle();
+  EXPECT_EQ(ui.settingsMessages, std::vector<std::string>{"Vul een projectnaam in."});
+  EXPECT_TRUE(host.calls.empty());
+  edit("<>:\"/\\|?*");
+  host.saveAnswers = {std::nullopt};
+  persistence.saveCommand(false);
+  settle();
+  EXPECT_EQ(host.calls.back().content, "Project.bwproj");
+}
+
+TEST_F(PersistenceTest, NewAsksForAnUnfiledDocument) {
+  restore();
+  edit("Werk");
+  ui.answers = {false};
+  persistence.newCommand();
+  settle();
+  EXPECT_EQ(ui.questions.size(), 1u);
+  EXPECT_EQ(ui.questions[0], msg(Msg::confirmLeave));
+  EXPECT_EQ(state.file.project.name, "Werk");
+
+  ui.answers = {true};
+  ui.dialogOpen = true;
+  host.calls.clear();
+  persistence.newCommand();
+  settle();
+  EXPECT_EQ(ui.dialogsClosed, 1);
+  EXPECT_GE(ui.focusReleased, 2);
+  EXPECT_EQ(state.file.project.name, "Nieuw project");
+  EXPECT_FALSE(state.touched);
+  EXPECT_EQ(host.files[kSession], R"({"filePath":null,"useAutosave":false})");
+  EXPECT_EQ(writesTo(kAutosave), 0);
+}
+
+TEST_F(PersistenceTest, NewSavesAFiledDocumentFirst) {
+  state.loadDocument(sampleProject(), std::string("/p/a.bwproj"), true, SaveStatus::saved);
+  edit("Gewijzigd");
+  persistence.newCommand();
+  settle();
+  EXPECT_TRUE(ui.questions.empty());
+  EXPECT_EQ(parseProjectText(host.files["/p/a.bwproj"]).file->project.name, "Gewijzigd");
+  EXPECT_EQ(state.file.project.name, "Nieuw project");
+
+  state.loadDocument(sampleProject(), std::string("/p/b.bwproj"), true, SaveStatus::saved);
+  edit("Gewijzigd");
+  host.failOperation("write_text_file", "disk vol");
+  ui.answers = {false};
+  persistence.newCommand();
+  settle();
+  EXPECT_EQ(ui.questions.size(), 1u);  // the save failed: now it asks
+  EXPECT_EQ(state.file.project.name, "Gewijzigd");
+}
+
+TEST_F(PersistenceTest, NewKeepsTheDocumentWhenTheSessionCannotBeWritten) {
+  restore();
+  host.failOperation("write_text_file", "disk vol");
+  persistence.newCommand();
+  settle();
+  EXPECT_EQ(state.file, sampleProject());
+  EXPECT_TRUE(ui.toasts.empty());
+}
+
+TEST_F(PersistenceTest, Open) {
+  restore();
+  host.files["/p/kapot.bwproj"] = "dit is geen json";
+  host.openAnswers = {std::string("/p/kapot.bwproj")};
+  persistence.openCommand();
+  settle();
+  EXPECT_EQ(ui.toasts, std::vector<std::string>{"Dit bestand is geen geldig Balkwerk-project."});
+  EXPECT_EQ(state.file, sampleProject());
+
+  ProjectFile other = sampleProject();
+  other.project.name = "Ander";
+  host.files["/p/ander.bwproj"] = serializeProject(other);
+  host.openAnswers = {std::string("/p/ander.bwproj")};
+  host.calls.clear();
+  persistence.openCommand();
+  settle();
+  EXPECT_EQ(host.callNames(), (std::vector<std::string>{"openFileDialog", "read_text_file",
+                                                        "write_text_file"}));
+  EXPECT_EQ(host.calls[0].path, "Openen");
+  EXPECT_EQ(state.file.project.name, "Ander");
+  EXPECT_EQ(state.filePath, "/p/ander.bwproj");
+  EXPECT_EQ(state.saveStatus, SaveStatus::saved);
+  EXPECT_TRUE(state.touched);
+  EXPECT_EQ(host.files[kSession], R"({"filePath":"/p/ander.bwproj","useAutosave":false})");
+
+  // Cancelled: nothing changes, nothing is shown.
+  host.openAnswers = {std::nullopt};
+  persistence.openCommand();
+  settle();
+  EXPECT_EQ(state.file.project.name, "Ander");
+  EXPECT_EQ(ui.toasts.size(), 1u);
+
+  // An unreadable file shows the same message and keeps the document.
+  host.openAnswers = {std::string("/p/weg.bwproj")};
+  persistence.openCommand();
+  settle();
+  EXPECT_EQ(ui.toasts.back(), "Dit bestand is geen geldig Balkwerk-project.");
+  EXPECT_EQ(state.file.project.name, "Ander");
+}
+
+TEST_F(PersistenceTest, RestoreProblems) {
+  struct Case {
+    std::map<std::string, std::string> files;
+    bool failPaths;
+    std::string message;
+  } cases[] = {
+      {{{kSession, session("/p/weg.bwproj", false)}}, false, ""},           // file deleted
+      {{{kSession, R"({"filePath":5,"useAutosave":false})"}}, false, ""},  // wrong type
+      {{{kSession, "{niet"}}, false, ""},                                 // damaged record
+      {{{kSession, session("/p/kapot.bwproj", false)}, {"/p/kapot.bwproj", "[]"}}, false,
+       "Dit bestand is geen geldig Balkwerk-project."},
+      {{{kSession, session(nullptr, true)}, {kAutosave, "{{"}}, false,
+       "Dit bestand is geen geldig Balkwerk-project."},
+      {{{kSession, session(nullptr, true)}, {kAutosave, ""}}, false, ""},
+      {{}, true, "Het projectbestand kon niet worden gelezen."},
+  };
+  for (const Case& c : cases) {
+    FakeHost h;
+    h.files = c.files;
+    if (c.failPaths) h.failOperation("app_paths", "unknown path");
+    AppState s;
+    Persistence p(s, h, ui, clock);
+    std::optional<RestoredProject> restored;
+    p.restoreLastProject([&](RestoredProject r) { restored = std::move(r); });
+    for (int i = 0; i < 20; ++i) h.settle();
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->file, sampleProject());
+    EXPECT_FALSE(restored->touched);
+    EXPECT_EQ(p.takeRestoreMessage(), c.message);
+    EXPECT_EQ(p.takeRestoreMessage(), "");
+  }
+  // An unreadable last file is reported as such.
+  FakeHost h;
+  h.files = {{kSession, session("/p/a.bwproj", false)}, {"/p/a.bwproj", "{}"}};
+  h.failOperation("read_text_file", "Permission denied (os error 13)");
+  AppState s;
+  Persistence p(s, h, ui, clock);
+  p.restoreLastProject([](RestoredProject) {});
+  for (int i = 0; i < 20; ++i) h.settle();
+  EXPECT_EQ(p.takeRestoreMessage(), "Het projectbestand kon niet worden gelezen.");
+}
+
+TEST_F(PersistenceTest, RestoreCallSequence) {
+  host.files = {{kSession, session("/p/a.bwproj", false)},
+                {"/p/a.bwproj", serializeProject(sampleProject())}};
+  restore();
+  EXPECT_EQ(host.callNames(), (std::vector<std::string>{"app_paths", "file_exists", "read_text_file",
+                                                        "file_exists", "read_text_file"}));
+  EXPECT_EQ(host.calls[3].path, "/p/a.bwproj");
+}
+
+TEST_F(PersistenceTest, SavesNeverOverlap) {
+  restore();
+  edit("A");
+  host.hold("write_text_file");
+  clock.advance(800);
+  settle();
+  persistence.queueSave(true);
+  persistence.queueSave(true);
+  settle();
+  EXPECT_EQ(host.heldCount("write_text_file"), 1);  // the others wait for the first
+  for (int i = 0; i < 6; ++i) {
+    host.release("write_text_file");
+    host.hold("write_text_file");
+    settle();
+  }
+  host.release("write_text_file");
+  settle();
+  EXPECT_EQ(writesTo(kAutosave), 3);
+  EXPECT_FALSE(persistence.saveRunning());
+}
+
+}  // namespace
+}  // namespace bw
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Test doubles for the application core's ports: a scheduler whose time only moves when the
+// test says so, and a screen that records what it was asked to show.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/ports.h"
+
+namespace bwtest {
+
+class ManualScheduler : public bw::Scheduler {
+ public:
+  int start(int ms, std::function<void()> fn) override;
+  void cancel(int handle) override;
+  // Moves time forward, firing every timer that falls due, in order of due time.
+  void advance(int ms);
+  int pending() const { return static_cast<int>(timers_.size()); }
+  long long now() const { return now_; }
+
+ private:
+  struct Timer {
+    long long due;
+    int handle;
+    std::function<void()> fn;
+  };
+  long long now_ = 0;
+  int next_ = 0;
+  std::map<int, Timer> timers_;
+};
+
+class FakeUi : public bw::UiPort {
+ public:
+  std::vector<std::string> toasts;
+  std::vector<std::string> questions;
+  std::deque<bool> answers;  // answers to the confirmation box; OK when none is queued
+  std::vector<std::string> settingsMessages;
+  bool dialogOpen = false;
+  int dialogsClosed = 0;
+  int focusReleased = 0;
+
+  void showToast(const std::string& text) override { toasts.push_back(text); }
+  void confirm(const std::string& question, std::function<void(bool)> answer) override;
+  void openProjectSettings(const std::string& message) override {
+    settingsMessages.push_back(message);
+    dialogOpen = true;
+  }
+  bool isDialogOpen() override { return dialogOpen; }
+  void closeDialog() override {
+    dialogOpen = false;
+    ++dialogsClosed;
+  }
+  void releaseFocus() override { ++focusReleased; }
+};
+
+}  // namespace bwtest
