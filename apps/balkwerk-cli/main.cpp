@@ -3,6 +3,8 @@
 //   balkwerk-cli sample OUT              write the sample project
 //   balkwerk-cli normalize IN OUT        repair a project file and write its canonical form
 //   balkwerk-cli plan IN                 print the print plan as JSON (IN may be "sample")
+//   balkwerk-cli pdf IN OUT              write the schedule as PDF
+//   balkwerk-cli csv IN OUT              write the task list as CSV
 //   --today YYYY-MM-DD                   fixes today's date (any command)
 //   --paper, --orientation, --fit, --margins, --split, --pages, --scale, --full-page
 //                                        override the project's print settings (plan)
@@ -22,7 +24,11 @@
 #include "document/sample.h"
 #include "host/file_ops.h"
 #include "plan_json.h"
+#include "print/csv_export.h"
 #include "print/layout.h"
+#include "print/pdf_renderer.h"
+
+#include <QGuiApplication>
 
 namespace {
 
@@ -31,6 +37,8 @@ constexpr const char* kUsage =
     "  balkwerk-cli sample UIT\n"
     "  balkwerk-cli normalize IN UIT\n"
     "  balkwerk-cli plan IN|sample [afdrukopties]\n"
+    "  balkwerk-cli pdf IN|sample UIT [afdrukopties]\n"
+    "  balkwerk-cli csv IN|sample UIT\n"
     "Opties:\n"
     "  --today JJJJ-MM-DD                    datum van vandaag vastzetten\n"
     "  --paper A4|A3|A2|A1\n"
@@ -169,9 +177,9 @@ int run(int argc, char** argv) {
   }
   if (args.empty()) return usage();
   const std::string& command = args[0];
-  const bool takesPrintOptions = command == "plan";
+  const bool takesPrintOptions = command == "plan" || command == "pdf" || command == "csv";
   if (!overrides.empty() && !takesPrintOptions) {
-    throw UsageError{"afdrukopties horen bij plan"};
+    throw UsageError{"afdrukopties horen bij plan, pdf en csv"};
   }
 
   if (command == "sample") {
@@ -192,6 +200,36 @@ int run(int argc, char** argv) {
     for (const PrintOverride& o : overrides) o(settings);
     std::cout << bwcli::printPlanJson(bw::buildPrintPlan(*file, settings));
     return std::cout.good() ? 0 : 1;
+  }
+  if (command == "pdf" || command == "csv") {
+    if (args.size() != 3) return usage();
+    const auto file = readProject(args[1], true);
+    if (!file) return 1;
+    bw::PrintSettings settings = file->print;
+    for (const PrintOverride& o : overrides) o(settings);
+    std::string bytes;
+    if (command == "pdf") {
+      // Logos are drawn with Qt's image facilities; no screen is needed.
+      if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+      int qtArgc = 1;
+      char name[] = "balkwerk-cli";
+      char* qtArgv[] = {name, nullptr};
+      QGuiApplication app(qtArgc, qtArgv);
+      try {
+        bytes = bw::renderPdf(*file, settings);
+      } catch (const std::exception& e) {
+        std::cerr << "balkwerk-cli: " << e.what() << "\n";
+        return fail(bw::Msg::fileWrite);
+      }
+    } else {
+      bytes = bw::buildCsv(*file);
+    }
+    const auto written = bw::host::replaceFile(args[2], bytes);
+    if (!written.ok()) {
+      std::cerr << "balkwerk-cli: " << written.error << "\n";
+      return fail(bw::Msg::fileWrite);
+    }
+    return 0;
   }
   return usage("onbekende opdracht: " + command);
 }

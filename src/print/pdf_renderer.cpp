@@ -1,0 +1,633 @@
+#include "print/pdf_renderer.h"
+
+#include <hpdf.h>
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "document/logo.h"
+#include "document/messages.h"
+#include "print/layout.h"
+#include "print/timescale.h"
+#include "timeline/geometry.h"
+#include "timeline/palette.h"
+
+namespace bw {
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+
+// ---- text ----
+
+char32_t decodeAt(std::string_view s, std::size_t& i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 1;
+  if (i + len > s.size()) len = 1;
+  char32_t cp = len == 1 ? c : c & (0xffu >> (len + 1));
+  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3fu);
+  i += len;
+  return cp;
+}
+
+bool isWhiteSpace(char32_t c) {
+  return c == ' ' || (c >= 0x09 && c <= 0x0d) || c == 0xa0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f ||
+         c == 0x205f || c == 0x3000 || c == 0xfeff;
+}
+
+char winAnsiOf(char32_t c) {
+  if (c >= 0x20 && c < 0x7f) return static_cast<char>(c);
+  if (c >= 0xa0 && c <= 0xff) return static_cast<char>(c);
+  switch (c) {
+    case 0x20ac: return '\x80';
+    case 0x201a: return '\x82';
+    case 0x0192: return '\x83';
+    case 0x201e: return '\x84';
+    case 0x2026: return '\x85';
+    case 0x2020: return '\x86';
+    case 0x2021: return '\x87';
+    case 0x02c6: return '\x88';
+    case 0x2030: return '\x89';
+    case 0x0160: return '\x8a';
+    case 0x2039: return '\x8b';
+    case 0x0152: return '\x8c';
+    case 0x017d: return '\x8e';
+    case 0x2018: return '\x91';
+    case 0x2019: return '\x92';
+    case 0x201c: return '\x93';
+    case 0x201d: return '\x94';
+    case 0x2022: return '\x95';
+    case 0x2013: return '\x96';
+    case 0x2014: return '\x97';
+    case 0x02dc: return '\x98';
+    case 0x2122: return '\x99';
+    case 0x0161: return '\x9a';
+    case 0x203a: return '\x9b';
+    case 0x0153: return '\x9c';
+    case 0x017e: return '\x9e';
+    case 0x0178: return '\x9f';
+    default: return '?';
+  }
+}
+
+struct Rgb01 {
+  float r, g, b;
+};
+
+Rgb01 colour(std::string_view hex) {
+  const Rgb c = parseColour(hex);
+  return {static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f,
+          static_cast<float>(c.b) / 255.0f};
+}
+
+enum class Align { left, centre, right };
+
+void throwOnError(HPDF_STATUS error, HPDF_STATUS detail, void* user) {
+  // Errors are collected and checked where it matters; a failed call returns an error code.
+  auto* last = static_cast<HPDF_STATUS*>(user);
+  *last = error;
+  (void)detail;
+}
+
+// The PDF writer, in millimetres from the top-left corner of the page.
+class Pdf {
+ public:
+  Pdf() : doc_(HPDF_New(throwOnError, &lastError_)) {
+    if (!doc_) throw std::runtime_error("PDF writer unavailable");
+    HPDF_SetCompressionMode(doc_, HPDF_COMP_ALL);
+    HPDF_UseUTFEncodings(doc_);
+    regular_ = HPDF_GetFont(doc_, "Helvetica", "WinAnsiEncoding");
+    bold_ = HPDF_GetFont(doc_, "Helvetica-Bold", "WinAnsiEncoding");
+    if (!regular_ || !bold_) throw std::runtime_error("PDF fonts unavailable");
+  }
+  ~Pdf() { HPDF_Free(doc_); }
+  Pdf(const Pdf&) = delete;
+  Pdf& operator=(const Pdf&) = delete;
+
+  void setInfo(HPDF_InfoType type, const std::string& utf8) {
+    // Information strings are written as Unicode from UTF-8.
+    HPDF_SetCurrentEncoder(doc_, "UTF-8");
+    HPDF_SetInfoAttr(doc_, type, utf8.c_str());
+  }
+
+  void addPage(double widthMm, double heightMm) {
+    page_ = HPDF_AddPage(doc_);
+    if (!page_) throw std::runtime_error("PDF page could not be added");
+    HPDF_Page_SetWidth(page_, static_cast<HPDF_REAL>(widthMm * kPointsPerMm));
+    HPDF_Page_SetHeight(page_, static_cast<HPDF_REAL>(heightMm * kPointsPerMm));
+    heightMm_ = heightMm;
+    font_ = nullptr;
+  }
+
+  void font(bool bold, double size) {
+    font_ = bold ? bold_ : regular_;
+    size_ = size;
+    HPDF_Page_SetFontAndSize(page_, font_, static_cast<HPDF_REAL>(size));
+  }
+  void fill(std::string_view hex) {
+    const Rgb01 c = colour(hex);
+    HPDF_Page_SetRGBFill(page_, c.r, c.g, c.b);
+  }
+  void stroke(std::string_view hex, double widthMm) {
+    const Rgb01 c = colour(hex);
+    HPDF_Page_SetRGBStroke(page_, c.r, c.g, c.b);
+    HPDF_Page_SetLineWidth(page_, static_cast<HPDF_REAL>(widthMm * kPointsPerMm));
+  }
+
+  // Width of WinAnsi text in the current font, in millimetres.
+  double width(std::string_view winAnsi) const {
+    if (winAnsi.empty()) return 0;
+    const HPDF_TextWidth w = HPDF_Font_TextWidth(
+        font_, reinterpret_cast<const HPDF_BYTE*>(winAnsi.data()), static_cast<HPDF_UINT>(winAnsi.size()));
+    return w.width * size_ / 1000.0 / kPointsPerMm;
+  }
+
+  // Collapses white space, encodes and draws; a text the writer refuses is drawn again in
+  // printable ASCII.
+  void text(std::string_view utf8, double x, double y, Align align = Align::left) {
+    drawEncoded(toWinAnsi(collapseWhitespace(utf8)), x, y, align);
+  }
+
+  // The text cut with "..." so that it fits `max` millimetres in the current font.
+  std::string truncated(std::string_view utf8, double max) const {
+    return truncatedEncoded(toWinAnsi(collapseWhitespace(utf8)), max);
+  }
+  // The same for text already collapsed and encoded: characters are taken off the end until
+  // the rest followed by "..." fits, or one character is left.
+  std::string truncatedEncoded(const std::string& t, double max) const {
+    double w = width(t);
+    if (max <= 2 || w <= max) return t;
+    const double dots = width("...");
+    std::size_t keep = t.size();
+    while (keep > 1 && w + dots > max) {
+      --keep;
+      w -= width(std::string_view(t).substr(keep, 1));  // glyph widths simply add up
+    }
+    return t.substr(0, keep) + "...";
+  }
+  void drawEncoded(const std::string& winAnsi, double x, double y, Align align) {
+    if (winAnsi.empty()) return;
+    double left = x;
+    if (align != Align::left) {
+      const double w = width(winAnsi);
+      left = align == Align::right ? x - w : x - w / 2;
+    }
+    lastError_ = HPDF_OK;
+    HPDF_Page_BeginText(page_);
+    HPDF_Page_TextOut(page_, pt(left), pt(heightMm_ - y), winAnsi.c_str());
+    HPDF_Page_EndText(page_);
+    if (lastError_ != HPDF_OK) {
+      HPDF_ResetError(doc_);
+      std::string ascii = winAnsi;
+      for (char& c : ascii) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '?';
+      }
+      HPDF_Page_BeginText(page_);
+      HPDF_Page_TextOut(page_, pt(left), pt(heightMm_ - y), ascii.c_str());
+      HPDF_Page_EndText(page_);
+    }
+  }
+
+  void fillRect(double x, double y, double w, double h) {
+    HPDF_Page_Rectangle(page_, pt(x), pt(heightMm_ - y - h), pt(w), pt(h));
+    HPDF_Page_Fill(page_);
+  }
+  void strokeRect(double x, double y, double w, double h) {
+    HPDF_Page_Rectangle(page_, pt(x), pt(heightMm_ - y - h), pt(w), pt(h));
+    HPDF_Page_Stroke(page_);
+  }
+  void fillRoundedRect(double x, double y, double w, double h, double r) {
+    r = std::max(0.0, std::min({r, w / 2, h / 2}));
+    if (r <= 0) return fillRect(x, y, w, h);
+    constexpr double k = 0.5522847498;  // control point distance of a quarter circle
+    const double top = heightMm_ - y;
+    const double bottom = top - h;
+    const double right = x + w;
+    HPDF_Page_MoveTo(page_, pt(x + r), pt(top));
+    HPDF_Page_LineTo(page_, pt(right - r), pt(top));
+    HPDF_Page_CurveTo(page_, pt(right - r + k * r), pt(top), pt(right), pt(top - r + k * r), pt(right), pt(top - r));
+    HPDF_Page_LineTo(page_, pt(right), pt(bottom + r));
+    HPDF_Page_CurveTo(page_, pt(right), pt(bottom + r - k * r), pt(right - r + k * r), pt(bottom), pt(right - r), pt(bottom));
+    HPDF_Page_LineTo(page_, pt(x + r), pt(bottom));
+    HPDF_Page_CurveTo(page_, pt(x + r - k * r), pt(bottom), pt(x), pt(bottom + r - k * r), pt(x), pt(bottom + r));
+    HPDF_Page_LineTo(page_, pt(x), pt(top - r));
+    HPDF_Page_CurveTo(page_, pt(x), pt(top - r + k * r), pt(x + r - k * r), pt(top), pt(x + r), pt(top));
+    HPDF_Page_ClosePath(page_);
+    HPDF_Page_Fill(page_);
+  }
+  void line(double x1, double y1, double x2, double y2) {
+    HPDF_Page_MoveTo(page_, pt(x1), pt(heightMm_ - y1));
+    HPDF_Page_LineTo(page_, pt(x2), pt(heightMm_ - y2));
+    HPDF_Page_Stroke(page_);
+  }
+  void triangle(double x1, double y1, double x2, double y2, double x3, double y3) {
+    HPDF_Page_MoveTo(page_, pt(x1), pt(heightMm_ - y1));
+    HPDF_Page_LineTo(page_, pt(x2), pt(heightMm_ - y2));
+    HPDF_Page_LineTo(page_, pt(x3), pt(heightMm_ - y3));
+    HPDF_Page_ClosePath(page_);
+    HPDF_Page_Fill(page_);
+  }
+
+  // Loads a PNG or JPEG from bytes; null when the writer refuses it.
+  HPDF_Image loadImage(const std::string& bytes, bool jpeg) {
+    lastError_ = HPDF_OK;
+    HPDF_Image image =
+        jpeg ? HPDF_LoadJpegImageFromMem(doc_, reinterpret_cast<const HPDF_BYTE*>(bytes.data()),
+                                         static_cast<HPDF_UINT>(bytes.size()))
+             : HPDF_LoadPngImageFromMem(doc_, reinterpret_cast<const HPDF_BYTE*>(bytes.data()),
+                                        static_cast<HPDF_UINT>(bytes.size()));
+    if (lastError_ != HPDF_OK || !image) {
+      HPDF_ResetError(doc_);
+      return nullptr;
+    }
+    return image;
+  }
+  bool drawImage(HPDF_Image image, double x, double y, double w, double h) {
+    lastError_ = HPDF_OK;
+    HPDF_Page_DrawImage(page_, image, pt(x), pt(heightMm_ - y - h), pt(w), pt(h));
+    if (lastError_ != HPDF_OK) {
+      HPDF_ResetError(doc_);
+      return false;
+    }
+    return true;
+  }
+
+  std::string bytes() {
+    lastError_ = HPDF_OK;
+    if (HPDF_SaveToStream(doc_) != HPDF_OK) throw std::runtime_error("PDF could not be written");
+    std::string out(HPDF_GetStreamSize(doc_), '\0');
+    HPDF_UINT32 size = static_cast<HPDF_UINT32>(out.size());
+    HPDF_ReadFromStream(doc_, reinterpret_cast<HPDF_BYTE*>(out.data()), &size);
+    out.resize(size);
+    HPDF_ResetStream(doc_);
+    return out;
+  }
+
+ private:
+  static HPDF_REAL pt(double mm) { return static_cast<HPDF_REAL>(mm * kPointsPerMm); }
+
+  HPDF_STATUS lastError_ = HPDF_OK;
+  HPDF_Doc doc_;
+  HPDF_Page page_ = nullptr;
+  HPDF_Font regular_ = nullptr;
+  HPDF_Font bold_ = nullptr;
+  HPDF_Font font_ = nullptr;
+  double size_ = 10;
+  double heightMm_ = 0;
+};
+
+// ---- the pages ----
+
+struct Logo {
+  HPDF_Image image = nullptr;
+  double width = 0;   // pixels
+  double height = 0;
+};
+
+struct Lookup {
+  std::unordered_map<std::string_view, const Phase*> phases;
+  std::unordered_map<std::string_view, const Task*> tasks;
+  std::unordered_map<std::string_view, const Milestone*> milestones;
+  std::unordered_map<std::string_view, std::vector<const Task*>> tasksOfPhase;
+  std::unordered_map<std::string_view, std::optional<PhaseSummary>> summaries;
+};
+
+std::string period(IsoDate a, IsoDate b) { return formatDate(a) + " - " + formatDate(b); }
+
+std::optional<PixelSpan> pdfBarSpan(const PrintPage& p, IsoDate start, IsoDate end, double minimum) {
+  const auto c = clipToSlice(p.rangeStart, p.dayStart, p.dayCount, start, end);
+  if (!c) return std::nullopt;
+  const double chartRight = p.chartLeft + p.chartWidth;
+  const double x = p.chartLeft + daysBetween(p.sliceStart, c->start) * p.dayWidth;
+  const double w = std::min(std::max(minimum, inclusiveDays(c->start, c->end) * p.dayWidth), chartRight - x);
+  if (w <= 0 || x >= chartRight) return std::nullopt;
+  return PixelSpan{x, w};
+}
+
+class PageDrawer {
+ public:
+  PageDrawer(Pdf& pdf, const ProjectFile& file, const Lookup& lookup, const Logo& logo, IsoDate today)
+      : pdf_(pdf), file_(file), lookup_(lookup), logo_(logo), today_(today) {}
+
+  void draw(const PrintPage& p) {
+    header(p);
+    scale(p);
+    body(p);
+    centres_.clear();
+    for (std::size_t i = 0; i < p.rows.size(); ++i) row(p, i);
+    dependencies(p);
+    footer(p);
+  }
+
+ private:
+  double top(const PrintPage& p) const { return p.margin + p.headerHeight + p.scaleHeight; }
+  double bottom(const PrintPage& p) const {
+    return top(p) + static_cast<double>(p.rows.size()) * p.rowHeight;
+  }
+
+  std::string projectName() const {
+    return file_.project.name.empty() ? std::string(msg(Msg::unnamed)) : file_.project.name;
+  }
+
+  void header(const PrintPage& p) {
+    const double m = p.margin;
+    const double right = p.paperWidth - m;
+    if (!p.showLogo) {
+      pdf_.font(true, 11);
+      pdf_.fill(Palette::text);
+      pdf_.drawEncoded(pdf_.truncated(projectName(), right - m - 48), m, m + 6, Align::left);
+      pdf_.font(false, 8);
+      pdf_.fill(Palette::muted);
+      pdf_.text(period(p.sliceStart, p.sliceEnd), right, m + 6, Align::right);
+      return;
+    }
+    double x0 = m;
+    if (logo_.image && logo_.height > 0 && logo_.width > 0) {
+      const double lw = std::min(28.0, 12.0 * logo_.width / logo_.height);
+      if (pdf_.drawImage(logo_.image, m, m, lw, 12)) x0 = m + lw + 3;
+    }
+    if (!file_.project.company.empty()) {
+      pdf_.font(false, 8);
+      pdf_.fill(Palette::muted);
+      pdf_.text(file_.project.company, x0, m + 3.5);
+    }
+    pdf_.font(true, 13);
+    pdf_.fill(Palette::text);
+    pdf_.drawEncoded(pdf_.truncated(projectName(), right - x0 - 42), x0, m + 8.5, Align::left);
+    pdf_.font(false, 8);
+    pdf_.fill(Palette::muted);
+    std::string details = collapseWhitespace(projectLabel(file_.project.projectNumber));
+    if (!file_.project.address.empty()) details += "   " + collapseWhitespace(file_.project.address);
+    // The three-space gap survives: the text is encoded without collapsing again.
+    pdf_.drawEncoded(pdf_.truncatedEncoded(toWinAnsi(details), right - x0 - 42), x0, m + 12.5,
+                     Align::left);
+    pdf_.text(period(file_.project.startDate, file_.project.endDate), right, m + 8.5, Align::right);
+    pdf_.font(false, 7);
+    pdf_.text(period(p.sliceStart, p.sliceEnd), right, m + 12.5, Align::right);
+  }
+
+  void scale(const PrintPage& p) {
+    const double m = p.margin;
+    const double s = m + p.headerHeight;
+    pdf_.fill(Palette::headerBand);
+    pdf_.fillRect(m, s, p.labelWidth + p.chartWidth, p.scaleHeight);
+    pdf_.stroke("#d5dae0", 0.15);
+    pdf_.strokeRect(m, s, p.labelWidth + p.chartWidth, p.scaleHeight);
+    pdf_.line(p.chartLeft, s, p.chartLeft, s + p.scaleHeight);
+    pdf_.font(true, 8);
+    pdf_.fill(Palette::text);
+    pdf_.text(msg(Msg::task), m + 2, s + 5.5);
+    const std::vector<ScaleBand> bands = printScaleBands(p);
+    pdf_.font(true, 7.5);
+    pdf_.fill(Palette::text);
+    for (const ScaleBand& b : bands) {
+      if (b.level == 0 && !b.label.empty()) pdf_.text(b.label, p.chartLeft + b.x + 0.6, s + 3.4);
+    }
+    pdf_.font(false, 6.5);
+    pdf_.fill(Palette::muted);
+    for (const ScaleBand& b : bands) {
+      if (b.level == 1 && !b.label.empty()) pdf_.text(b.label, p.chartLeft + b.x + 0.6, s + 7.4);
+    }
+  }
+
+  void body(const PrintPage& p) {
+    const double t = top(p);
+    const double b = bottom(p);
+    if (b <= t) return;
+    const TimelineRange slice{p.sliceStart, p.sliceEnd, p.dayCount};
+    pdf_.fill("#eef3f8");
+    for (const PixelSpan& run : weekendRuns(slice, p.dayWidth)) {
+      pdf_.fillRect(p.chartLeft + run.x, t, std::min(run.w, p.chartWidth - run.x), b - t);
+    }
+    pdf_.stroke(Palette::monthLine, 0.12);
+    for (double x : monthStartOffsets(slice, p.dayWidth)) {
+      if (x > 0 && x < p.chartWidth) pdf_.line(p.chartLeft + x, t, p.chartLeft + x, b);
+    }
+    const int k = daysBetween(p.sliceStart, today_);
+    if (k >= 0 && k < p.dayCount) {
+      pdf_.stroke(Palette::today, 0.35);
+      pdf_.line(p.chartLeft + k * p.dayWidth, t, p.chartLeft + k * p.dayWidth, b);
+    }
+  }
+
+  void row(const PrintPage& p, std::size_t i) {
+    const RowRef& r = p.rows[i];
+    const double m = p.margin;
+    const double rh = p.rowHeight;
+    const double y = top(p) + static_cast<double>(i) * rh;
+    const double ty = y + 0.68 * rh;
+    const double chartRight = p.chartLeft + p.chartWidth;
+    pdf_.fill(r.kind == RowKind::phase     ? Palette::phaseRow
+              : r.kind == RowKind::section ? Palette::sectionRow
+                                           : std::string_view("#ffffff"));
+    pdf_.fillRect(m, y, p.labelWidth, rh);
+    pdf_.stroke("#e6e9ed", 0.1);
+    pdf_.line(m, y + rh, chartRight, y + rh);
+
+    switch (r.kind) {
+      case RowKind::section:
+        pdf_.font(true, 7);
+        pdf_.fill(Palette::muted);
+        pdf_.text(upperCase(msg(Msg::milestones)), m + 2, ty);
+        break;
+      case RowKind::phase: {
+        auto it = lookup_.phases.find(r.id);
+        if (it == lookup_.phases.end()) break;
+        pdf_.font(true, 7.5);
+        pdf_.fill(Palette::text);
+        pdf_.drawEncoded(pdf_.truncated(upperCase(it->second->name), p.labelWidth - 4), m + 2, ty,
+                         Align::left);
+        auto summary = lookup_.summaries.find(r.id);
+        if (summary == lookup_.summaries.end() || !summary->second) break;
+        const auto span = pdfBarSpan(p, summary->second->start, summary->second->end, 1.6);
+        if (!span) break;
+        const double by = y + (rh - 2.2) / 2;
+        pdf_.fill(Palette::phase);
+        pdf_.fillRoundedRect(span->x, by, span->w, 2.2, 0.3);
+        pdf_.fill(Palette::phaseProgress);
+        pdf_.fillRect(span->x, by, span->w * summary->second->progress / 100.0, 2.2);
+        break;
+      }
+      case RowKind::task: {
+        auto it = lookup_.tasks.find(r.id);
+        if (it == lookup_.tasks.end()) break;
+        const Task& t = *it->second;
+        centres_[t.id] = y + rh / 2;
+        pdf_.font(false, 8);
+        pdf_.fill(Palette::text);
+        pdf_.drawEncoded(pdf_.truncated(t.name, p.labelWidth - 5), m + 3, ty, Align::left);
+        const auto span = pdfBarSpan(p, t.startDate, t.endDate, 0.35);
+        if (!span) break;
+        const double bh = std::min(3.2, rh - 2);
+        if (bh <= 0) break;  // rows too low for a bar
+        const double by = y + (rh - bh) / 2;
+        const std::string_view status = Palette::status(t.status);
+        pdf_.fill(tintColor(status, 0.45));
+        pdf_.fillRoundedRect(span->x, by, span->w, bh, 0.3);
+        pdf_.fill(status);
+        pdf_.fillRect(span->x, by, std::max(0.25, span->w * t.progress / 100.0), bh);
+        if (t.priority == TaskPriority::high || t.priority == TaskPriority::critical) {
+          pdf_.fill(Palette::priority(t.priority));
+          pdf_.fillRect(span->x, by, std::min(0.7, span->w), bh);
+        }
+        break;
+      }
+      case RowKind::milestone: {
+        auto it = lookup_.milestones.find(r.id);
+        if (it == lookup_.milestones.end()) break;
+        const Milestone& ms = *it->second;
+        centres_[ms.id] = y + rh / 2;
+        pdf_.font(false, 8);
+        pdf_.fill(Palette::text);
+        pdf_.drawEncoded(pdf_.truncated(ms.name, p.labelWidth - 16), m + 3, ty, Align::left);
+        pdf_.font(false, 6.5);
+        pdf_.fill(Palette::muted);
+        pdf_.text(formatDayMonth(ms.date), p.chartLeft - 1.5, ty, Align::right);
+        if (!clipToSlice(p.rangeStart, p.dayStart, p.dayCount, ms.date, ms.date)) break;
+        const double cx = p.chartLeft + daysBetween(p.sliceStart, ms.date) * p.dayWidth + p.dayWidth / 2;
+        const double cy = y + rh / 2;
+        if (cx < p.chartLeft || cx > chartRight) break;
+        pdf_.fill(Palette::milestone);
+        pdf_.triangle(cx, cy - 1.4, cx + 1.4, cy, cx, cy + 1.4);
+        pdf_.triangle(cx, cy - 1.4, cx - 1.4, cy, cx, cy + 1.4);
+        break;
+      }
+    }
+  }
+
+  void dependencies(const PrintPage& p) {
+    const double t = top(p);
+    const double b = bottom(p);
+    const double chartRight = p.chartLeft + p.chartWidth;
+    bool styled = false;
+    for (const Dependency& d : file_.dependencies) {
+      auto from = lookup_.tasks.find(d.fromTaskId);
+      auto to = lookup_.tasks.find(d.toTaskId);
+      if (from == lookup_.tasks.end() || to == lookup_.tasks.end()) continue;
+      auto y1 = centres_.find(d.fromTaskId);
+      auto y2 = centres_.find(d.toTaskId);
+      if (y1 == centres_.end() || y2 == centres_.end()) continue;
+      const Task& a = *from->second;
+      const Task& c = *to->second;
+      const auto ca = clipToSlice(p.rangeStart, p.dayStart, p.dayCount, a.startDate, a.endDate);
+      const auto cc = clipToSlice(p.rangeStart, p.dayStart, p.dayCount, c.startDate, c.endDate);
+      if (!ca || !cc) continue;
+      const auto cx = [&](double x) { return std::clamp(x, p.chartLeft, chartRight); };
+      const auto cy = [&](double y) { return std::clamp(y, t, b); };
+      const double x1 = cx(p.chartLeft + (daysBetween(p.sliceStart, ca->end) + 1) * p.dayWidth);
+      const double x2 = cx(p.chartLeft + daysBetween(p.sliceStart, cc->start) * p.dayWidth);
+      const double xm = cx((p.chartLeft + (daysBetween(p.sliceStart, ca->end) + 1) * p.dayWidth +
+                            p.chartLeft + daysBetween(p.sliceStart, cc->start) * p.dayWidth) / 2);
+      const double ya = cy(y1->second);
+      const double yb = cy(y2->second);
+      if (!styled) {
+        pdf_.stroke(Palette::dep, 0.25);
+        styled = true;
+      }
+      pdf_.line(x1, ya, xm, ya);
+      pdf_.line(xm, ya, xm, yb);
+      pdf_.line(xm, yb, x2, yb);
+    }
+  }
+
+  void footer(const PrintPage& p) {
+    const double m = p.margin;
+    const double fy = p.paperHeight - m - 2;
+    pdf_.font(false, 8);
+    pdf_.fill(Palette::muted);
+    const std::string app(msg(Msg::appName));
+    pdf_.text(file_.project.company.empty() ? app : file_.project.company + " / " + app, m, fy);
+    pdf_.text(formatDate(today_), p.paperWidth / 2, fy, Align::centre);
+    pdf_.text(pageFooterLabel(p.number, p.pageCount), p.paperWidth - m, fy, Align::right);
+  }
+
+  Pdf& pdf_;
+  const ProjectFile& file_;
+  const Lookup& lookup_;
+  const Logo& logo_;
+  IsoDate today_;
+  std::unordered_map<std::string_view, double> centres_;
+};
+
+}  // namespace
+
+std::string collapseWhitespace(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool pendingSpace = false;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t start = i;
+    const char32_t c = decodeAt(text, i);
+    if (isWhiteSpace(c)) {
+      pendingSpace = !out.empty();
+      continue;
+    }
+    if (pendingSpace) out += ' ';
+    pendingSpace = false;
+    out.append(text.substr(start, i - start));
+  }
+  return out;
+}
+
+std::string toWinAnsi(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t i = 0;
+  while (i < utf8.size()) out += winAnsiOf(decodeAt(utf8, i));
+  return out;
+}
+
+std::string upperCase(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUpper().toStdString();
+}
+
+std::string renderPdf(const ProjectFile& file, const PrintSettings& settings) {
+  const PrintPlan plan = buildPrintPlan(file, settings);
+  const IsoDate today = todayIso();
+  Pdf pdf;
+  pdf.setInfo(HPDF_INFO_TITLE,
+              file.project.name.empty() ? std::string(msg(Msg::unnamed)) : file.project.name);
+  pdf.setInfo(HPDF_INFO_SUBJECT, file.project.projectNumber);
+  pdf.setInfo(HPDF_INFO_CREATOR, std::string(msg(Msg::appName)));
+
+  Lookup lookup;
+  for (const Phase& p : file.phases) lookup.phases.try_emplace(p.id, &p);
+  for (const Task& t : file.tasks) {
+    lookup.tasks.try_emplace(t.id, &t);
+    lookup.tasksOfPhase[t.phaseId].push_back(&t);
+  }
+  for (const Milestone& m : file.milestones) lookup.milestones.try_emplace(m.id, &m);
+  for (const Phase& p : file.phases) {
+    auto it = lookup.tasksOfPhase.find(p.id);
+    lookup.summaries.try_emplace(
+        p.id, it == lookup.tasksOfPhase.end() ? std::nullopt : summarizePhase(it->second));
+  }
+
+  Logo logo;
+  if (!file.project.logo.empty()) {
+    if (const auto converted = logoForPdf(file.project.logo.view())) {
+      if (const auto bytes = dataUrlBytes(*converted)) {
+        logo.image = pdf.loadImage(*bytes, imageFormatOf(*converted) == "JPEG");
+        if (logo.image) {
+          logo.width = HPDF_Image_GetWidth(logo.image);
+          logo.height = HPDF_Image_GetHeight(logo.image);
+        }
+      }
+    }
+  }
+
+  PageDrawer drawer(pdf, file, lookup, logo, today);
+  for (const PrintPage& page : plan.pages) {
+    pdf.addPage(page.paperWidth, page.paperHeight);
+    drawer.draw(page);
+  }
+  return pdf.bytes();
+}
+
+}  // namespace bw

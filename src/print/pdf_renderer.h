@@ -1,0 +1,26 @@
+#pragma once
+// The schedule as a paginated vector PDF: one PDF page per page of the print plan, drawn in
+// millimetres with the standard Helvetica fonts (WinAnsi encoding; a character outside it
+// prints as "?").
+
+#include <string>
+#include <string_view>
+
+#include "document/model.h"
+
+namespace bw {
+
+// The PDF bytes for the document under the given print settings.
+std::string renderPdf(const ProjectFile& file, const PrintSettings& settings);
+inline std::string renderPdf(const ProjectFile& file) { return renderPdf(file, file.print); }
+
+// Every run of white space (line breaks and tabs included) becomes one space; the ends are
+// trimmed.
+std::string collapseWhitespace(std::string_view text);
+// UTF-8 text in the PDF's single-byte encoding (Windows-1252); each character it cannot encode
+// becomes "?".
+std::string toWinAnsi(std::string_view utf8);
+// The upper-case form of UTF-8 text, as the headings print it.
+std::string upperCase(std::string_view utf8);
+
+}  // namespace bw

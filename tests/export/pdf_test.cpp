@@ -1,0 +1,190 @@
+// The PDF checked from the outside: parsed back with poppler's tools and qpdf.
+
+#include "print/pdf_renderer.h"
+
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "document/base64.h"
+#include "document/file_format.h"
+#include "document/sample.h"
+#include "print/csv_export.h"
+#include "print/layout.h"
+
+namespace fs = std::filesystem;
+
+namespace bw {
+namespace {
+
+std::string run(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int rc = ::pclose(pipe);
+  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return out;
+}
+
+class Pdf : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setTodaySource([] { return *IsoDate::parse("2026-12-15"); });
+    dir = fs::temp_directory_path() / ("bw-pdf-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    setTodaySource({});
+    fs::remove_all(dir);
+  }
+  std::string write(const std::string& bytes, const std::string& name = "out.pdf") {
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  fs::path dir;
+};
+
+TEST_F(Pdf, SampleSchedule) {
+  const std::string path = write(renderPdf(sampleProject()));
+  int status = 0;
+  const std::string check = run("qpdf --check " + path + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << check;
+  const std::string info = run("pdfinfo " + path);
+  EXPECT_NE(info.find("Title:           Voorbeeld bouwproject"), std::string::npos) << info;
+  EXPECT_NE(info.find("Subject:         VB-2026-014"), std::string::npos);
+  EXPECT_NE(info.find("Creator:         Balkwerk"), std::string::npos);
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos);
+  EXPECT_NE(info.find("841.89 x 595.276 pts (A4)"), std::string::npos);
+
+  const std::string fonts = run("pdffonts " + path);
+  EXPECT_NE(fonts.find("Helvetica                            Type 1            WinAnsi          no"),
+            std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("Helvetica-Bold                       Type 1            WinAnsi          no"),
+            std::string::npos);
+
+  const std::string page1 = run("pdftotext -f 1 -l 1 -raw " + path + " -");
+  // The details line keeps its three-space gap (text extraction would fold it).
+  const std::string plain = (dir / "plain.pdf").string();
+  run("qpdf --qdf --object-streams=disable " + path + " " + plain);
+  EXPECT_NE(run("cat " + plain).find("(Project: VB-2026-014   Leeuwarden) Tj"), std::string::npos);
+  for (const char* text : {"Vlotbouw", "Voorbeeld bouwproject", "Project: VB-2026-014 Leeuwarden",
+                           "01-09-2026 - 22-12-2026", "30-08-2026 - 27-12-2026", "Taak", "W36",
+                           "September 2026", "VOORBEREIDING", "Materialen bestellen", "AFWERKING",
+                           "Stucwerk", "Vlotbouw / Balkwerk", "15-12-2026",
+                           "Planning - Pagina 1 van 2"}) {
+    EXPECT_NE(page1.find(text), std::string::npos) << text << "\n" << page1;
+  }
+  EXPECT_EQ(page1.find("Schilderwerk"), std::string::npos);
+  const std::string page2 = run("pdftotext -f 2 -l 2 -raw " + path + " -");
+  for (const char* text : {"Voorbeeld bouwproject", "30-08-2026 - 27-12-2026", "Schilderwerk",
+                           "Eindschoonmaak", "MIJLPALEN", "Start fundering", "21-09", "Oplevering",
+                           "22-12", "Planning - Pagina 2 van 2"}) {
+    EXPECT_NE(page2.find(text), std::string::npos) << text << "\n" << page2;
+  }
+  EXPECT_EQ(page2.find("Vlotbouw\n"), std::string::npos);  // no company line after page 1
+
+  // The logo is on page 1 only.
+  const std::string images = run("pdfimages -list " + path);
+  EXPECT_NE(images.find("\n   1     0 image      96    96"), std::string::npos) << images;
+  EXPECT_EQ(images.find("\n   2 "), std::string::npos) << images;
+}
+
+TEST_F(Pdf, PageSizesFollowThePlan) {
+  ProjectFile f = sampleProject();
+  f.project.endDate = addDays(f.project.startDate, 392);
+  f.project.logo = SharedText();
+  f.project.company = "";
+  PrintSettings s = f.print;
+  s.paperSize = PaperSize::A3;
+  s.orientation = PageOrientation::portrait;
+  s.multiPage = MultiPageMode::manual;
+  s.horizontalPages = 3;
+  const PrintPlan plan = buildPrintPlan(f, s);
+  const std::string path = write(renderPdf(f, s));
+  const std::string info = run("pdfinfo -f 1 -l 100 " + path);
+  EXPECT_NE(info.find("Pages:           " + std::to_string(plan.pages.size())), std::string::npos) << info;
+  EXPECT_NE(info.find("Page    1 size:  841.89 x 1190.55 pts (A3)"), std::string::npos) << info;
+  EXPECT_EQ(run("pdfimages -list " + path).find("image"), std::string::npos);
+  const std::string page1 = run("pdftotext -f 1 -l 1 -raw " + path + " -");
+  EXPECT_NE(page1.find("\nBalkwerk "), std::string::npos) << page1;  // footer without company
+  EXPECT_NE(page1.find("Planning - Pagina 1 van " + std::to_string(plan.pages.size())),
+            std::string::npos);
+}
+
+TEST_F(Pdf, TextsOutsideTheFontPrintAsQuestionMarks) {
+  ProjectFile f = sampleProject();
+  f.project.name = "Café € 5 – \xe2\x98\x83 \xf0\x9f\x98\x80 ok";
+  f.project.projectNumber = "";
+  f.project.address = "Straat\n  12";
+  f.tasks[0].name = "Een heel erg lange taaknaam die nooit in de kolom past omdat hij zo lang is";
+  const std::string path = write(renderPdf(f));
+  const std::string page1 = run("pdftotext -f 1 -l 1 -raw " + path + " -");
+  EXPECT_NE(page1.find("Café € 5 – ? ? ok"), std::string::npos) << page1;
+  EXPECT_NE(page1.find("Project: — Straat 12"), std::string::npos) << page1;  // em dash prints too
+  EXPECT_NE(page1.find("Een heel erg lange taaknaam"), std::string::npos);
+  EXPECT_NE(page1.find("..."), std::string::npos);
+  EXPECT_EQ(page1.find("zo lang is"), std::string::npos);
+}
+
+TEST(PdfText, Helpers) {
+  EXPECT_EQ(collapseWhitespace("  a \t\n b\xe2\x80\x83 c  "), "a b c");
+  EXPECT_EQ(collapseWhitespace(""), "");
+  EXPECT_EQ(toWinAnsi("Café €5 – ‘x’"), "Caf\xe9 \x80" "5 \x96 \x91x\x92");
+  EXPECT_EQ(toWinAnsi("\xe2\x98\x83\x01"), "??");
+  EXPECT_EQ(upperCase("Voorbereiding één"), "VOORBEREIDING ÉÉN");
+}
+
+TEST_F(Pdf, AnyReadableDocumentRenders) {
+  // Odd but valid documents: no rows, a phase without tasks, tiny rows, everything collapsed.
+  const char* texts[] = {
+      R"({"project":{"startDate":"2026-01-01","endDate":"2026-01-01"}})",
+      R"({"project":{},"phases":[{"id":"p","name":"Leeg"}]})",
+      R"({"project":{"startDate":"2020-01-01","endDate":"2029-12-31"},"tasks":[{},{},{}],
+          "milestones":[{"name":"M","date":"1999-01-01"}],"print":{"fitMode":"custom","customScale":25,"fullPage":false}})",
+      R"({"project":{"logo":"data:image/png;base64,AAAA"},"phases":[{"id":"p","name":"P","collapsed":true}],"tasks":[{"phaseId":"p"}]})",
+  };
+  for (const char* text : texts) {
+    const ReadResult r = parseProjectText(text);
+    ASSERT_TRUE(r.ok());
+    const std::string bytes = renderPdf(*r.file);
+    ASSERT_EQ(bytes.rfind("%PDF-", 0), 0u) << text;
+    int status = 0;
+    run("qpdf --check " + write(bytes) + " >/dev/null 2>&1", &status);
+    EXPECT_EQ(status, 0) << text;
+  }
+}
+
+TEST_F(Pdf, CommandLineWritesTheFile) {
+  const std::string out = (dir / "cli.pdf").string();
+  int status = 0;
+  run(std::string(BW_CLI_PATH) + " pdf sample " + out + " --today 2026-12-15 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(run("pdfinfo " + out).find("Pages:           2"), std::string::npos);
+  const std::string csv = (dir / "cli.csv").string();
+  run(std::string(BW_CLI_PATH) + " csv sample " + csv, &status);
+  ASSERT_EQ(status, 0);
+  std::ifstream in(csv, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(), buildCsv(sampleProject()));
+}
+
+}  // namespace
+}  // namespace bw
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
