@@ -1,0 +1,170 @@
+#include "planner/application.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QIcon>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTimer>
+
+#include "document/messages.h"
+#include "planner/chart_view.h"
+
+Q_LOGGING_CATEGORY(bwUi, "bw.ui")
+
+namespace bw {
+namespace {
+
+QString qs(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QString filterText(const std::vector<host::DialogFilter>& filters) {
+  QStringList parts;
+  for (const host::DialogFilter& f : filters) {
+    QStringList patterns;
+    for (const std::string& e : f.extensions) patterns << QStringLiteral("*.") + qs(e);
+    parts << qs(f.name) + QStringLiteral(" (") + patterns.join(u' ') + QStringLiteral(")");
+  }
+  return parts.join(QStringLiteral(";;"));
+}
+
+// Answers after the current turn of event handling, as the host always does.
+template <typename T>
+void answerLater(QObject* context, host::Callback<T> done, host::Answer<T> answer) {
+  QTimer::singleShot(0, context, [done = std::move(done), answer = std::move(answer)]() mutable {
+    if (done) done(std::move(answer));
+  });
+}
+
+}  // namespace
+
+QIcon programIcon() {
+  QIcon icon;
+  QSvgRenderer renderer(QStringLiteral(":/balkwerk/icon.svg"));
+  for (int size : {16, 24, 32, 48, 64, 256}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
+
+QString styleSheet() {
+  QFile file(QStringLiteral(":/balkwerk/balkwerk.qss"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+// ---- desktop host ----
+
+void DesktopHost::openFileDialog(host::OpenDialogOptions options,
+                                 host::Callback<std::optional<std::string>> done) {
+  const QString path = QFileDialog::getOpenFileName(window_, qs(options.title), QString(),
+                                                    filterText(options.filters));
+  answerLater<std::optional<std::string>>(
+      window_, std::move(done),
+      host::Answer<std::optional<std::string>>::success(
+          path.isEmpty() ? std::nullopt : std::optional(path.toStdString())));
+}
+
+void DesktopHost::saveFileDialog(host::SaveDialogOptions options,
+                                 host::Callback<std::optional<std::string>> done) {
+  const QString path = QFileDialog::getSaveFileName(window_, qs(options.title),
+                                                    qs(options.defaultPath), filterText(options.filters));
+  answerLater<std::optional<std::string>>(
+      window_, std::move(done),
+      host::Answer<std::optional<std::string>>::success(
+          path.isEmpty() ? std::nullopt : std::optional(path.toStdString())));
+}
+
+void DesktopHost::setWindowTitle(std::string title, host::Callback<host::Done> done) {
+  if (window_) window_->setWindowTitle(qs(title));
+  if (done) answerLater<host::Done>(window_, std::move(done), host::Answer<host::Done>::success({}));
+}
+
+void DesktopHost::registerCloseHandler(host::CloseHandler handler) {
+  if (window_) window_->setCloseHandler(std::move(handler));
+}
+
+void DesktopHost::destroyWindow() {
+  if (window_) window_->destroyWindow();
+}
+
+// ---- the screen port ----
+
+void WidgetUi::confirm(const std::string& question, std::function<void(bool)> answer) {
+  const auto button = QMessageBox::question(&window_, qs(msg(Msg::appName)), qs(question),
+                                            QMessageBox::Ok | QMessageBox::Cancel,
+                                            QMessageBox::Cancel);
+  answer(button == QMessageBox::Ok);
+}
+
+void WidgetUi::openProjectSettings(const std::string& message) {
+  // The project form arrives with the editing dialogs; until then the message is shown as a
+  // toast so the refused save is never silent.
+  if (!message.empty()) window_.showToast(message);
+}
+
+bool WidgetUi::isDialogOpen() { return window_.modalRoot()->isVisible(); }
+
+void WidgetUi::closeDialog() { window_.modalRoot()->hide(); }
+
+void WidgetUi::releaseFocus() {
+  QWidget* focused = QApplication::focusWidget();
+  if (focused && focused != &window_) focused->clearFocus();
+}
+
+// ---- application ----
+
+Application::Application(std::unique_ptr<host::HostServices> host, std::unique_ptr<UiPort> ui) {
+  window_ = std::make_unique<MainWindow>(state_);
+  if (host) {
+    host_ = std::move(host);
+  } else {
+    auto desktop = std::make_unique<DesktopHost>();
+    desktop->attach(window_.get());
+    host_ = std::move(desktop);
+  }
+  ui_ = ui ? std::move(ui) : std::make_unique<WidgetUi>(*window_);
+  scheduler_ = makeQtScheduler();
+  persistence_ = std::make_unique<Persistence>(state_, *host_, *ui_, *scheduler_);
+}
+
+Application::~Application() {
+  // The persistence goes first: no host answer may reach it once it is gone.
+  persistence_.reset();
+}
+
+void Application::onChange(ChangeKind kind) {
+  if (kind == ChangeKind::all) {
+    window_->projectHeader()->build(state_.file.project);
+    window_->chart()->refreshPlanner();
+  }
+  host_->setWindowTitle(windowTitleFor(state_), [](host::Answer<host::Done> answer) {
+    if (!answer.ok()) qCWarning(bwUi) << "title:" << answer.error.c_str();
+  });
+}
+
+void Application::start(std::function<void()> ready) {
+  persistence_->installHooks();
+  state_.subscribe(this, [this](ChangeKind kind) { onChange(kind); });
+  persistence_->restoreLastProject([this, ready](RestoredProject restored) {
+    state_.loadDocument(std::move(restored.file), std::move(restored.filePath), restored.touched,
+                        restored.saveStatus);
+    const std::string message = persistence_->takeRestoreMessage();
+    if (!message.empty()) ui_->showToast(message);
+    host_->registerCloseHandler([this](host::PreventClose prevent, std::function<void()> finished) {
+      persistence_->closeRequestHandler(std::move(prevent), std::move(finished));
+    });
+    if (ready) ready();
+  });
+}
+
+}  // namespace bw

@@ -1,0 +1,79 @@
+#pragma once
+// The program put together: state, host, persistence, window, and the start-up sequence that
+// restores the last project and keeps the window in step with every change.
+
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/persistence.h"
+#include "app/ports.h"
+#include "host/desktop_file_services.h"
+#include "planner/main_window.h"
+
+namespace bw {
+
+// The desktop host: the file operations of the desktop file services plus the window's dialogs,
+// title and close request.
+class DesktopHost : public host::DesktopFileServices {
+ public:
+  void attach(MainWindow* window) { window_ = window; }
+  void openFileDialog(host::OpenDialogOptions options,
+                      host::Callback<std::optional<std::string>> done) override;
+  void saveFileDialog(host::SaveDialogOptions options,
+                      host::Callback<std::optional<std::string>> done) override;
+  void setWindowTitle(std::string title, host::Callback<host::Done> done) override;
+  void registerCloseHandler(host::CloseHandler handler) override;
+  void destroyWindow() override;
+
+ private:
+  MainWindow* window_ = nullptr;
+};
+
+// The screen as the persistence commands see it.
+class WidgetUi : public UiPort {
+ public:
+  explicit WidgetUi(MainWindow& window) : window_(window) {}
+  void showToast(const std::string& text) override { window_.showToast(text); }
+  void confirm(const std::string& question, std::function<void(bool)> answer) override;
+  void openProjectSettings(const std::string& message) override;
+  bool isDialogOpen() override;
+  void closeDialog() override;
+  void releaseFocus() override;
+
+ private:
+  MainWindow& window_;
+};
+
+class Application {
+ public:
+  // `host` and `ui` may be replaced (tests); by default the desktop ones are made.
+  Application(std::unique_ptr<host::HostServices> host = nullptr,
+              std::unique_ptr<UiPort> ui = nullptr);
+  ~Application();
+
+  // The start-up sequence: hooks, listener, restore, load, restore toast, close handler.
+  // `ready` runs when the restored document is on screen.
+  void start(std::function<void()> ready = {});
+
+  AppState& state() { return state_; }
+  MainWindow& window() { return *window_; }
+  Persistence& persistence() { return *persistence_; }
+  host::HostServices& host() { return *host_; }
+
+ private:
+  void onChange(ChangeKind kind);
+
+  AppState state_;
+  std::unique_ptr<host::HostServices> host_;
+  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<UiPort> ui_;
+  std::unique_ptr<Scheduler> scheduler_;
+  std::unique_ptr<Persistence> persistence_;
+};
+
+// The program icon in the sizes 16 to 256, drawn from the built-in picture.
+QIcon programIcon();
+// The built-in style sheet.
+QString styleSheet();
+
+}  // namespace bw

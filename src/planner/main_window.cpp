@@ -1,0 +1,216 @@
+#include "planner/main_window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "document/logo.h"
+#include "document/messages.h"
+#include "planner/chart_view.h"
+
+namespace bw {
+namespace {
+
+QString qs(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+}  // namespace
+
+std::string windowTitleFor(const AppState& state) {
+  const std::string& name = state.file.project.name;
+  std::string title = std::string(msg(Msg::appName)) + " — " +
+                      (name.empty() ? std::string(msg(Msg::unnamed)) : name);
+  if (state.saveStatus == SaveStatus::unsaved || state.saveStatus == SaveStatus::error) title += " •";
+  return title;
+}
+
+// ---- toast ----
+
+Toast::Toast(QWidget* parent) : QLabel(parent) {
+  setObjectName(QStringLiteral("toast"));
+  setWordWrap(true);
+  setMaximumWidth(360);
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAccessibleName(QStringLiteral("status"));
+  hideTimer_.setSingleShot(true);
+  QObject::connect(&hideTimer_, &QTimer::timeout, this, [this] { hide(); });
+  hide();
+}
+
+void Toast::show(const QString& text) {
+  setText(text);
+  adjustSize();
+  place();
+  QLabel::show();
+  raise();
+  hideTimer_.start(toastDuration);
+}
+
+void Toast::place() {
+  if (!parentWidget()) return;
+  const QSize size = sizeHint().boundedTo(QSize(360, 10000));
+  resize(size);
+  move(parentWidget()->width() - size.width() - 16, parentWidget()->height() - size.height() - 16);
+}
+
+// ---- project header ----
+
+ProjectHeader::ProjectHeader(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("project-header"));
+  setAttribute(Qt::WA_StyledBackground);
+  setMinimumHeight(68);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(14, 8, 14, 8);
+  layout->setSpacing(14);
+}
+
+void ProjectHeader::build(const ProjectInfo& project) {
+  QLayout* layout = this->layout();
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* old = item->widget()) {
+      old->hide();
+      old->setParent(nullptr);  // out of the window at once; deleted when control returns
+      old->deleteLater();
+    }
+    delete item;
+  }
+  auto* row = static_cast<QHBoxLayout*>(layout);
+  if (!project.logo.empty()) {
+    auto* logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("project-logo"));
+    logo->setAccessibleName(project.company.empty() ? qs(msg(Msg::logo)) : qs(project.company));
+    const QImage image = renderLogo(project.logo.view(), 256);
+    if (!image.isNull()) {
+      logo->setPixmap(QPixmap::fromImage(
+          image.scaled(132, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    row->addWidget(logo);
+  }
+  auto* titles = new QWidget(this);
+  titles->setObjectName(QStringLiteral("project-titles"));
+  auto* column = new QVBoxLayout(titles);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(1);
+  auto* heading = new QLabel(project.name.empty() ? qs(msg(Msg::unnamed)) : qs(project.name), titles);
+  heading->setObjectName(QStringLiteral("project-title"));
+  heading->setAccessibleName(heading->text());
+  column->addWidget(heading);
+  if (!project.company.empty()) {
+    auto* company = new QLabel(qs(project.company), titles);
+    company->setObjectName(QStringLiteral("company"));
+    column->addWidget(company);
+  }
+  std::string meta = projectLabel(project.projectNumber);
+  if (!project.address.empty()) meta += " · " + project.address;
+  auto* metaLabel = new QLabel(qs(meta), titles);
+  metaLabel->setObjectName(QStringLiteral("meta"));
+  column->addWidget(metaLabel);
+  row->addWidget(titles, 1);
+  auto* dates = new QLabel(
+      qs(formatDate(project.startDate) + " – " + formatDate(project.endDate)), this);
+  dates->setObjectName(QStringLiteral("project-dates"));
+  row->addWidget(dates, 0, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+// ---- window ----
+
+MainWindow::MainWindow(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+  setObjectName(QStringLiteral("main"));
+  setWindowTitle(qs(msg(Msg::appName)));
+  setMinimumSize(1100, 700);
+  resize(1440, 900);
+
+  app_ = new QWidget(this);
+  app_->setObjectName(QStringLiteral("app"));
+  app_->setAttribute(Qt::WA_StyledBackground);
+  auto* column = new QVBoxLayout(app_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  toolbar_ = new QWidget(app_);
+  toolbar_->setObjectName(QStringLiteral("toolbar"));
+  toolbar_->setAttribute(Qt::WA_StyledBackground);
+  auto* tools = new QHBoxLayout(toolbar_);
+  tools->setContentsMargins(12, 8, 12, 8);
+  tools->setSpacing(8);
+  header_ = new ProjectHeader(app_);
+  chart_ = new ChartView(state_, app_);
+  column->addWidget(toolbar_);
+  column->addWidget(header_);
+  column->addWidget(chart_, 1);
+
+  modalRoot_ = new QWidget(this);
+  modalRoot_->setObjectName(QStringLiteral("modal-root"));
+  modalRoot_->setAttribute(Qt::WA_StyledBackground);
+  modalRoot_->hide();
+  toast_ = new Toast(this);
+  dragTip_ = new QLabel(this);
+  dragTip_->setObjectName(QStringLiteral("drag-tip"));
+  dragTip_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  dragTip_->hide();
+  printRoot_ = new QWidget(this);
+  printRoot_->setObjectName(QStringLiteral("print-root"));
+  printRoot_->hide();
+
+  chart_->toast = [this](const std::string& text) { showToast(text); };
+  chart_->setFocus();
+}
+
+void MainWindow::placeInitially() {
+  resize(1440, 900);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect available = screen->availableGeometry();
+    move(available.center() - QPoint(720, 450));
+  }
+}
+
+void MainWindow::showToast(const std::string& text) {
+  toast_->show(qs(text));
+  dragTip_->raise();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  app_->setGeometry(rect());
+  modalRoot_->setGeometry(rect());
+  toast_->place();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (mayClose_ || !closeHandler_) {
+    event->accept();
+    return;
+  }
+  event->ignore();
+  if (closing_) return;  // the pending work of an earlier request is still being written
+  closing_ = true;
+  // The handler may finish at once (nothing to write) or later (after a save).
+  auto prevented = std::make_shared<bool>(false);
+  auto inside = std::make_shared<bool>(true);
+  auto closeNow = std::make_shared<bool>(false);
+  closeHandler_([prevented] { *prevented = true; },
+                [this, prevented, inside, closeNow] {
+                  closing_ = false;
+                  if (*prevented) return;
+                  if (*inside) {
+                    *closeNow = true;
+                  } else {
+                    destroyWindow();
+                  }
+                });
+  *inside = false;
+  if (*closeNow) {
+    mayClose_ = true;
+    event->accept();
+  }
+}
+
+void MainWindow::destroyWindow() {
+  mayClose_ = true;
+  close();
+}
+
+}  // namespace bw

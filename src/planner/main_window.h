@@ -1,0 +1,76 @@
+#pragma once
+// The one window: the application area (toolbar, project header, chart) and the layers above
+// it (modal overlay, toast, drag tip). Closing asks the registered close handler first.
+
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+#include "app/app_state.h"
+#include "host/host_services.h"
+
+namespace bw {
+
+class ChartView;
+
+inline constexpr int toastDuration = 4200;  // ms
+
+class Toast : public QLabel {
+ public:
+  explicit Toast(QWidget* parent);
+  void show(const QString& text);
+  void place();  // 16 pixels from the window's right and bottom edges
+ private:
+  QTimer hideTimer_;
+};
+
+class ProjectHeader : public QWidget {
+ public:
+  explicit ProjectHeader(QWidget* parent);
+  // Empties the region and fills it anew from the project.
+  void build(const ProjectInfo& project);
+};
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MainWindow(AppState& state, QWidget* parent = nullptr);
+
+  ChartView* chart() const { return chart_; }
+  ProjectHeader* projectHeader() const { return header_; }
+  QWidget* toolbar() const { return toolbar_; }
+  QWidget* modalRoot() const { return modalRoot_; }
+  Toast* toast() const { return toast_; }
+  QLabel* dragTip() const { return dragTip_; }
+
+  void showToast(const std::string& text);
+  void setCloseHandler(host::CloseHandler handler) { closeHandler_ = std::move(handler); }
+  // Closes the window for good (completes a close request).
+  void destroyWindow();
+  // Centred on the primary screen at 1440 x 900.
+  void placeInitially();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  AppState& state_;
+  QWidget* app_;
+  QWidget* toolbar_;
+  ProjectHeader* header_;
+  ChartView* chart_;
+  QWidget* modalRoot_;
+  Toast* toast_;
+  QLabel* dragTip_;
+  QWidget* printRoot_;
+  host::CloseHandler closeHandler_;
+  bool closing_ = false;      // a close request is being handled
+  bool mayClose_ = false;     // the handler let the window go
+};
+
+// "Balkwerk — {name}{mark}": the unsaved mark " •" while unsaved or after a failed save.
+std::string windowTitleFor(const AppState& state);
+
+}  // namespace bw

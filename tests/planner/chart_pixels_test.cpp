@@ -1,0 +1,160 @@
+// The chart painted into an image and checked at computed positions.
+
+#include <QImage>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+#include "document/sample.h"
+#include "planner/chart_view.h"
+#include "test_main.h"
+#include "timeline/palette.h"
+
+namespace bw {
+namespace {
+
+IsoDate D(const char* t) { return *IsoDate::parse(t); }
+
+QColor hex(const char* h) { return QColor(QString::fromLatin1(h)); }
+
+// Colour a painted white background gets under a translucent fill.
+QColor over(QColor base, QColor fill, double alpha) {
+  const auto mix = [&](int b, int f) { return static_cast<int>(std::lround(b + (f - b) * alpha)); };
+  return QColor(mix(base.red(), fill.red()), mix(base.green(), fill.green()), mix(base.blue(), fill.blue()));
+}
+
+bool near(QColor a, QColor b, int tolerance = 3) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+class ChartPixels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setTodaySource([] { return D("2026-10-14"); });
+    chart = std::make_unique<ChartView>(state);
+    chart->resize(1440, 800);
+    chart->show();
+  }
+  void TearDown() override { setTodaySource({}); }
+
+  void render(ZoomLevel zoom, IsoDate leftEdge) {
+    state.zoom = zoom;
+    chart->renderPlanner();
+    chart->scrollToDate(leftEdge);
+    chart->verticalScrollBar()->setValue(0);
+    image = chart->viewport()->grab().toImage();
+    dpr = image.devicePixelRatio();
+  }
+  // Colour at a logical position of the viewport.
+  QColor at(double x, double y) const {
+    return image.pixelColor(static_cast<int>(x * dpr), static_cast<int>(y * dpr));
+  }
+  std::size_t rowOf(std::string_view id) const {
+    const auto& rows = chart->currentGeometry()->rows;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].ref.id == id) return i;
+    }
+    ADD_FAILURE() << "no row " << id;
+    return 0;
+  }
+  int day(IsoDate d) const { return daysBetween(chart->currentGeometry()->rangeStart, d); }
+  const Task& task(std::string_view id) const {
+    for (const Task& t : state.file.tasks) {
+      if (t.id == id) return t;
+    }
+    throw std::runtime_error("no task");
+  }
+  // Logical x of a fraction of a task's bar, and the y of its middle.
+  QPointF inBar(std::string_view id, double fraction) const {
+    const Task& t = task(id);
+    const double px = chart->currentGeometry()->px;
+    const double left = chart->viewportXOfDay(day(t.startDate));
+    const double width = inclusiveDays(t.startDate, t.endDate) * px;
+    return {left + width * fraction, chart->viewportYOfRow(rowOf(id)) + 18};
+  }
+
+  AppState state;
+  std::unique_ptr<ChartView> chart;
+  QImage image;
+  double dpr = 1;
+};
+
+TEST_F(ChartPixels, BarsShadesLinesAndConnectorsAtWeekZoom) {
+  render(ZoomLevel::week, D("2026-09-20"));
+  const double px = 20;
+  // A task without progress shows its tint; one in progress shows the status colour on the
+  // done part.
+  const QPointF walls = inBar("task-walls", 0.5);
+  EXPECT_EQ(at(walls.x(), walls.y()), hex("#c5ced8"));
+  const QPointF groundDone = inBar("task-ground", 0.3);
+  const QPointF groundLeft = inBar("task-ground", 0.9);
+  EXPECT_EQ(at(groundDone.x(), groundDone.y()), hex("#1f4e79"));
+  EXPECT_EQ(at(groundLeft.x(), groundLeft.y()), hex("#9aafc3"));
+
+  // Weekend shading in a task row, away from bars: Saturday 2026-10-24 in the row of "Planning".
+  const double planningY = chart->viewportYOfRow(rowOf("task-planning")) + 18;
+  const QColor shade = at(chart->viewportXOfDay(day(D("2026-10-24"))) + px / 2, planningY);
+  EXPECT_TRUE(near(shade, over(Qt::white, hex("#1f4e79"), 15.0 / 255))) << shade.name().toStdString();
+  // No shade on a weekday, but the day grid in the last pixel of each column.
+  EXPECT_EQ(at(chart->viewportXOfDay(day(D("2026-10-21"))) + px / 2, planningY), QColor(Qt::white));
+  EXPECT_EQ(at(chart->viewportXOfDay(day(D("2026-10-21"))) + px - 0.5, planningY), hex("#e6e9ed"));
+  // The month line at 1 October.
+  EXPECT_EQ(at(chart->viewportXOfDay(day(D("2026-10-01"))) + 0.5, planningY), hex("#c5ccd4"));
+  // The today line (14 October), 2 pixels wide at its day's left edge.
+  const QColor todayLine = at(chart->viewportXOfDay(day(D("2026-10-14"))) + 1, planningY);
+  EXPECT_TRUE(near(todayLine, over(Qt::white, hex("#c4554e"), 230.0 / 255), 4)) << todayLine.name().toStdString();
+  // The header shows it too, with its flag.
+  EXPECT_TRUE(near(at(chart->viewportXOfDay(day(D("2026-10-14"))) + 1, 40),
+                   over(hex("#f7f8fa"), hex("#c4554e"), 230.0 / 255), 4));
+  // A Monday cell of the bottom band starts with the week border.
+  EXPECT_EQ(at(chart->viewportXOfDay(day(D("2026-10-19"))) + 0.5, 40), hex("#c5ccd4"));
+  EXPECT_EQ(at(chart->viewportXOfDay(day(D("2026-10-20"))) + 0.5, 40), hex("#e6e9ed"));
+
+  // The connector from "Muren" to "Dakconstructie": vertical leg half-way between the ends.
+  const double x1 = chart->viewportXOfDay(day(D("2026-11-06")) + 1);
+  const double x2 = chart->viewportXOfDay(day(D("2026-11-16")));
+  const double y1 = chart->viewportYOfRow(rowOf("task-walls")) + 18;
+  const double y2 = chart->viewportYOfRow(rowOf("task-roof-frame")) + 18;
+  render(ZoomLevel::week, D("2026-10-25"));
+  const double shift = 0;  // positions below are recomputed after the scroll
+  (void)shift;
+  const double mx = (chart->viewportXOfDay(day(D("2026-11-06")) + 1) +
+                     chart->viewportXOfDay(day(D("2026-11-16")))) / 2;
+  const double midY = (y1 + y2) / 2;
+  const QColor leg = at(mx, midY);
+  EXPECT_LT(std::max({leg.red(), leg.green(), leg.blue()}), 190) << leg.name().toStdString();
+  EXPECT_EQ(at(mx + 6, midY).lightness() > 200, true);  // beside the line: background
+  (void)x1;
+  (void)x2;
+}
+
+TEST_F(ChartPixels, NoDayGridAtMonthZoomAndBarsStillPlaced) {
+  render(ZoomLevel::month, D("2026-08-30"));
+  const double px = 8;
+  EXPECT_EQ(chart->currentGeometry()->px, px);
+  const double planningY = chart->viewportYOfRow(rowOf("task-planning")) + 30;  // below the bar
+  EXPECT_EQ(at(chart->viewportXOfDay(day(D("2026-10-21"))) + px - 0.5, planningY), QColor(Qt::white));
+  const QPointF walls = inBar("task-walls", 0.5);
+  EXPECT_EQ(at(walls.x(), walls.y()), hex("#c5ced8"));
+  // Label column and its selection mark.
+  state.selection = Selection{SelectionKind::task, "task-walls"};
+  render(ZoomLevel::month, D("2026-08-30"));
+  const double wallsY = chart->viewportYOfRow(rowOf("task-walls"));
+  EXPECT_EQ(at(1, wallsY + 18), hex("#1f4e79"));      // the 3-pixel stripe
+  EXPECT_EQ(at(400, wallsY + 3), hex("#e7f0f8"));     // the selected label column
+  EXPECT_EQ(at(400, chart->viewportYOfRow(rowOf("phase-build")) + 3), hex("#f4f6f8"));
+}
+
+TEST_F(ChartPixels, TodayOutsideTheRangeDrawsNoLine) {
+  setTodaySource([] { return D("2030-01-01"); });
+  render(ZoomLevel::day, D("2026-08-30"));
+  const double y = chart->viewportYOfRow(rowOf("task-planning")) + 30;
+  for (int x = 560; x < 1440; x += 3) {
+    const QColor c = at(x, y);
+    EXPECT_FALSE(c.red() > 150 && c.green() < 120) << x;
+  }
+}
+
+}  // namespace
+}  // namespace bw
+

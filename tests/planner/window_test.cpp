@@ -1,0 +1,157 @@
+// The window's regions, header, title and close request, on the fake host.
+
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "document/file_format.h"
+#include "document/sample.h"
+#include "fake_host.h"
+#include "fake_ui.h"
+#include "planner/application.h"
+#include "planner/chart_view.h"
+#include "test_main.h"
+
+namespace bw {
+namespace {
+
+struct Started {
+  bwtest::FakeHost* host;
+  std::unique_ptr<Application> app;
+};
+
+Started startWith(std::map<std::string, std::string> files = {}) {
+  auto host = std::make_unique<bwtest::FakeHost>();
+  host->files = std::move(files);
+  bwtest::FakeHost* raw = host.get();
+  Started s{raw, std::make_unique<Application>(std::move(host), std::make_unique<bwtest::FakeUi>())};
+  bool ready = false;
+  s.app->start([&] { ready = true; });
+  for (int i = 0; i < 100 && !ready; ++i) raw->settle();
+  EXPECT_TRUE(ready);
+  raw->settle();
+  return s;
+}
+
+QString textOf(QWidget& root, const char* name) {
+  auto* label = root.findChild<QLabel*>(QString::fromLatin1(name));
+  return label ? label->text() : QStringLiteral("<missing>");
+}
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override { setTodaySource([] { return *IsoDate::parse("2026-10-14"); }); }
+  void TearDown() override { setTodaySource({}); }
+};
+
+TEST_F(Window, RegionsExistUnderTheirNames) {
+  Started s = startWith();
+  MainWindow& w = s.app->window();
+  for (const char* name : {"app", "toolbar", "project-header", "planner", "modal-root", "toast",
+                           "drag-tip", "print-root"}) {
+    EXPECT_NE(w.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+  }
+  EXPECT_EQ(w.chart()->accessibleName(), QStringLiteral("Planning"));
+  EXPECT_FALSE(w.modalRoot()->isVisible());
+  EXPECT_FALSE(w.dragTip()->isVisible());
+  EXPECT_EQ(w.minimumSize(), QSize(1100, 700));
+  EXPECT_EQ(w.size(), QSize(1440, 900));
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Balkwerk"));  // until the host sets another
+}
+
+TEST_F(Window, HeaderAndTitleFollowTheDocument) {
+  Started s = startWith();
+  MainWindow& w = s.app->window();
+  EXPECT_EQ(textOf(w, "project-title"), QStringLiteral("Voorbeeld bouwproject"));
+  EXPECT_EQ(textOf(w, "company"), QStringLiteral("Vlotbouw"));
+  EXPECT_EQ(textOf(w, "meta"), QStringLiteral("Project: VB-2026-014 · Leeuwarden"));
+  EXPECT_EQ(textOf(w, "project-dates"), QStringLiteral("01-09-2026 – 22-12-2026"));
+  EXPECT_NE(w.findChild<QLabel*>(QStringLiteral("project-logo")), nullptr);
+  EXPECT_EQ(s.host->title, "Balkwerk — Voorbeeld bouwproject •");  // the sample is unsaved
+
+  s.app->state().applyEdit([](ProjectFile& f) {
+    f.project.name = "";
+    f.project.company = "";
+    f.project.projectNumber = "";
+    f.project.address = "";
+    f.project.logo = SharedText();
+  });
+  QApplication::processEvents();
+  EXPECT_EQ(textOf(w, "project-title"), QStringLiteral("Naamloos project"));
+  EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("company")), nullptr);
+  EXPECT_EQ(textOf(w, "meta"), QStringLiteral("Project: —"));
+  EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("project-logo")), nullptr);
+  EXPECT_EQ(s.host->title, "Balkwerk — Naamloos project •");
+
+  s.app->state().setSaveStatus(SaveStatus::saved);
+  EXPECT_EQ(s.host->title, "Balkwerk — Naamloos project");
+  s.app->state().setSaveStatus(SaveStatus::error);
+  EXPECT_EQ(s.host->title, "Balkwerk — Naamloos project •");
+}
+
+TEST_F(Window, RestoresTheLastProjectAndShowsProblemsAsToasts) {
+  ProjectFile f = sampleProject();
+  f.project.name = "Laatst";
+  Started s = startWith({{"/data/nl.balkwerk.planner/session.json",
+                          R"({"filePath":"/p/laatst.bwproj","useAutosave":false})"},
+                         {"/p/laatst.bwproj", serializeProject(f)}});
+  EXPECT_EQ(s.app->state().file.project.name, "Laatst");
+  EXPECT_EQ(s.app->state().saveStatus, SaveStatus::saved);
+  EXPECT_EQ(s.host->title, "Balkwerk — Laatst");
+  EXPECT_EQ(s.host->callNames().back(), "registerCloseHandler");
+
+  Started broken = startWith({{"/data/nl.balkwerk.planner/session.json",
+                               R"({"filePath":"/p/kapot.bwproj","useAutosave":false})"},
+                              {"/p/kapot.bwproj", "[1,2]"}});
+  EXPECT_EQ(broken.app->state().file, sampleProject());
+}
+
+TEST_F(Window, ToastShowsOneMessageAndHidesItself) {
+  Started s = startWith();
+  MainWindow& w = s.app->window();
+  w.show();
+  w.showToast("Eerste");
+  w.showToast("Tweede");
+  EXPECT_TRUE(w.toast()->isVisible());
+  EXPECT_EQ(w.toast()->text(), QStringLiteral("Tweede"));
+  EXPECT_EQ(w.toast()->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(w.toast()->geometry().right(), w.width() - 17);
+  EXPECT_EQ(w.toast()->geometry().bottom(), w.height() - 17);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.toast()->isVisible(); }, 10000));
+}
+
+TEST_F(Window, ClosingWritesPendingWorkAndStaysOpenWhenThatFails) {
+  Started s = startWith();
+  MainWindow& w = s.app->window();
+  w.setCloseHandler(s.host->closeHandler);  // what the desktop host does on registration
+  w.show();
+  s.app->state().applyEdit([](ProjectFile& f) { f.project.name = "Werk"; });
+  s.host->failOperation("write_text_file", "No space left on device (os error 28)");
+  w.close();
+  for (int i = 0; i < 20; ++i) s.host->settle();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(s.app->state().saveStatus, SaveStatus::error);
+
+  s.host->failOperation("write_text_file", "");
+  w.close();
+  for (int i = 0; i < 20; ++i) s.host->settle();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(s.app->state().saveStatus, SaveStatus::saved);
+  EXPECT_EQ(parseProjectText(s.host->files["/data/nl.balkwerk.planner/autosave.bwproj"]).file->project.name,
+            "Werk");
+}
+
+TEST_F(Window, UntouchedSampleClosesWithoutWriting) {
+  Started s = startWith();
+  s.app->window().setCloseHandler(s.host->closeHandler);
+  s.app->window().show();
+  s.app->window().close();
+  for (int i = 0; i < 20; ++i) s.host->settle();
+  EXPECT_FALSE(s.app->window().isVisible());
+  EXPECT_TRUE(s.host->files.empty());
+}
+
+}  // namespace
+}  // namespace bw
+
+BW_WIDGET_TEST_MAIN()
