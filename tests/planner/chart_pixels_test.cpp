@@ -158,3 +158,74 @@ TEST_F(ChartPixels, TodayOutsideTheRangeDrawsNoLine) {
 }  // namespace
 }  // namespace bw
 
+
+namespace bw {
+namespace {
+
+class ChartScroll : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    chart = std::make_unique<ChartView>(state);
+    chart->resize(1440, 800);
+    chart->show();
+    chart->toast = [this](const std::string& text) { toasts.push_back(text); };
+  }
+  void TearDown() override { setTodaySource({}); }
+  int offset() const { return chart->horizontalScrollBar()->value(); }
+
+  AppState state;
+  std::unique_ptr<ChartView> chart;
+  std::vector<std::string> toasts;
+};
+
+TEST_F(ChartScroll, OpeningTodayAnchorsAndKeptOffsets) {
+  setTodaySource([] { return *IsoDate::parse("2026-10-14"); });
+  state.pendingScrollOpening = true;
+  chart->refreshPlanner();
+  const double visible = chart->visibleChartWidth();
+  // Today (inside the project) stands at 15 % of the visible chart width.
+  EXPECT_EQ(offset(), static_cast<int>(45 * 20 - 0.15 * visible));
+  EXPECT_FALSE(state.pendingScrollOpening);
+  EXPECT_EQ(chart->leftEdgeDate()->text(), addDays(*IsoDate::parse("2026-08-30"),
+                                                   static_cast<int>(roundHalfUp(offset() / 20.0))).text());
+  // A plain re-render keeps the offsets.
+  chart->horizontalScrollBar()->setValue(300);
+  chart->verticalScrollBar()->setValue(40);
+  chart->refreshPlanner();
+  EXPECT_EQ(offset(), 300);
+  EXPECT_EQ(chart->verticalScrollBar()->value(), 40);
+  // A zoom change keeps the date at the left edge.
+  state.scrollAnchor = chart->leftEdgeDate();
+  state.zoom = ZoomLevel::day;
+  chart->refreshPlanner();
+  EXPECT_EQ(offset(), 15 * 36);
+  EXPECT_EQ(chart->verticalScrollBar()->value(), 40);
+  EXPECT_FALSE(state.scrollAnchor);
+  // "Vandaag" puts today at 20 %.
+  EXPECT_TRUE(chart->scrollToToday());
+  EXPECT_EQ(offset(), static_cast<int>(45 * 36 - 0.2 * chart->visibleChartWidth()));
+  EXPECT_TRUE(toasts.empty());
+  // A drag in progress defers the render.
+  state.dragging = true;
+  state.zoom = ZoomLevel::quarter;
+  chart->refreshPlanner();
+  EXPECT_EQ(chart->currentGeometry()->px, 36);
+}
+
+TEST_F(ChartScroll, TodayOutsideTheTimelineShowsAToast) {
+  setTodaySource([] { return *IsoDate::parse("2027-01-20"); });  // well after the range end
+  chart->refreshPlanner();
+  chart->horizontalScrollBar()->setValue(100);
+  EXPECT_FALSE(chart->scrollToToday());
+  EXPECT_EQ(toasts, std::vector<std::string>{"Vandaag valt buiten de zichtbare planning."});
+  EXPECT_EQ(offset(), 100);
+  // Opening on a project that does not include today: its start date at 15 %.
+  state.pendingScrollOpening = true;
+  chart->refreshPlanner();
+  EXPECT_EQ(offset(), 0);  // 2 days x 20 px - 15 % is below zero
+}
+
+}  // namespace
+}  // namespace bw
+
+BW_WIDGET_TEST_MAIN()

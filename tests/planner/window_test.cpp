@@ -154,4 +154,3 @@ TEST_F(Window, UntouchedSampleClosesWithoutWriting) {
 }  // namespace
 }  // namespace bw
 
-BW_WIDGET_TEST_MAIN()
