@@ -4,27 +4,10 @@
 
 #include "document/base64.h"
 #include "document/file_format.h"
+#include "document/text.h"
 
 namespace bw {
 namespace {
-
-// Decodes one UTF-8 character at s[i]; returns its code point and advances i. Invalid bytes
-// count as themselves.
-char32_t next(std::string_view s, std::size_t& i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 1;
-  if (i + len > s.size()) len = 1;
-  char32_t cp = len == 1 ? c : c & (0xff >> (len + 1));
-  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
-  i += len;
-  return cp;
-}
-
-bool isWhiteSpace(char32_t c) {
-  return c == ' ' || (c >= 0x09 && c <= 0x0d) || c == 0xa0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f ||
-         c == 0x205f || c == 0x3000 || c == 0xfeff;
-}
 
 bool isForbidden(char32_t c) {
   return c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '/' || c == '\\' ||
@@ -46,7 +29,7 @@ std::string safeFileName(std::string_view name, std::string_view extension) {
   };
   while (i < name.size()) {
     const std::size_t start = i;
-    const char32_t c = next(name, i);
+    const char32_t c = nextCodePoint(name, i);
     if (isWhiteSpace(c) || isForbidden(c)) {
       flush();
     } else {

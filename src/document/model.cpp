@@ -153,27 +153,43 @@ std::vector<const Task*> sortedTasksOfPhase(const ProjectFile& file, std::string
   return out;
 }
 
+PhaseGroups groupTasksByPhase(const ProjectFile& file) {
+  PhaseGroups g;
+  g.phases = sortedPhases(file);
+  std::unordered_map<std::string_view, std::size_t> position;
+  position.reserve(g.phases.size());
+  for (std::size_t i = 0; i < g.phases.size(); ++i) position.try_emplace(g.phases[i]->id, i);
+  // A counting sort by phase position keeps the list order within a phase (stable).
+  constexpr std::size_t kNone = ~std::size_t{0};
+  std::vector<std::size_t> phaseOf(file.tasks.size());
+  g.start.assign(g.phases.size() + 1, 0);
+  for (std::size_t t = 0; t < file.tasks.size(); ++t) {
+    // Tasks of one phase usually stand together: reuse the previous lookup when possible.
+    if (t > 0 && file.tasks[t].phaseId == file.tasks[t - 1].phaseId) {
+      phaseOf[t] = phaseOf[t - 1];
+    } else {
+      auto it = position.find(file.tasks[t].phaseId);
+      phaseOf[t] = it == position.end() ? kNone : it->second;
+    }
+    if (phaseOf[t] != kNone) ++g.start[phaseOf[t] + 1];
+  }
+  for (std::size_t i = 1; i < g.start.size(); ++i) g.start[i] += g.start[i - 1];
+  g.tasks.resize(g.start.back());
+  std::vector<std::size_t> fill(g.start.begin(), g.start.end() - 1);
+  for (std::size_t t = 0; t < file.tasks.size(); ++t) {
+    if (phaseOf[t] != kNone) g.tasks[fill[phaseOf[t]]++] = &file.tasks[t];
+  }
+  const auto byOrder = [](const Task* a, const Task* b) { return a->order < b->order; };
+  for (std::size_t i = 0; i < g.phases.size(); ++i) {
+    const auto first = g.tasks.begin() + static_cast<std::ptrdiff_t>(g.start[i]);
+    const auto last = g.tasks.begin() + static_cast<std::ptrdiff_t>(g.start[i + 1]);
+    if (!std::is_sorted(first, last, byOrder)) std::stable_sort(first, last, byOrder);
+  }
+  return g;
+}
+
 std::vector<const Task*> tasksInDisplayOrder(const ProjectFile& file) {
-  // One pass to bucket the tasks by phase keeps this linear in the number of tasks.
-  std::unordered_map<std::string_view, std::vector<const Task*>> byPhase;
-  byPhase.reserve(file.phases.size());
-  for (const Phase& p : file.phases) byPhase.try_emplace(p.id);
-  for (const Task& t : file.tasks) {
-    auto it = byPhase.find(t.phaseId);
-    if (it != byPhase.end()) it->second.push_back(&t);
-  }
-  std::vector<const Task*> out;
-  out.reserve(file.tasks.size());
-  for (const Phase* p : sortedPhases(file)) {
-    auto it = byPhase.find(p->id);
-    if (it == byPhase.end()) continue;
-    auto& list = it->second;
-    std::stable_sort(list.begin(), list.end(),
-                     [](const Task* a, const Task* b) { return a->order < b->order; });
-    out.insert(out.end(), list.begin(), list.end());
-    list.clear();  // a duplicated phase id lists its tasks once
-  }
-  return out;
+  return groupTasksByPhase(file).tasks;
 }
 
 double roundHalfUp(double value) {

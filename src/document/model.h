@@ -157,8 +157,16 @@ double nextOrder(const Range& records) {
 std::vector<const Phase*> sortedPhases(const ProjectFile& file);
 // The tasks of one phase by ascending order, stable on ties.
 std::vector<const Task*> sortedTasksOfPhase(const ProjectFile& file, std::string_view phaseId);
+// The tasks grouped by phase, in display order: `tasks` from `start[i]` to `start[i + 1]` are
+// the tasks of `phases[i]`. Tasks whose phase does not exist are left out; two phases with one
+// id list the tasks under the first. Linear in the number of tasks apart from the sorts.
+struct PhaseGroups {
+  std::vector<const Phase*> phases;
+  std::vector<std::size_t> start;
+  std::vector<const Task*> tasks;
+};
+PhaseGroups groupTasksByPhase(const ProjectFile& file);
 // All tasks grouped by phase: phases in display order, tasks of each phase in display order.
-// Tasks whose phase does not exist are left out.
 std::vector<const Task*> tasksInDisplayOrder(const ProjectFile& file);
 
 // Rounds to the nearest integer with halves toward positive infinity (-2.5 gives -2).

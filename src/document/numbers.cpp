@@ -1,5 +1,7 @@
 #include "document/numbers.h"
 
+#include "document/text.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -8,35 +10,6 @@
 
 namespace bw {
 namespace {
-
-// Length of the white-space character at the start of s, 0 if there is none.
-std::size_t leadingSpace(std::string_view s) {
-  if (s.empty()) return 0;
-  const auto c = static_cast<unsigned char>(s[0]);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0d)) return 1;
-  if (c == 0xc2 && s.size() >= 2 && static_cast<unsigned char>(s[1]) == 0xa0) return 2;
-  if (s.size() >= 3) {
-    const auto b1 = static_cast<unsigned char>(s[1]);
-    const auto b2 = static_cast<unsigned char>(s[2]);
-    const unsigned cp = ((c & 0x0fu) << 12) | ((b1 & 0x3fu) << 6) | (b2 & 0x3fu);
-    if ((c & 0xf0) == 0xe0 && (b1 & 0xc0) == 0x80 && (b2 & 0xc0) == 0x80) {
-      if (cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200a) || cp == 0x2028 || cp == 0x2029 ||
-          cp == 0x202f || cp == 0x205f || cp == 0x3000 || cp == 0xfeff) {
-        return 3;
-      }
-    }
-  }
-  return 0;
-}
-
-std::size_t trailingSpace(std::string_view s) {
-  if (s.empty()) return 0;
-  const auto c = static_cast<unsigned char>(s.back());
-  if (c == ' ' || (c >= 0x09 && c <= 0x0d)) return 1;
-  if (s.size() >= 2 && leadingSpace(s.substr(s.size() - 2)) == 2) return 2;
-  if (s.size() >= 3 && leadingSpace(s.substr(s.size() - 3)) == 3) return 3;
-  return 0;
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -62,11 +35,7 @@ double parsePrefixed(std::string_view digits, int base) {
 
 }  // namespace
 
-std::string_view trimNumericSpace(std::string_view s) {
-  while (std::size_t n = leadingSpace(s)) s.remove_prefix(n);
-  while (std::size_t n = trailingSpace(s)) s.remove_suffix(n);
-  return s;
-}
+std::string_view trimNumericSpace(std::string_view s) { return trimWhiteSpace(s); }
 
 double parseNumericText(std::string_view text) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -381,6 +381,19 @@ std::string ChartView::tooltipAt(QPoint pos) const {
 
 // ---- painting ----
 
+std::pair<std::vector<LaidOutRow>::const_iterator, std::vector<LaidOutRow>::const_iterator>
+ChartView::visibleRows(int height) const {
+  const auto& rows = geometry_->rows;
+  const double vOff = verticalScrollBar()->value();
+  auto first = std::upper_bound(rows.begin(), rows.end(), vOff,
+                                [](double value, const LaidOutRow& r) { return value < r.top; });
+  if (first != rows.begin()) --first;
+  const double bottom = vOff + height - kHeaderHeight;
+  auto last = std::lower_bound(first, rows.end(), bottom,
+                               [](const LaidOutRow& r, double value) { return r.top < value; });
+  return {first, last};
+}
+
 bool ChartView::isSelected(const RowRef& row) const {
   return state_.selection && row.kind != RowKind::section &&
          rowKindOf(state_.selection->kind) == row.kind && state_.selection->id == row.id;
@@ -413,12 +426,7 @@ void ChartView::paintBody(QPainter& p, int width, int height) const {
   const int firstDay = std::max(0, static_cast<int>(std::floor(hOff / px)));
   const int lastDay = std::min(g.dayCount - 1, static_cast<int>(std::ceil((hOff + width - left) / px)));
   const auto& rows = g.rows;
-  auto firstRow = std::upper_bound(rows.begin(), rows.end(), vOff,
-                                   [](double value, const LaidOutRow& r) { return value < r.top; });
-  if (firstRow != rows.begin()) --firstRow;
-  const double visibleBottom = vOff + height - top;
-  auto lastRow = std::lower_bound(rows.begin(), rows.end(), visibleBottom,
-                                  [](const LaidOutRow& r, double value) { return r.top < value; });
+  const auto [firstRow, lastRow] = visibleRows(height);
 
   // Background layer: weekend shading and month lines.
   if (bodyHeight_ > 0) {
@@ -556,12 +564,7 @@ void ChartView::paintLabels(QPainter& p, int height) const {
   p.setClipRect(QRectF(0, top, lw, height - top));
   p.fillRect(QRectF(0, top, lw, height - top), Qt::white);
   const auto& rows = g.rows;
-  auto firstRow = std::upper_bound(rows.begin(), rows.end(), vOff,
-                                   [](double value, const LaidOutRow& r) { return value < r.top; });
-  if (firstRow != rows.begin()) --firstRow;
-  const double visibleBottom = vOff + height - top;
-  auto lastRow = std::lower_bound(rows.begin(), rows.end(), visibleBottom,
-                                  [](const LaidOutRow& r, double value) { return r.top < value; });
+  const auto [firstRow, lastRow] = visibleRows(height);
   const QFont cellFont = uiFont(12);
   const QColor cellColour = qcolor("#3c4652");
   for (auto it = firstRow; it != lastRow; ++it) {

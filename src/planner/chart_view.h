@@ -75,6 +75,9 @@ class ChartView : public QAbstractScrollArea {
   void paintLabels(class QPainter& p, int height) const;
   std::optional<std::size_t> rowAt(double viewportY) const;
   bool isSelected(const RowRef& row) const;
+  // The rows that reach into a viewport of this height at the current scroll offset.
+  std::pair<std::vector<LaidOutRow>::const_iterator, std::vector<LaidOutRow>::const_iterator>
+  visibleRows(int height) const;
   std::string tooltipAt(QPoint pos) const;
 
   AppState& state_;

@@ -12,6 +12,7 @@
 
 #include "document/logo.h"
 #include "document/messages.h"
+#include "document/text.h"
 #include "print/layout.h"
 #include "print/timescale.h"
 #include "timeline/geometry.h"
@@ -23,22 +24,6 @@ namespace {
 constexpr double kPointsPerMm = 72.0 / 25.4;
 
 // ---- text ----
-
-char32_t decodeAt(std::string_view s, std::size_t& i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 1;
-  if (i + len > s.size()) len = 1;
-  char32_t cp = len == 1 ? c : c & (0xffu >> (len + 1));
-  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3fu);
-  i += len;
-  return cp;
-}
-
-bool isWhiteSpace(char32_t c) {
-  return c == ' ' || (c >= 0x09 && c <= 0x0d) || c == 0xa0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f ||
-         c == 0x205f || c == 0x3000 || c == 0xfeff;
-}
 
 char winAnsiOf(char32_t c) {
   if (c >= 0x20 && c < 0x7f) return static_cast<char>(c);
@@ -563,7 +548,7 @@ std::string collapseWhitespace(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t start = i;
-    const char32_t c = decodeAt(text, i);
+    const char32_t c = nextCodePoint(text, i);
     if (isWhiteSpace(c)) {
       pendingSpace = !out.empty();
       continue;
@@ -579,7 +564,7 @@ std::string toWinAnsi(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   std::size_t i = 0;
-  while (i < utf8.size()) out += winAnsiOf(decodeAt(utf8, i));
+  while (i < utf8.size()) out += winAnsiOf(nextCodePoint(utf8, i));
   return out;
 }
 

@@ -36,19 +36,14 @@ std::string shortQuarterLabel(IsoDate date) {
 std::vector<ScaleBand> groupScaleBands(std::span<const IsoDate> days, double dayWidth, int level,
                                        const BandKey& key, const BandLabel& label) {
   std::vector<ScaleBand> bands;
-  std::size_t i = 0;
-  while (i < days.size()) {
-    const long long k = key(days[i]);
-    std::size_t j = i + 1;
-    while (j < days.size() && key(days[j]) == k) ++j;
+  forEachKeyRun(days, key, [&](std::size_t i, std::size_t j) {
     ScaleBand b;
     b.x = static_cast<double>(i) * dayWidth;
     b.width = static_cast<double>(j - i) * dayWidth;
     b.level = level;
     b.label = label(days[i], b.width);
     bands.push_back(std::move(b));
-    i = j;
-  }
+  });
   return bands;
 }
 

@@ -77,40 +77,13 @@ std::vector<const Milestone*> sortedMilestones(const ProjectFile& file) {
 std::vector<RowRef> buildRowList(const ProjectFile& file) {
   std::vector<RowRef> rows;
   rows.reserve(file.phases.size() + file.tasks.size() + file.milestones.size() + 1);
-  const std::vector<const Phase*> phases = sortedPhases(file);
-  // Display position of every phase id (the first phase with an id wins, as in the chart).
-  std::unordered_map<std::string_view, std::uint32_t> position;
-  position.reserve(phases.size());
-  for (std::uint32_t i = 0; i < phases.size(); ++i) position.try_emplace(phases[i]->id, i);
-  // Tasks grouped by phase position with a counting sort (stable: list order within a
-  // phase), then each group sorted stably by order number.
-  std::vector<std::uint32_t> phaseOf(file.tasks.size());
-  std::vector<std::uint32_t> start(phases.size() + 1, 0);
-  constexpr std::uint32_t kNone = ~0u;
-  for (std::size_t t = 0; t < file.tasks.size(); ++t) {
-    // Tasks of one phase usually stand together: reuse the previous lookup when possible.
-    if (t > 0 && file.tasks[t].phaseId == file.tasks[t - 1].phaseId) {
-      phaseOf[t] = phaseOf[t - 1];
-    } else {
-      auto it = position.find(file.tasks[t].phaseId);
-      phaseOf[t] = it == position.end() ? kNone : it->second;
+  const PhaseGroups groups = groupTasksByPhase(file);
+  for (std::size_t i = 0; i < groups.phases.size(); ++i) {
+    rows.push_back({RowKind::phase, groups.phases[i]->id});
+    if (groups.phases[i]->collapsed) continue;
+    for (std::size_t k = groups.start[i]; k < groups.start[i + 1]; ++k) {
+      rows.push_back({RowKind::task, groups.tasks[k]->id});
     }
-    if (phaseOf[t] != kNone) ++start[phaseOf[t] + 1];
-  }
-  for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-  std::vector<const Task*> grouped(start.back());
-  std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-  for (std::size_t t = 0; t < file.tasks.size(); ++t) {
-    if (phaseOf[t] != kNone) grouped[fill[phaseOf[t]]++] = &file.tasks[t];
-  }
-  const auto byOrder = [](const Task* a, const Task* b) { return a->order < b->order; };
-  for (std::uint32_t i = 0; i < phases.size(); ++i) {
-    rows.push_back({RowKind::phase, phases[i]->id});
-    if (phases[i]->collapsed) continue;
-    const auto first = grouped.begin() + start[i];
-    const auto last = grouped.begin() + start[i + 1];
-    if (!std::is_sorted(first, last, byOrder)) std::stable_sort(first, last, byOrder);
-    for (auto it = first; it != last; ++it) rows.push_back({RowKind::task, (*it)->id});
   }
   if (!file.milestones.empty()) {
     rows.push_back({RowKind::section, "milestones"});
@@ -213,11 +186,7 @@ long long yearKeyNumber(IsoDate date) { return date.year(); }
 std::vector<ScaleCell> groupScaleCells(std::span<const IsoDate> days, double dayWidth,
                                        const DayKey& key, const DayLabel& label) {
   std::vector<ScaleCell> cells;
-  std::size_t i = 0;
-  while (i < days.size()) {
-    const long long k = key(days[i]);
-    std::size_t j = i + 1;
-    while (j < days.size() && key(days[j]) == k) ++j;
+  forEachKeyRun(days, key, [&](std::size_t i, std::size_t j) {
     ScaleCell c;
     c.label = label(days[i]);
     c.x = static_cast<double>(i) * dayWidth;
@@ -225,8 +194,7 @@ std::vector<ScaleCell> groupScaleCells(std::span<const IsoDate> days, double day
     c.iso = days[i];
     c.weekStart = cells.empty() || days[i].weekday() == 1;
     cells.push_back(std::move(c));
-    i = j;
-  }
+  });
   return cells;
 }
 

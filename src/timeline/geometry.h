@@ -104,6 +104,19 @@ using DayLabel = std::function<std::string(IsoDate)>;
 std::vector<ScaleCell> groupScaleCells(std::span<const IsoDate> days, double dayWidth,
                                        const DayKey& key, const DayLabel& label);
 
+// Calls fn(first, end) for every run [first, end) of consecutive days with equal keys.
+template <typename Key, typename Fn>
+void forEachKeyRun(std::span<const IsoDate> days, const Key& key, Fn fn) {
+  std::size_t i = 0;
+  while (i < days.size()) {
+    const auto k = key(days[i]);
+    std::size_t j = i + 1;
+    while (j < days.size() && key(days[j]) == k) ++j;
+    fn(i, j);
+    i = j;
+  }
+}
+
 // Grouping keys as numbers: equal exactly for days of the same month, quarter, ISO week or year.
 long long monthKeyNumber(IsoDate date);
 long long quarterKeyNumber(IsoDate date);
