@@ -13,25 +13,16 @@ namespace {
 
 // ---- writer ----
 
-void indent(std::string& out, int level) { out.append(static_cast<std::size_t>(level) * 2, ' '); }
-
-void appendMemberName(std::string& out, int level, std::string_view name) {
-  indent(out, level);
-  out += '"';
-  out += name;
-  out += "\": ";
-}
-
-void appendStringMember(std::string& out, int level, std::string_view name,
-                        std::string_view value, bool last = false) {
-  appendMemberName(out, level, name);
+// Members are written with their indentation, quoted name, colon and space in one piece.
+void appendStringMember(std::string& out, std::string_view prefix, std::string_view value,
+                        bool last = false) {
+  out += prefix;
   appendJsonString(out, value);
   out += last ? "\n" : ",\n";
 }
 
-void appendDateMember(std::string& out, int level, std::string_view name, IsoDate value,
-                      bool last = false) {
-  appendMemberName(out, level, name);
+void appendDateMember(std::string& out, std::string_view prefix, IsoDate value, bool last = false) {
+  out += prefix;
   char buf[12];
   buf[0] = '"';
   value.writeTo(buf + 1);
@@ -40,16 +31,14 @@ void appendDateMember(std::string& out, int level, std::string_view name, IsoDat
   out += last ? "\n" : ",\n";
 }
 
-void appendNumberMember(std::string& out, int level, std::string_view name, double value,
-                        bool last = false) {
-  appendMemberName(out, level, name);
+void appendNumberMember(std::string& out, std::string_view prefix, double value, bool last = false) {
+  out += prefix;
   appendNumber(out, value);
   out += last ? "\n" : ",\n";
 }
 
-void appendBoolMember(std::string& out, int level, std::string_view name, bool value,
-                      bool last = false) {
-  appendMemberName(out, level, name);
+void appendBoolMember(std::string& out, std::string_view prefix, bool value, bool last = false) {
+  out += prefix;
   out += value ? "true" : "false";
   out += last ? "\n" : ",\n";
 }
@@ -107,14 +96,14 @@ std::string serializeProject(const ProjectFile& file) {
               file.dependencies.size() * 120);
   out += "{\n  \"version\": 1,\n  \"project\": {\n";
   const ProjectInfo& info = file.project;
-  appendStringMember(out, 2, "name", info.name);
-  appendStringMember(out, 2, "company", info.company);
-  appendStringMember(out, 2, "projectNumber", info.projectNumber);
-  appendStringMember(out, 2, "address", info.address);
-  appendStringMember(out, 2, "description", info.description);
-  appendDateMember(out, 2, "startDate", info.startDate);
-  appendDateMember(out, 2, "endDate", std::max(info.startDate, info.endDate));
-  appendStringMember(out, 2, "logo", info.logo.view(), true);
+  appendStringMember(out, "    \"name\": ", info.name);
+  appendStringMember(out, "    \"company\": ", info.company);
+  appendStringMember(out, "    \"projectNumber\": ", info.projectNumber);
+  appendStringMember(out, "    \"address\": ", info.address);
+  appendStringMember(out, "    \"description\": ", info.description);
+  appendDateMember(out, "    \"startDate\": ", info.startDate);
+  appendDateMember(out, "    \"endDate\": ", std::max(info.startDate, info.endDate));
+  appendStringMember(out, "    \"logo\": ", info.logo.view(), true);
   out += "  },\n";
 
   // Phases: unnamed ones are dropped, names trimmed; a document without phases gets one.
@@ -146,10 +135,10 @@ std::string serializeProject(const ProjectFile& file) {
   for (std::size_t i = 0; i < phases.size(); ++i) {
     const Phase& p = *phases[i];
     out += "    {\n";
-    appendStringMember(out, 3, "id", p.id);
-    appendStringMember(out, 3, "name", p.name);
-    appendNumberMember(out, 3, "order", p.order);
-    appendBoolMember(out, 3, "collapsed", p.collapsed, true);
+    appendStringMember(out, "      \"id\": ", p.id);
+    appendStringMember(out, "      \"name\": ", p.name);
+    appendNumberMember(out, "      \"order\": ", p.order);
+    appendBoolMember(out, "      \"collapsed\": ", p.collapsed, true);
     out += i + 1 < phases.size() ? "    },\n" : "    }\n";
   }
   out += "  ],\n";
@@ -164,20 +153,20 @@ std::string serializeProject(const ProjectFile& file) {
       const Task& t = file.tasks[i];
       out += "    {\n";
       if (t.id.empty()) {
-        appendStringMember(out, 3, "id", newId());
+        appendStringMember(out, "      \"id\": ", newId());
       } else {
-        appendStringMember(out, 3, "id", t.id);
+        appendStringMember(out, "      \"id\": ", t.id);
         taskIds.insert(t.id);
       }
-      appendStringMember(out, 3, "phaseId", phaseIds.contains(t.phaseId) ? t.phaseId : firstPhaseId);
-      appendStringMember(out, 3, "name", t.name);
-      appendDateMember(out, 3, "startDate", t.startDate);
-      appendDateMember(out, 3, "endDate", std::max(t.startDate, t.endDate));
-      appendNumberMember(out, 3, "progress", std::clamp(t.progress, 0, 100));
-      appendStringMember(out, 3, "status", toText(t.status));
-      appendStringMember(out, 3, "priority", toText(t.priority));
-      appendStringMember(out, 3, "notes", t.notes);
-      appendNumberMember(out, 3, "order", finiteOr0(t.order), true);
+      appendStringMember(out, "      \"phaseId\": ", phaseIds.contains(t.phaseId) ? t.phaseId : firstPhaseId);
+      appendStringMember(out, "      \"name\": ", t.name);
+      appendDateMember(out, "      \"startDate\": ", t.startDate);
+      appendDateMember(out, "      \"endDate\": ", std::max(t.startDate, t.endDate));
+      appendNumberMember(out, "      \"progress\": ", std::clamp(t.progress, 0, 100));
+      appendStringMember(out, "      \"status\": ", toText(t.status));
+      appendStringMember(out, "      \"priority\": ", toText(t.priority));
+      appendStringMember(out, "      \"notes\": ", t.notes);
+      appendNumberMember(out, "      \"order\": ", finiteOr0(t.order), true);
       out += i + 1 < file.tasks.size() ? "    },\n" : "    }\n";
     }
     out += "  ],\n";
@@ -195,10 +184,10 @@ std::string serializeProject(const ProjectFile& file) {
     for (std::size_t i = 0; i < milestones.size(); ++i) {
       const Milestone& m = *milestones[i];
       out += "    {\n";
-      appendStringMember(out, 3, "id", m.id.empty() ? newId() : m.id);
-      appendStringMember(out, 3, "name", trimNumericSpace(m.name));
-      appendDateMember(out, 3, "date", m.date);
-      appendStringMember(out, 3, "notes", m.notes, true);
+      appendStringMember(out, "      \"id\": ", m.id.empty() ? newId() : m.id);
+      appendStringMember(out, "      \"name\": ", trimNumericSpace(m.name));
+      appendDateMember(out, "      \"date\": ", m.date);
+      appendStringMember(out, "      \"notes\": ", m.notes, true);
       out += i + 1 < milestones.size() ? "    },\n" : "    }\n";
     }
     out += "  ],\n";
@@ -212,9 +201,9 @@ std::string serializeProject(const ProjectFile& file) {
     for (std::size_t i = 0; i < kept.size(); ++i) {
       const Dependency& d = file.dependencies[kept[i]];
       out += "    {\n";
-      appendStringMember(out, 3, "id", d.id.empty() ? newId() : d.id);
-      appendStringMember(out, 3, "fromTaskId", d.fromTaskId);
-      appendStringMember(out, 3, "toTaskId", d.toTaskId, true);
+      appendStringMember(out, "      \"id\": ", d.id.empty() ? newId() : d.id);
+      appendStringMember(out, "      \"fromTaskId\": ", d.fromTaskId);
+      appendStringMember(out, "      \"toTaskId\": ", d.toTaskId, true);
       out += i + 1 < kept.size() ? "    },\n" : "    }\n";
     }
     out += "  ],\n";
@@ -222,14 +211,14 @@ std::string serializeProject(const ProjectFile& file) {
 
   const PrintSettings s = normalizePrintSettings(file.print);
   out += "  \"print\": {\n";
-  appendStringMember(out, 2, "paperSize", toText(s.paperSize));
-  appendStringMember(out, 2, "orientation", toText(s.orientation));
-  appendStringMember(out, 2, "fitMode", toText(s.fitMode));
-  appendStringMember(out, 2, "margins", toText(s.margins));
-  appendStringMember(out, 2, "multiPage", toText(s.multiPage));
-  appendNumberMember(out, 2, "customScale", s.customScale);
-  appendBoolMember(out, 2, "fullPage", s.fullPage);
-  appendNumberMember(out, 2, "horizontalPages", s.horizontalPages, true);
+  appendStringMember(out, "    \"paperSize\": ", toText(s.paperSize));
+  appendStringMember(out, "    \"orientation\": ", toText(s.orientation));
+  appendStringMember(out, "    \"fitMode\": ", toText(s.fitMode));
+  appendStringMember(out, "    \"margins\": ", toText(s.margins));
+  appendStringMember(out, "    \"multiPage\": ", toText(s.multiPage));
+  appendNumberMember(out, "    \"customScale\": ", s.customScale);
+  appendBoolMember(out, "    \"fullPage\": ", s.fullPage);
+  appendNumberMember(out, "    \"horizontalPages\": ", s.horizontalPages, true);
   out += "  }\n}\n";
   return out;
 }
