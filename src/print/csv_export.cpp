@@ -6,58 +6,83 @@
 
 namespace bw {
 
-std::string csvField(std::string_view text) {
-  std::string field;
-  field.reserve(text.size() + 2);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      field += ' ';
-      ++i;
-    } else if (text[i] == '\n') {
-      field += ' ';
-    } else {
-      field += text[i];
-    }
-  }
+namespace {
+
+bool startsLikeAFormula(char c) {
+  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+}  // namespace
+
+void appendCsvField(std::string& out, std::string_view text) {
+  // Line breaks (LF or CR LF) become spaces, so a text that starts with one does not start
+  // like a formula; a lone CR stays and does.
+  const bool formula = !text.empty() && startsLikeAFormula(text[0]) &&
+                       !(text[0] == '\r' && text.size() > 1 && text[1] == '\n');
+  const bool quote = text.find_first_of(";\"") != std::string_view::npos;
+  if (quote) out += '"';
   // A spreadsheet runs a cell that starts like this as a formula; a project file may come from
   // anyone, so such a text is marked as plain text.
-  if (!field.empty() && (field[0] == '=' || field[0] == '+' || field[0] == '-' || field[0] == '@' ||
-                         field[0] == '\t' || field[0] == '\r')) {
-    field.insert(field.begin(), '\'');
+  if (formula) out += '\'';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out += ' ';
+      ++i;
+    } else if (c == '\n') {
+      out += ' ';
+    } else if (c == '"') {
+      out += "\"\"";
+    } else {
+      out += c;
+    }
   }
-  if (field.find_first_of(";\"") == std::string::npos) return field;
-  std::string quoted = "\"";
-  for (char c : field) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
+  if (quote) out += '"';
+}
+
+std::string csvField(std::string_view text) {
+  std::string field;
+  appendCsvField(field, text);
+  return field;
 }
 
 std::string csvField(long long number) { return std::to_string(number); }
 
 std::string buildCsv(const ProjectFile& file) {
   std::string out = "\xEF\xBB\xBF";
-  const auto line = [&out](std::initializer_list<std::string> fields) {
-    bool first = true;
-    for (const std::string& f : fields) {
-      if (!first) out += ';';
-      out += f;
-      first = false;
-    }
-    out += "\r\n";
-  };
-  line({csvField(msg(Msg::task)), csvField(msg(Msg::phase)), csvField(msg(Msg::start)),
-        csvField(msg(Msg::end)), csvField(msg(Msg::duration)), csvField(msg(Msg::status)),
-        csvField(msg(Msg::priority)), csvField(msg(Msg::progress)), csvField(msg(Msg::notes))});
+  out.reserve(64 + file.tasks.size() * 120);
+  const Msg headers[] = {Msg::task, Msg::phase,    Msg::start,    Msg::end,  Msg::duration,
+                         Msg::status, Msg::priority, Msg::progress, Msg::notes};
+  for (std::size_t i = 0; i < std::size(headers); ++i) {
+    if (i > 0) out += ';';
+    appendCsvField(out, msg(headers[i]));
+  }
+  out += "\r\n";
   std::unordered_map<std::string_view, const Phase*> phases;
+  phases.reserve(file.phases.size());
   for (const Phase& p : file.phases) phases.try_emplace(p.id, &p);
+  char date[10];
   for (const Task* t : tasksInDisplayOrder(file)) {
-    line({csvField(t->name), csvField(phases.at(t->phaseId)->name), t->startDate.text(),
-          t->endDate.text(), csvField(inclusiveDays(t->startDate, t->endDate)),
-          csvField(statusLabel(t->status)), csvField(priorityLabel(t->priority)),
-          csvField(t->progress), csvField(t->notes)});
+    appendCsvField(out, t->name);
+    out += ';';
+    appendCsvField(out, phases.at(t->phaseId)->name);
+    out += ';';
+    t->startDate.writeTo(date);
+    out.append(date, 10);
+    out += ';';
+    t->endDate.writeTo(date);
+    out.append(date, 10);
+    out += ';';
+    out += std::to_string(inclusiveDays(t->startDate, t->endDate));
+    out += ';';
+    appendCsvField(out, statusLabel(t->status));
+    out += ';';
+    appendCsvField(out, priorityLabel(t->priority));
+    out += ';';
+    out += std::to_string(t->progress);
+    out += ';';
+    appendCsvField(out, t->notes);
+    out += "\r\n";
   }
   return out;
 }

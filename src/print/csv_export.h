@@ -15,5 +15,7 @@ std::string buildCsv(const ProjectFile& file);
 // a text that a spreadsheet would run as a formula gets a leading apostrophe.
 std::string csvField(std::string_view text);
 std::string csvField(long long number);
+// csvField appended to out.
+void appendCsvField(std::string& out, std::string_view text);
 
 }  // namespace bw

@@ -51,6 +51,8 @@ TEST(Csv, FieldsAndEdgeCases) {
   EXPECT_EQ(csvField("\tx"), "'\tx");
   EXPECT_EQ(csvField("=A1;B1"), "\"'=A1;B1\"");
   EXPECT_EQ(csvField("a=b"), "a=b");
+  EXPECT_EQ(csvField("\r\n=x"), " =x");  // a line break first: not a formula
+  EXPECT_EQ(csvField("\r=x"), "'\r=x");
 
   ProjectFile f = sampleProject();
   f.phases[0].collapsed = true;
