@@ -50,7 +50,10 @@ std::string csvField(long long number) { return std::to_string(number); }
 
 std::string buildCsv(const ProjectFile& file) {
   std::string out = "\xEF\xBB\xBF";
-  out.reserve(64 + file.tasks.size() * 120);
+  // One allocation: the fixed columns take at most 60 bytes a line, quoting at most doubles.
+  std::size_t size = 128;
+  for (const Task& t : file.tasks) size += 60 + t.name.size() + t.notes.size() + 32;
+  out.reserve(size);
   const Msg headers[] = {Msg::task, Msg::phase,    Msg::start,    Msg::end,  Msg::duration,
                          Msg::status, Msg::priority, Msg::progress, Msg::notes};
   for (std::size_t i = 0; i < std::size(headers); ++i) {
