@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <algorithm>
+#include <cctype>
 
 #include "document/file_format.h"
 #include "document/messages.h"

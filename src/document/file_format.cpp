@@ -82,11 +82,6 @@ void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-ProjectFile normalizeDocument(const ProjectFile& file) {
-  const ReadResult r = parseProjectText(serializeProject(file));
-  return *r.file;  // the canonical text always reads back
-}
-
 std::string serializeProject(const ProjectFile& file) {
   // The repair rules are applied while writing, so a valid document is written straight from
   // its records without an intermediate copy.

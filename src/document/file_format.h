@@ -24,10 +24,9 @@ ReadResult parseProjectText(std::string_view text);
 // Repairs a parsed JSON value into a document; fails only when the value is not a record or
 // has no record "project".
 ReadResult normalizeProject(const nlohmann::json& value);
-// Applies the same repair rules to a document already in memory (fractional scales are
-// rounded, invalid links and unnamed phases dropped, a phase added when there is none...).
-ProjectFile normalizeDocument(const ProjectFile& file);
-// The canonical file text of the repaired document.
+// The canonical file text of the document: the repair rules are applied while writing
+// (fractional scales rounded, invalid links and unnamed phases dropped, a phase added when
+// there is none...).
 std::string serializeProject(const ProjectFile& file);
 
 // Repairs print settings read from a file (any JSON value).

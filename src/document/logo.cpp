@@ -263,10 +263,10 @@ std::string_view imageFormatOf(std::string_view dataUrl) {
 QImage renderLogo(std::string_view stored, int maxSide) {
   const auto bytes = dataUrlBytes(stored);
   if (!bytes) return {};
-  const QByteArray data(bytes->data(), static_cast<qsizetype>(bytes->size()));
+  QByteArray data(bytes->data(), static_cast<qsizetype>(bytes->size()));
   if (startsWithNoCase(stored, "data:image/svg")) return drawSvg(data, maxSide);
   QImage image;
-  QBuffer buffer(const_cast<QByteArray*>(&data));
+  QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   const QSize declared = reader.size();

@@ -83,11 +83,14 @@ void ProjectHeader::build(const ProjectInfo& project) {
     auto* logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("project-logo"));
     logo->setAccessibleName(project.company.empty() ? qs(msg(Msg::logo)) : qs(project.company));
-    const QImage image = renderLogo(project.logo.view(), 256);
-    if (!image.isNull()) {
-      logo->setPixmap(QPixmap::fromImage(
-          image.scaled(132, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    if (!logoSource_.sharesBufferWith(project.logo)) {
+      const QImage image = renderLogo(project.logo.view(), 256);
+      logoPixmap_ = image.isNull() ? QPixmap()
+                                   : QPixmap::fromImage(image.scaled(132, 48, Qt::KeepAspectRatio,
+                                                                     Qt::SmoothTransformation));
+      logoSource_ = project.logo;
     }
+    if (!logoPixmap_.isNull()) logo->setPixmap(logoPixmap_);
     row->addWidget(logo);
   }
   auto* titles = new QWidget(this);

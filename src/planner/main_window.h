@@ -3,6 +3,7 @@
 // it (modal overlay, toast, drag tip). Closing asks the registered close handler first.
 
 #include <QLabel>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -30,6 +31,11 @@ class ProjectHeader : public QWidget {
   explicit ProjectHeader(QWidget* parent);
   // Empties the region and fills it anew from the project.
   void build(const ProjectInfo& project);
+
+ private:
+  // The logo is drawn once per stored logo, not on every rebuild.
+  SharedText logoSource_;
+  QPixmap logoPixmap_;
 };
 
 class MainWindow : public QWidget {
