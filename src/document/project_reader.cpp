@@ -140,12 +140,10 @@ class Builder {
     f.key = f.kind == Frame::skip ? Key::none : keyOf(k);
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-    overflow_ = e.id == 406;  // a number too large for a double
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
     return false;
   }
 
-  bool overflowed() const { return overflow_; }
   ReadResult finish();
 
  private:
@@ -378,7 +376,6 @@ class Builder {
   std::vector<Frame> frames_;
   bool rootRecord_ = false;
   bool projectRecord_ = false;
-  bool overflow_ = false;
   ProjectDraft project_;
   std::vector<Phase> phases_;
   std::vector<TaskDraft> tasks_;
@@ -540,6 +537,59 @@ std::string neutralizeOverflowingNumbers(std::string_view text) {
   return out;
 }
 
+int hexValue(std::string_view s) {
+  int v = 0;
+  for (char c : s) {
+    v <<= 4;
+    if (c >= '0' && c <= '9') v |= c - '0';
+    else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
+    else return -1;
+  }
+  return v;
+}
+
+// Rewrites a \u escape of an unpaired UTF-16 surrogate as \ufffd (same length). Text is held as
+// UTF-8, which cannot carry a lone surrogate; the replacement character keeps the rest of the
+// file readable instead of refusing it whole.
+std::string replaceLoneSurrogates(std::string text) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (text[i] != '"') {
+      ++i;
+      continue;
+    }
+    ++i;
+    while (i < n && text[i] != '"') {
+      if (text[i] != '\\') {
+        ++i;
+        continue;
+      }
+      if (i + 5 < n && text[i + 1] == 'u') {
+        const int unit = hexValue(std::string_view(text).substr(i + 2, 4));
+        if (unit >= 0xd800 && unit <= 0xdbff) {
+          const bool paired = i + 11 < n && text[i + 6] == '\\' && text[i + 7] == 'u' &&
+                              hexValue(std::string_view(text).substr(i + 8, 4)) >= 0xdc00 &&
+                              hexValue(std::string_view(text).substr(i + 8, 4)) <= 0xdfff;
+          if (paired) {
+            i += 12;
+            continue;
+          }
+          text.replace(i + 2, 4, "fffd");
+        } else if (unit >= 0xdc00 && unit <= 0xdfff) {
+          text.replace(i + 2, 4, "fffd");
+        }
+        i += 6;
+        continue;
+      }
+      i += 2;
+    }
+    ++i;
+  }
+  return text;
+}
+
 }  // namespace
 
 ReadResult parseProjectText(std::string_view text) {
@@ -548,12 +598,13 @@ ReadResult parseProjectText(std::string_view text) {
   {
     Builder builder;
     if (json::sax_parse(text.begin(), text.end(), &builder)) return builder.finish();
-    if (!builder.overflowed()) return failure();
   }
-  // A number too large for a double: read it as infinite.
-  const std::string neutral = neutralizeOverflowingNumbers(text);
+  // Two things the JSON library refuses but the format reads: numbers too large for a double
+  // (read as infinite) and escapes of unpaired surrogates. Rewrite them and try once more.
+  const std::string repaired = replaceLoneSurrogates(neutralizeOverflowingNumbers(text));
+  if (repaired == text) return failure();
   Builder builder;
-  if (!json::sax_parse(neutral.begin(), neutral.end(), &builder)) return failure();
+  if (!json::sax_parse(repaired.begin(), repaired.end(), &builder)) return failure();
   return builder.finish();
 }
 

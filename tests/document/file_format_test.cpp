@@ -286,6 +286,15 @@ TEST_F(FileFormat, OverflowingNumbersReadAsInfinite) {
   EXPECT_FALSE(parseProjectText(R"({"project":{},"x":1e999,})").ok());  // still strict JSON
 }
 
+TEST_F(FileFormat, LoneSurrogateEscapesBecomeReplacementCharacters) {
+  const ProjectFile f = read(
+      R"({"project":{"name":"a\ud800b","company":"\udc00","address":"\ud83d\ude00 \\ud800"}})");
+  EXPECT_EQ(f.project.name, "a\xef\xbf\xbd" "b");
+  EXPECT_EQ(f.project.company, "\xef\xbf\xbd");
+  EXPECT_EQ(f.project.address, "\xf0\x9f\x98\x80 \\ud800");  // a pair, and an escaped backslash
+  EXPECT_FALSE(parseProjectText(R"({"project":{"name":"\ud800"},})").ok());  // still strict JSON
+}
+
 TEST_F(FileFormat, LastOfRepeatedMembersCounts) {
   const ProjectFile f = read(R"({"project":{"name":"eerst","name":"laatst"},"project":{"name":"echt"}})");
   EXPECT_EQ(f.project.name, "echt");
