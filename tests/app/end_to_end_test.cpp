@@ -1,5 +1,6 @@
 // Persistence on the real file services and real timers, in a temporary data folder.
 
+#include "qt_test_main.h"
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -121,8 +122,4 @@ TEST_F(EndToEnd, ProjectFileComesBackAtTheNextStart) {
 }  // namespace
 }  // namespace bw
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+BW_QT_TEST_MAIN(QCoreApplication)

@@ -1,5 +1,6 @@
 // Persistence driven through the fake host, a fake screen and a manual clock.
 
+#include "qt_test_main.h"
 #include "app/persistence.h"
 
 #include <QCoreApplication>
@@ -445,8 +446,4 @@ TEST_F(PersistenceTest, SavesNeverOverlap) {
 }  // namespace
 }  // namespace bw
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+BW_QT_TEST_MAIN(QCoreApplication)

@@ -1,5 +1,6 @@
 // The PDF checked from the outside: parsed back with poppler's tools and qpdf.
 
+#include "qt_test_main.h"
 #include "print/pdf_renderer.h"
 
 #include <QGuiApplication>
@@ -182,9 +183,4 @@ TEST_F(Pdf, CommandLineWritesTheFile) {
 }  // namespace
 }  // namespace bw
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+BW_QT_TEST_MAIN(QGuiApplication)

@@ -1,3 +1,4 @@
+#include "qt_test_main.h"
 #include "document/logo.h"
 
 #include <QBuffer>
@@ -193,10 +194,4 @@ TEST(Logo, SvgCannotReadOtherFiles) {
 }  // namespace
 }  // namespace bw
 
-int main(int argc, char** argv) {
-  // Tests draw without a screen.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+BW_QT_TEST_MAIN(QGuiApplication)

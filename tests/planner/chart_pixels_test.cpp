@@ -1,12 +1,13 @@
 // The chart painted into an image and checked at computed positions.
 
+#include "qt_test_main.h"
+#include <QApplication>
 #include <QImage>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include "document/sample.h"
 #include "planner/chart_view.h"
-#include "test_main.h"
 #include "timeline/palette.h"
 
 namespace bw {
@@ -228,4 +229,4 @@ TEST_F(ChartScroll, TodayOutsideTheTimelineShowsAToast) {
 }  // namespace
 }  // namespace bw
 
-BW_WIDGET_TEST_MAIN()
+BW_QT_TEST_MAIN(QApplication)

@@ -10,7 +10,6 @@
 #include "fake_ui.h"
 #include "planner/application.h"
 #include "planner/chart_view.h"
-#include "test_main.h"
 
 namespace bw {
 namespace {
