@@ -120,24 +120,8 @@ void ChartView::renderPlanner() {
   bodyHeight_ = g.rows.empty() ? 0 : g.rows.back().top + g.rows.back().height;
   scale_ = screenScaleBands(range, px, state_.zoom);
 
-  phases_.clear();
-  tasks_.clear();
-  milestones_.clear();
-  summaries_.clear();
+  index_ = indexDocument(file);
   taskRow_.clear();
-  phases_.reserve(file.phases.size());
-  tasks_.reserve(file.tasks.size());
-  for (const Phase& p : file.phases) phases_.try_emplace(p.id, &p);
-  std::unordered_map<std::string_view, std::vector<const Task*>> byPhase;
-  for (const Task& t : file.tasks) {
-    tasks_.try_emplace(t.id, &t);
-    byPhase[t.phaseId].push_back(&t);
-  }
-  for (const Milestone& m : file.milestones) milestones_.try_emplace(m.id, &m);
-  for (const Phase& p : file.phases) {
-    auto it = byPhase.find(p.id);
-    summaries_.try_emplace(p.id, it == byPhase.end() ? std::nullopt : summarizePhase(it->second));
-  }
   for (std::size_t i = 0; i < g.rows.size(); ++i) {
     if (g.rows[i].ref.kind == RowKind::task) taskRow_.try_emplace(g.rows[i].ref.id, i);
   }
@@ -151,7 +135,7 @@ void ChartView::renderPlanner() {
     auto to = taskRow_.find(d.toTaskId);
     if (from == taskRow_.end() || to == taskRow_.end()) continue;
     const std::size_t index = links_.size();
-    links_.push_back({from->second, to->second, tasks_.at(d.fromTaskId), tasks_.at(d.toTaskId)});
+    links_.push_back({from->second, to->second, index_.tasks.at(d.fromTaskId), index_.tasks.at(d.toTaskId)});
     const std::size_t lo = std::min(from->second, to->second);
     const std::size_t hi = std::max(from->second, to->second);
     if (hi - lo > kLongLinkRows) {
@@ -275,8 +259,8 @@ void ChartView::mouseMoveEvent(QMouseEvent* event) {
   if (row && geometry_ && event->position().x() >= geometry_->labelWidth) {
     const LaidOutRow& r = geometry_->rows[*row];
     if (r.ref.kind == RowKind::task) {
-      auto t = tasks_.find(r.ref.id);
-      if (t != tasks_.end()) {
+      auto t = index_.tasks.find(r.ref.id);
+      if (t != index_.tasks.end()) {
         const PixelSpan bar = barGeometry(geometry_->rangeStart, t->second->startDate,
                                           t->second->endDate, geometry_->px);
         const double x = event->position().x() - geometry_->labelWidth + horizontalScrollBar()->value();
@@ -339,8 +323,8 @@ std::string ChartView::tooltipAt(QPoint pos) const {
   if (pos.x() < g.labelWidth) {
     switch (r.ref.kind) {
       case RowKind::task: {
-        auto t = tasks_.find(r.ref.id);
-        if (t == tasks_.end()) return {};
+        auto t = index_.tasks.find(r.ref.id);
+        if (t == index_.tasks.end()) return {};
         const double dotX = cols.nameX + 18;
         if (pos.x() >= dotX && pos.x() < dotX + 8) return std::string(priorityLabel(t->second->priority));
         std::string text = taskTooltip(*t->second);
@@ -348,12 +332,12 @@ std::string ChartView::tooltipAt(QPoint pos) const {
         return text;
       }
       case RowKind::milestone: {
-        auto m = milestones_.find(r.ref.id);
-        return m == milestones_.end() ? std::string() : m->second->notes;
+        auto m = index_.milestones.find(r.ref.id);
+        return m == index_.milestones.end() ? std::string() : m->second->notes;
       }
       case RowKind::phase: {
-        auto ph = phases_.find(r.ref.id);
-        if (ph == phases_.end()) return {};
+        auto ph = index_.phases.find(r.ref.id);
+        if (ph == index_.phases.end()) return {};
         if (pos.x() >= cols.nameX && pos.x() < cols.nameX + 18) {
           return std::string(msg(ph->second->collapsed ? Msg::expand : Msg::collapse));
         }
@@ -364,13 +348,13 @@ std::string ChartView::tooltipAt(QPoint pos) const {
   }
   const double x = pos.x() - g.labelWidth + hOff;
   if (r.ref.kind == RowKind::task) {
-    auto t = tasks_.find(r.ref.id);
-    if (t == tasks_.end()) return {};
+    auto t = index_.tasks.find(r.ref.id);
+    if (t == index_.tasks.end()) return {};
     const PixelSpan bar = barGeometry(g.rangeStart, t->second->startDate, t->second->endDate, g.px);
     if (x >= bar.x && x < bar.x + bar.w && yIn >= 9 && yIn < 27) return taskTooltip(*t->second);
   } else if (r.ref.kind == RowKind::milestone) {
-    auto m = milestones_.find(r.ref.id);
-    if (m == milestones_.end()) return {};
+    auto m = index_.milestones.find(r.ref.id);
+    if (m == index_.milestones.end()) return {};
     const double cx = daysBetween(g.rangeStart, m->second->date) * g.px + g.px / 2;
     if (x >= cx - 11 && x < cx + 11 && yIn >= 6 && yIn < 30) {
       return m->second->name + " · " + formatDate(m->second->date);
@@ -464,8 +448,8 @@ void ChartView::paintBody(QPainter& p, int width, int height) const {
     const std::size_t index = static_cast<std::size_t>(it - rows.begin());
     switch (it->ref.kind) {
       case RowKind::task: {
-        auto t = tasks_.find(it->ref.id);
-        if (t == tasks_.end()) break;
+        auto t = index_.tasks.find(it->ref.id);
+        if (t == index_.tasks.end()) break;
         const Task& task = *t->second;
         const PixelSpan bar = barGeometry(g.rangeStart, task.startDate, task.endDate, px);
         const QRectF r(left + bar.x - hOff, y + 9, bar.w, 18);
@@ -484,8 +468,8 @@ void ChartView::paintBody(QPainter& p, int width, int height) const {
         break;
       }
       case RowKind::phase: {
-        auto s = summaries_.find(it->ref.id);
-        if (s == summaries_.end() || !s->second) break;
+        auto s = index_.summaries.find(it->ref.id);
+        if (s == index_.summaries.end() || !s->second) break;
         const PixelSpan bar = barGeometry(g.rangeStart, s->second->start, s->second->end, px);
         const QRectF r(left + bar.x - hOff, y + 12, bar.w, 10);
         fillRounded(p, r, 2, qcolor(tintColor(Palette::phase, phaseTint)));
@@ -496,8 +480,8 @@ void ChartView::paintBody(QPainter& p, int width, int height) const {
         break;
       }
       case RowKind::milestone: {
-        auto m = milestones_.find(it->ref.id);
-        if (m == milestones_.end()) break;
+        auto m = index_.milestones.find(it->ref.id);
+        if (m == index_.milestones.end()) break;
         const double cx = left + daysBetween(g.rangeStart, m->second->date) * px + px / 2 - hOff;
         const double cy = y + 18;
         p.save();
@@ -591,8 +575,8 @@ void ChartView::paintLabels(QPainter& p, int height) const {
         break;
       }
       case RowKind::phase: {
-        auto ph = phases_.find(it->ref.id);
-        if (ph == phases_.end()) break;
+        auto ph = index_.phases.find(it->ref.id);
+        if (ph == index_.phases.end()) break;
         p.setFont(uiFont(13));
         p.setPen(qcolor("#5c6772"));
         p.drawText(QRectF(cols.nameX, y + (h - 18) / 2, 18, 18), Qt::AlignCenter,
@@ -601,8 +585,8 @@ void ChartView::paintLabels(QPainter& p, int height) const {
         f.setCapitalization(QFont::AllUppercase);
         drawCellText(p, qs(ph->second->name), QRectF(cols.nameX + 24, y, cols.nameW - 24, h - 1), f,
                      cellColour);
-        auto s = summaries_.find(it->ref.id);
-        if (s != summaries_.end() && s->second) {
+        auto s = index_.summaries.find(it->ref.id);
+        if (s != index_.summaries.end() && s->second) {
           cell(cols.startX, 68, formatDayMonth(s->second->start));
           cell(cols.endX, 68, formatDayMonth(s->second->end));
           cell(cols.durX, 46, daysLabel(inclusiveDays(s->second->start, s->second->end)));
@@ -611,8 +595,8 @@ void ChartView::paintLabels(QPainter& p, int height) const {
         break;
       }
       case RowKind::task: {
-        auto t = tasks_.find(it->ref.id);
-        if (t == tasks_.end()) break;
+        auto t = index_.tasks.find(it->ref.id);
+        if (t == index_.tasks.end()) break;
         const Task& task = *t->second;
         const double dotX = cols.nameX + 18;
         p.setRenderHint(QPainter::Antialiasing, true);
@@ -630,8 +614,8 @@ void ChartView::paintLabels(QPainter& p, int height) const {
         break;
       }
       case RowKind::milestone: {
-        auto m = milestones_.find(it->ref.id);
-        if (m == milestones_.end()) break;
+        auto m = index_.milestones.find(it->ref.id);
+        if (m == index_.milestones.end()) break;
         drawCellText(p, QStringLiteral("◆"), QRectF(cols.nameX + 18, y, 14, h - 1), uiFont(12),
                      qcolor(Palette::milestone));
         drawCellText(p, qs(m->second->name), QRectF(cols.nameX + 36, y, cols.nameW - 36, h - 1),

@@ -85,10 +85,7 @@ class ChartView : public QAbstractScrollArea {
   ScreenScale scale_;
   IsoDate today_;
   // Lookups built at each render (views into the live document).
-  std::unordered_map<std::string_view, const Phase*> phases_;
-  std::unordered_map<std::string_view, const Task*> tasks_;
-  std::unordered_map<std::string_view, const Milestone*> milestones_;
-  std::unordered_map<std::string_view, std::optional<PhaseSummary>> summaries_;
+  DocumentIndex index_;
   std::unordered_map<std::string_view, std::size_t> taskRow_;
   // Dependencies that can be drawn, indexed by blocks of rows for the visible-area query.
   struct Link {

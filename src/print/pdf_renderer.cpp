@@ -274,13 +274,6 @@ struct Logo {
   double height = 0;
 };
 
-struct Lookup {
-  std::unordered_map<std::string_view, const Phase*> phases;
-  std::unordered_map<std::string_view, const Task*> tasks;
-  std::unordered_map<std::string_view, const Milestone*> milestones;
-  std::unordered_map<std::string_view, std::vector<const Task*>> tasksOfPhase;
-  std::unordered_map<std::string_view, std::optional<PhaseSummary>> summaries;
-};
 
 std::string period(IsoDate a, IsoDate b) { return formatDate(a) + " - " + formatDate(b); }
 
@@ -296,7 +289,7 @@ std::optional<PixelSpan> pdfBarSpan(const PrintPage& p, IsoDate start, IsoDate e
 
 class PageDrawer {
  public:
-  PageDrawer(Pdf& pdf, const ProjectFile& file, const Lookup& lookup, const Logo& logo, IsoDate today)
+  PageDrawer(Pdf& pdf, const ProjectFile& file, const DocumentIndex& lookup, const Logo& logo, IsoDate today)
       : pdf_(pdf), file_(file), lookup_(lookup), logo_(logo), today_(today) {}
 
   void draw(const PrintPage& p) {
@@ -533,7 +526,7 @@ class PageDrawer {
 
   Pdf& pdf_;
   const ProjectFile& file_;
-  const Lookup& lookup_;
+  const DocumentIndex& lookup_;
   const Logo& logo_;
   IsoDate today_;
   std::unordered_map<std::string_view, double> centres_;
@@ -581,18 +574,7 @@ std::string renderPdf(const ProjectFile& file, const PrintSettings& settings) {
   pdf.setInfo(HPDF_INFO_SUBJECT, file.project.projectNumber);
   pdf.setInfo(HPDF_INFO_CREATOR, std::string(msg(Msg::appName)));
 
-  Lookup lookup;
-  for (const Phase& p : file.phases) lookup.phases.try_emplace(p.id, &p);
-  for (const Task& t : file.tasks) {
-    lookup.tasks.try_emplace(t.id, &t);
-    lookup.tasksOfPhase[t.phaseId].push_back(&t);
-  }
-  for (const Milestone& m : file.milestones) lookup.milestones.try_emplace(m.id, &m);
-  for (const Phase& p : file.phases) {
-    auto it = lookup.tasksOfPhase.find(p.id);
-    lookup.summaries.try_emplace(
-        p.id, it == lookup.tasksOfPhase.end() ? std::nullopt : summarizePhase(it->second));
-  }
+  const DocumentIndex lookup = indexDocument(file);
 
   Logo logo;
   if (!file.project.logo.empty()) {

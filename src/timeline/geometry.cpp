@@ -236,6 +236,26 @@ ScreenScale screenScaleBands(const TimelineRange& range, double dayWidth, ZoomLe
   return scale;
 }
 
+DocumentIndex indexDocument(const ProjectFile& file) {
+  DocumentIndex index;
+  index.phases.reserve(file.phases.size());
+  index.tasks.reserve(file.tasks.size());
+  index.milestones.reserve(file.milestones.size());
+  std::unordered_map<std::string_view, std::vector<const Task*>> byPhase;
+  for (const Phase& p : file.phases) index.phases.try_emplace(p.id, &p);
+  for (const Task& t : file.tasks) {
+    index.tasks.try_emplace(t.id, &t);
+    byPhase[t.phaseId].push_back(&t);
+  }
+  for (const Milestone& m : file.milestones) index.milestones.try_emplace(m.id, &m);
+  for (const Phase& p : file.phases) {
+    auto it = byPhase.find(p.id);
+    index.summaries.try_emplace(p.id,
+                                it == byPhase.end() ? std::nullopt : summarizePhase(it->second));
+  }
+  return index;
+}
+
 std::vector<Point> connectorPoints(double x1, double y1, double x2, double y2) {
   if (x2 >= x1 + 10) {
     const double m = (x1 + x2) / 2;

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "document/model.h"
@@ -122,6 +123,16 @@ long long monthKeyNumber(IsoDate date);
 long long quarterKeyNumber(IsoDate date);
 long long weekKeyNumber(IsoDate date);
 long long yearKeyNumber(IsoDate date);
+
+// The document's records by id (the first of equal ids), and every phase's summary over all of
+// its tasks. Views into the document: valid while it is unchanged.
+struct DocumentIndex {
+  std::unordered_map<std::string_view, const Phase*> phases;
+  std::unordered_map<std::string_view, const Task*> tasks;
+  std::unordered_map<std::string_view, const Milestone*> milestones;
+  std::unordered_map<std::string_view, std::optional<PhaseSummary>> summaries;
+};
+DocumentIndex indexDocument(const ProjectFile& file);
 
 std::vector<Point> connectorPoints(double x1, double y1, double x2, double y2);
 std::string connectorPath(double x1, double y1, double x2, double y2);
