@@ -72,17 +72,16 @@ Rgb01 colour(std::string_view hex) {
 
 enum class Align { left, centre, right };
 
-void throwOnError(HPDF_STATUS error, HPDF_STATUS detail, void* user) {
+void recordError(HPDF_STATUS error, HPDF_STATUS /*detail*/, void* user) {
   // Errors are collected and checked where it matters; a failed call returns an error code.
   auto* last = static_cast<HPDF_STATUS*>(user);
   *last = error;
-  (void)detail;
 }
 
 // The PDF writer, in millimetres from the top-left corner of the page.
 class Pdf {
  public:
-  Pdf() : doc_(HPDF_New(throwOnError, &lastError_)) {
+  Pdf() : doc_(HPDF_New(recordError, &lastError_)) {
     if (!doc_) throw std::runtime_error("PDF writer unavailable");
     HPDF_SetCompressionMode(doc_, HPDF_COMP_ALL);
     HPDF_UseUTFEncodings(doc_);
