@@ -177,9 +177,9 @@ int run(int argc, char** argv) {
   }
   if (args.empty()) return usage();
   const std::string& command = args[0];
-  const bool takesPrintOptions = command == "plan" || command == "pdf" || command == "csv";
+  const bool takesPrintOptions = command == "plan" || command == "pdf";
   if (!overrides.empty() && !takesPrintOptions) {
-    throw UsageError{"afdrukopties horen bij plan, pdf en csv"};
+    throw UsageError{"afdrukopties horen bij plan en pdf"};
   }
 
   if (command == "sample") {

@@ -33,7 +33,16 @@ Persistence::Persistence(AppState& state, host::HostServices& host, UiPort& ui,
                          Scheduler& scheduler)
     : state_(state), host_(host), ui_(ui), scheduler_(scheduler) {}
 
+Persistence::~Persistence() {
+  if (hooksInstalled_) {
+    state_.setChangeHook({});
+    state_.setLoadHook({});
+  }
+  cancelAutosave();
+}
+
 void Persistence::installHooks() {
+  hooksInstalled_ = true;
   state_.setChangeHook([this] { scheduleAutosave(); });
   state_.setLoadHook([this] { resetAutosave(); });
 }

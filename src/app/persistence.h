@@ -32,6 +32,9 @@ class Persistence {
   using Outcome = std::function<void(bool)>;
 
   Persistence(AppState& state, host::HostServices& host, UiPort& ui, Scheduler& scheduler);
+  // Takes its hooks out of the state and cancels its timer: nothing calls into a destroyed
+  // persistence.
+  ~Persistence();
   Persistence(const Persistence&) = delete;
   Persistence& operator=(const Persistence&) = delete;
 
@@ -91,6 +94,7 @@ class Persistence {
   UiPort& ui_;
   Scheduler& scheduler_;
 
+  bool hooksInstalled_ = false;
   std::optional<host::AppPaths> cachedPaths_;
   int autosaveTimer_ = 0;
   int changeCount_ = 0;

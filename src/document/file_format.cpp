@@ -6,6 +6,7 @@
 
 #include "document/messages.h"
 #include "document/numbers.h"
+#include "document/text.h"
 #include "document/repair_rules.h"
 
 namespace bw {
@@ -97,7 +98,7 @@ std::string serializeProject(const ProjectFile& file) {
   appendStringMember(out, "    \"address\": ", info.address);
   appendStringMember(out, "    \"description\": ", info.description);
   appendDateMember(out, "    \"startDate\": ", info.startDate);
-  appendDateMember(out, "    \"endDate\": ", std::max(info.startDate, info.endDate));
+  appendDateMember(out, "    \"endDate\": ", repair::endNotBefore(info.startDate, info.endDate));
   appendStringMember(out, "    \"logo\": ", info.logo.view(), true);
   out += "  },\n";
 
@@ -107,7 +108,7 @@ std::string serializeProject(const ProjectFile& file) {
   std::vector<const Phase*> phases;
   phases.reserve(file.phases.size());
   for (const Phase& p : file.phases) {
-    const std::string_view name = trimNumericSpace(p.name);
+    const std::string_view name = repair::keptName(p.name);
     if (name.empty()) continue;
     if (name.size() != p.name.size() || p.id.empty() || !std::isfinite(p.order)) {
       added.push_back(Phase{p.id.empty() ? newId() : p.id, std::string(name), finiteOr0(p.order),
@@ -153,11 +154,11 @@ std::string serializeProject(const ProjectFile& file) {
         appendStringMember(out, "      \"id\": ", t.id);
         taskIds.insert(t.id);
       }
-      appendStringMember(out, "      \"phaseId\": ", phaseIds.contains(t.phaseId) ? t.phaseId : firstPhaseId);
+      appendStringMember(out, "      \"phaseId\": ", repair::knownPhaseOr(t.phaseId, phaseIds, firstPhaseId));
       appendStringMember(out, "      \"name\": ", t.name);
       appendDateMember(out, "      \"startDate\": ", t.startDate);
-      appendDateMember(out, "      \"endDate\": ", std::max(t.startDate, t.endDate));
-      appendNumberMember(out, "      \"progress\": ", std::clamp(t.progress, 0, 100));
+      appendDateMember(out, "      \"endDate\": ", repair::endNotBefore(t.startDate, t.endDate));
+      appendNumberMember(out, "      \"progress\": ", repair::progressInRange(t.progress));
       appendStringMember(out, "      \"status\": ", toText(t.status));
       appendStringMember(out, "      \"priority\": ", toText(t.priority));
       appendStringMember(out, "      \"notes\": ", t.notes);
@@ -170,7 +171,7 @@ std::string serializeProject(const ProjectFile& file) {
   std::vector<const Milestone*> milestones;
   milestones.reserve(file.milestones.size());
   for (const Milestone& m : file.milestones) {
-    if (!trimNumericSpace(m.name).empty()) milestones.push_back(&m);
+    if (!repair::keptName(m.name).empty()) milestones.push_back(&m);
   }
   if (milestones.empty()) {
     out += "  \"milestones\": [],\n";
@@ -180,7 +181,7 @@ std::string serializeProject(const ProjectFile& file) {
       const Milestone& m = *milestones[i];
       out += "    {\n";
       appendStringMember(out, "      \"id\": ", m.id.empty() ? newId() : m.id);
-      appendStringMember(out, "      \"name\": ", trimNumericSpace(m.name));
+      appendStringMember(out, "      \"name\": ", repair::keptName(m.name));
       appendDateMember(out, "      \"date\": ", m.date);
       appendStringMember(out, "      \"notes\": ", m.notes, true);
       out += i + 1 < milestones.size() ? "    },\n" : "    }\n";

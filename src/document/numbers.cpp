@@ -35,11 +35,10 @@ double parsePrefixed(std::string_view digits, int base) {
 
 }  // namespace
 
-std::string_view trimNumericSpace(std::string_view s) { return trimWhiteSpace(s); }
 
 double parseNumericText(std::string_view text) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-  std::string_view s = trimNumericSpace(text);
+  std::string_view s = trimWhiteSpace(text);
   if (s.empty()) return 0;
   if (s.size() > 2 && s[0] == '0') {
     const char p = s[1];

@@ -19,9 +19,5 @@ std::string formatNumber(double value);
 // Appends formatNumber(value) to out.
 void appendNumber(std::string& out, double value);
 
-// Trims the white space that numeric conversion ignores: ASCII space, tab, line feed,
-// vertical tab, form feed, carriage return, and the Unicode space separators, no-break space,
-// line and paragraph separators and the byte-order mark.
-std::string_view trimNumericSpace(std::string_view text);
 
 }  // namespace bw

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "document/text.h"
 #include "document/file_format.h"
 #include "document/messages.h"
 #include "document/numbers.h"
@@ -395,11 +396,11 @@ ReadResult Builder::finish() {
   file.project = std::move(project_.info);
   file.project.startDate = project_.start.value_or(today);
   file.project.endDate = project_.end.value_or(addDays(today, 90));
-  if (file.project.endDate < file.project.startDate) file.project.endDate = file.project.startDate;
+  file.project.endDate = repair::endNotBefore(file.project.startDate, file.project.endDate);
 
   file.phases.reserve(phases_.size());
   for (Phase& p : phases_) {
-    const std::string_view name = trimNumericSpace(p.name);
+    const std::string_view name = repair::keptName(p.name);
     if (name.empty()) continue;
     if (name.size() != p.name.size()) p.name = std::string(name);
     if (p.id.empty()) p.id = newId();
@@ -418,9 +419,9 @@ ReadResult Builder::finish() {
     Task& t = d.task;
     t.startDate = d.start.value_or(today);
     t.endDate = d.end.value_or(t.startDate);
-    if (t.endDate < t.startDate) t.endDate = t.startDate;
+    t.endDate = repair::endNotBefore(t.startDate, t.endDate);
     if (t.id.empty()) t.id = newId();
-    if (!phaseIds.contains(t.phaseId)) t.phaseId = firstPhaseId;
+    if (!phaseIds.contains(t.phaseId)) t.phaseId = std::string(repair::knownPhaseOr(t.phaseId, phaseIds, firstPhaseId));
     file.tasks.push_back(std::move(t));
   }
   std::unordered_set<std::string_view> taskIds;
@@ -437,7 +438,7 @@ ReadResult Builder::finish() {
 
   for (MilestoneDraft& d : milestones_) {
     Milestone& m = d.milestone;
-    const std::string_view name = trimNumericSpace(m.name);
+    const std::string_view name = repair::keptName(m.name);
     if (name.empty() || !d.date) continue;
     if (name.size() != m.name.size()) m.name = std::string(name);
     m.date = *d.date;

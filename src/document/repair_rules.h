@@ -1,14 +1,32 @@
 #pragma once
 // Repair rules shared by the reader and the writer of project files.
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "document/messages.h"
 #include "document/model.h"
+#include "document/text.h"
 
 namespace bw::repair {
+
+// A phase or milestone keeps its name trimmed; an empty trimmed name drops the record.
+inline std::string_view keptName(std::string_view name) { return trimWhiteSpace(name); }
+
+// An end before its start is moved to the start.
+inline IsoDate endNotBefore(IsoDate start, IsoDate end) { return end < start ? start : end; }
+
+// Progress is a whole percentage from 0 to 100.
+inline int progressInRange(int progress) { return std::clamp(progress, 0, 100); }
+
+// A task whose phase is unknown moves to the first phase.
+inline std::string_view knownPhaseOr(std::string_view phaseId,
+                                     const std::unordered_set<std::string_view>& phaseIds,
+                                     std::string_view firstPhaseId) {
+  return phaseIds.contains(phaseId) ? phaseId : firstPhaseId;
+}
 
 // The phase a document gets when it has none.
 inline Phase generalPhase() { return Phase{newId(), std::string(msg(Msg::generalPhase)), 1, false}; }

@@ -7,6 +7,7 @@
 
 #include "document/messages.h"
 #include "document/numbers.h"
+#include "document/text.h"
 
 namespace bw {
 namespace {
@@ -28,10 +29,9 @@ void eraseIf(std::vector<T>& list, Pred pred) {
 
 }  // namespace
 
-std::string_view trimText(std::string_view text) { return trimNumericSpace(text); }
 
 Validation validateProject(const ProjectForm& values) {
-  if (trimText(values.name).empty()) return message(Msg::projectNameRequired);
+  if (trimWhiteSpace(values.name).empty()) return message(Msg::projectNameRequired);
   return checkDates(values.startDate, values.endDate);
 }
 
@@ -40,14 +40,14 @@ Validation validateProject(const ProjectInfo& info) {
 }
 
 Validation validateTask(const ProjectFile& file, const TaskForm& form) {
-  if (trimText(form.name).empty()) return message(Msg::nameRequired);
+  if (trimWhiteSpace(form.name).empty()) return message(Msg::nameRequired);
   const bool phaseExists =
       !form.phaseId.empty() &&
       std::any_of(file.phases.begin(), file.phases.end(),
                   [&](const Phase& p) { return p.id == form.phaseId; });
   if (!phaseExists) return message(Msg::phaseRequired);
   if (auto m = checkDates(form.startDate, form.endDate)) return m;
-  if (trimText(form.progress).empty()) return message(Msg::progressRange);
+  if (trimWhiteSpace(form.progress).empty()) return message(Msg::progressRange);
   const double progress = parseNumericText(form.progress);
   if (!std::isfinite(progress) || progress < 0 || progress > 100) {
     return message(Msg::progressRange);
@@ -57,7 +57,7 @@ Validation validateTask(const ProjectFile& file, const TaskForm& form) {
 }
 
 Validation validateMilestone(std::string_view name, std::string_view date) {
-  if (trimText(name).empty()) return message(Msg::nameRequired);
+  if (trimWhiteSpace(name).empty()) return message(Msg::nameRequired);
   if (!isValidIsoDate(date)) return message(Msg::dateInvalid);
   return std::nullopt;
 }

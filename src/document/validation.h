@@ -49,7 +49,5 @@ void removeMilestone(ProjectFile& file, std::string_view milestoneId);
 // Removes the phase, its tasks and every link that touches one of them.
 void removePhase(ProjectFile& file, std::string_view phaseId);
 
-// Text with the white space of form fields removed at both ends.
-std::string_view trimText(std::string_view text);
 
 }  // namespace bw

@@ -1,6 +1,6 @@
 #include "host/desktop_file_services.h"
 
-#include <QLoggingCategory>
+#include "host/log.h"
 #include <QMetaObject>
 #include <QObject>
 
@@ -50,7 +50,14 @@ template <typename T>
 void DesktopFileServices::submit(std::function<Answer<T>()> work, Callback<T> done) {
   QObject* context = context_.get();
   enqueue([work = std::move(work), done = std::move(done), context]() mutable {
-    Answer<T> answer = work();
+    // A job that throws (out of memory, say) fails like any other: the worker goes on.
+    Answer<T> answer = Answer<T>::failure("internal error");
+    try {
+      answer = work();
+    } catch (const std::exception& e) {
+      answer = Answer<T>::failure(std::string("internal error: ") + e.what());
+    } catch (...) {
+    }
     if (!answer.ok()) qCWarning(bwHost) << answer.error.c_str();
     QMetaObject::invokeMethod(
         context,

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/base64_strict.h"
+#include "host/log.h"
 
 namespace bw::host {
 namespace {
@@ -131,23 +133,33 @@ bool fileExistsNow(const std::string& path) {
 }
 
 Answer<std::string> readTextFileNow(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a named pipe at the path cannot hang the worker; only a regular file
+  // is read, and never more than kMaxReadBytes.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Answer<std::string>::failure(systemError(errno));
-  std::string bytes;
+  auto failWith = [fd](std::string error) {
+    ::close(fd);
+    return Answer<std::string>::failure(std::move(error));
+  };
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-  }
+  if (::fstat(fd, &st) != 0) return failWith(systemError(errno));
+  if (S_ISDIR(st.st_mode)) return failWith(systemError(EISDIR));
+  if (!S_ISREG(st.st_mode)) return failWith("not a regular file");
+  if (st.st_size > static_cast<off_t>(kMaxReadBytes)) return failWith(systemError(EFBIG));
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
   while (true) {
     const ssize_t r = ::read(fd, buffer, sizeof buffer);
     if (r < 0) {
       if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      return Answer<std::string>::failure(systemError(code));
+      return failWith(systemError(errno));
     }
     if (r == 0) break;
+    // The file may grow while it is read: the bound holds for what is read, too.
+    if (bytes.size() + static_cast<std::size_t>(r) > kMaxReadBytes) {
+      return failWith(systemError(EFBIG));
+    }
     bytes.append(buffer, static_cast<std::size_t>(r));
   }
   ::close(fd);
@@ -160,52 +172,160 @@ Answer<std::string> readTextFileNow(const std::string& path) {
   return Answer<std::string>::success(std::move(bytes));
 }
 
+namespace {
+
+bool sameFile(int fd, const std::string& path) {
+  struct stat open {}, named {};
+  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// The permission bits a newly created file gets: 0666 less the process's umask, read without
+// changing it.
+mode_t newFileMode() {
+  mode_t mask = 022;
+  if (FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+      unsigned value = 0;
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value);
+        break;
+      }
+    }
+    std::fclose(status);
+  }
+  return 0666 & ~mask;
+}
+
+struct TempFile {
+  int fd = -1;
+  int error = 0;
+};
+
+// Takes the temporary sibling for this write: a fresh regular file, created by this call, that
+// this call holds an exclusive lock on. Every writer of the same target locks its temporary
+// file until it has been renamed, so a leftover that nobody holds is known to be stale (a killed
+// or failed earlier write) and is removed, while another writer's file is waited for and never
+// touched. A symbolic link standing at the temporary path is removed, not followed.
+TempFile takeTempFile(const std::string& tmp) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      // Another writer may have found the new file and taken it for a leftover in the instant
+      // before the lock; then it is no longer at its name, and this attempt starts over.
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, tmp)) return {fd, 0};
+      ::close(fd);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EEXIST) return {-1, errno};
+    // Something stands at the temporary path.
+    const int old = ::open(tmp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (old < 0) {
+      const int code = errno;
+      if (code == ENOENT || code == EINTR) continue;
+      // A symbolic link (ELOOP), or a leftover this process may not even read.
+      if (code == ELOOP || code == EACCES || code == EPERM) {
+        if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return {-1, errno};
+        continue;
+      }
+      return {-1, code};
+    }
+    struct stat st {};
+    if (::fstat(old, &st) != 0) {
+      const int code = errno;
+      ::close(old);
+      return {-1, code};
+    }
+    if (S_ISDIR(st.st_mode)) {
+      ::close(old);
+      return {-1, EISDIR};
+    }
+    if (S_ISREG(st.st_mode)) {
+      // Waits while another writer holds it; that writer renames it away before letting go.
+      while (::flock(old, LOCK_EX) != 0) {
+        if (errno != EINTR) break;
+      }
+    }
+    if (sameFile(old, tmp) && ::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
+      const int code = errno;
+      ::close(old);
+      return {-1, code};
+    }
+    ::close(old);
+  }
+  return {-1, EBUSY};
+}
+
+}  // namespace
+
 Answer<Done> replaceFile(const std::string& requested, std::string_view bytes) {
   const std::string path = resolveLinks(requested);
   const fs::path parent = fs::path(path).parent_path();
   if (!parent.empty()) {
     if (const int code = createFolders(parent)) return fail(code);
   }
-  // A replaced file keeps its permission bits; a new one gets the usual 0666 less the umask.
-  struct stat existing {};
-  const bool hadTarget = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-
   const std::string tmp = path + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(errno);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      return fail(code);
-    }
-    if (w == 0) {
-      ::close(fd);
-      return Answer<Done>::failure("failed to write whole buffer");
-    }
-    done += static_cast<std::size_t>(w);
-  }
-  if (hadTarget) ::fchmod(fd, existing.st_mode & 07777);
-  if (::fsync(fd) != 0) {
-    const int code = errno;
-    ::close(fd);
-    return fail(code);
-  }
-  if (::close(fd) != 0) return fail(errno);
+  // Another writer can take the temporary file away between our write and our rename only by a
+  // fault of its own; then the whole write is made once more.
+  for (int attempt = 0;; ++attempt) {
+    // A replaced file keeps its permission bits; a new one gets the usual 0666 less the umask.
+    struct stat existing {};
+    const bool hadTarget = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
 
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    // Second chance: remove what stands at the target (a file, or an empty folder; never a
-    // folder's contents) and rename once more.
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(path, ec))) {
-      if (!fs::remove(path, ec) || ec) return fail(ec ? ec.value() : EEXIST);
+    const TempFile temp = takeTempFile(tmp);
+    if (temp.fd < 0) return fail(temp.error);
+    const int fd = temp.fd;
+    // Every failure from here on removes the temporary file again: a stale copy must not keep
+    // a full disk full.
+    auto abandon = [&](Answer<Done> answer) {
+      if (sameFile(fd, tmp)) ::unlink(tmp.c_str());
+      ::close(fd);
+      return answer;
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return abandon(fail(errno));
+      }
+      if (w == 0) return abandon(Answer<Done>::failure("failed to write whole buffer"));
+      done += static_cast<std::size_t>(w);
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno);
+    if (::fchmod(fd, hadTarget ? (existing.st_mode & 07777) : newFileMode()) != 0) {
+      return abandon(fail(errno));
+    }
+    if (::fsync(fd) != 0) return abandon(fail(errno));
+
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+      const int code = errno;
+      if (code == ENOENT) {
+        // The temporary file is gone: never remove the target for that.
+        ::close(fd);
+        if (attempt < 3) continue;
+        return fail(code);
+      }
+      // Second chance: only an empty folder standing at the target blocks the rename in a way
+      // that removing it mends. A file is never removed here: rename replaces files itself.
+      struct stat blocker {};
+      if (::lstat(path.c_str(), &blocker) == 0 && S_ISDIR(blocker.st_mode) &&
+          ::rmdir(path.c_str()) == 0 && ::rename(tmp.c_str(), path.c_str()) == 0) {
+        // renamed after all
+      } else {
+        return abandon(fail(code));
+      }
+    }
+    // The lock is let go only now that the file has its final name.
+    ::close(fd);
+    break;
   }
-  if (const int code = syncFolderOf(path)) return fail(code);
+  // The rename has happened: the new text is in place, whatever the folder flush says.
+  if (const int code = syncFolderOf(path)) {
+    qCWarning(bwHost) << "folder flush after writing" << path.c_str() << "failed:"
+                      << systemError(code).c_str();
+  }
   return ok();
 }
 

@@ -20,13 +20,19 @@ Answer<AppPaths> appPathsNow();
 // no home folder either).
 std::string roamingDataFolder();
 bool fileExistsNow(const std::string& path);
+// Files above this size (far beyond any real project) and anything that is not a regular file
+// are refused before they are read.
+inline constexpr std::size_t kMaxReadBytes = std::size_t{256} << 20;
 Answer<std::string> readTextFileNow(const std::string& path);
 Answer<Done> writeTextFileNow(const std::string& path, std::string_view contents);
 Answer<Done> writeBase64FileNow(const std::string& path, std::string_view data);
 
-// Replaces the file whole: the bytes go to `path` + ".tmp", which is flushed to stable storage
-// and renamed over the target (the folder is flushed after). An existing target keeps its
-// permission bits; a target that is a symbolic link is written through to the file it points to.
+// Replaces the file whole: the bytes go to a fresh `path` + ".tmp", locked by this writer until
+// it is flushed to stable storage and renamed over the target (the folder is flushed after).
+// Concurrent writers of one target take turns, so the target always holds one whole text. A
+// failed write removes its temporary file; a stale one left by a killed writer is replaced.
+// An existing target keeps its permission bits; a target that is a symbolic link is written
+// through to the file it points to.
 Answer<Done> replaceFile(const std::string& path, std::string_view bytes);
 
 // True when the bytes are valid UTF-8.

@@ -8,19 +8,21 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QSessionManager>
 #include <QTimer>
 
 #include "document/messages.h"
 #include "planner/chart_view.h"
+#include "planner/termination.h"
+#include "planner/qt_text.h"
 
 Q_LOGGING_CATEGORY(bwUi, "bw.ui")
 
 namespace bw {
 namespace {
 
-QString qs(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 QString filterText(const std::vector<host::DialogFilter>& filters) {
   QStringList parts;
@@ -138,8 +140,22 @@ Application::Application(std::unique_ptr<host::HostServices> host, std::unique_p
 }
 
 Application::~Application() {
+  signals_.reset();
   // The persistence goes first: no host answer may reach it once it is gone.
   persistence_.reset();
+}
+
+void Application::endSession(std::function<void()> done) {
+  if (ending_) return;
+  ending_ = true;
+  // A field being edited applies its change before the document is written.
+  ui_->releaseFocus();
+  persistence_->closeRequestHandler(
+      [] { qCWarning(bwUi) << "the program ends although its pending work was not written"; },
+      [this, done = std::move(done)] {
+        ending_ = false;
+        if (done) done();
+      });
 }
 
 void Application::onChange(ChangeKind kind) {
@@ -163,6 +179,27 @@ void Application::start(std::function<void()> ready) {
     host_->registerCloseHandler([this](host::PreventClose prevent, std::function<void()> finished) {
       persistence_->closeRequestHandler(std::move(prevent), std::move(finished));
     });
+    signals_ = std::make_unique<TerminationSignals>([this] {
+      endSession([this] {
+        host_->destroyWindow();
+        QCoreApplication::quit();
+      });
+    });
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+      // The desktop session is ending: the session manager waits until this returns.
+      QObject::connect(gui, &QGuiApplication::commitDataRequest, signals_.get(),
+                       [this](QSessionManager&) {
+                         if (ending_) return;
+                         QEventLoop loop;
+                         auto finished = std::make_shared<bool>(false);
+                         QPointer<QEventLoop> waiting(&loop);
+                         endSession([finished, waiting] {
+                           *finished = true;
+                           if (waiting) waiting->quit();
+                         });
+                         if (!*finished) loop.exec();
+                       }, Qt::DirectConnection);
+    }
     if (ready) ready();
   });
 }

@@ -55,6 +55,11 @@ class Application {
   // `ready` runs when the restored document is on screen.
   void start(std::function<void()> ready = {});
 
+  // Writes pending work like a close request, then calls `done` (also when the write failed:
+  // the program is ending and cannot keep its window). Used for the termination signals and
+  // the session manager's save request.
+  void endSession(std::function<void()> done);
+
   AppState& state() { return state_; }
   MainWindow& window() { return *window_; }
   Persistence& persistence() { return *persistence_; }
@@ -69,6 +74,8 @@ class Application {
   std::unique_ptr<UiPort> ui_;
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<Persistence> persistence_;
+  std::unique_ptr<class TerminationSignals> signals_;
+  bool ending_ = false;
 };
 
 // The program icon in the sizes 16 to 256, drawn from the built-in picture.

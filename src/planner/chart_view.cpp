@@ -14,6 +14,7 @@
 
 #include "document/messages.h"
 #include "timeline/palette.h"
+#include "planner/qt_text.h"
 
 namespace bw {
 namespace {
@@ -23,9 +24,6 @@ QColor qcolor(std::string_view hex, int alpha = 255) {
   return QColor(c.r, c.g, c.b, alpha);
 }
 
-QString qs(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // The label column's six columns: name takes the rest.
 struct Columns {
@@ -427,18 +425,20 @@ void ChartView::paintBody(QPainter& p, int width, int height) const {
                qs(msg(Msg::emptyPlan)));
   }
 
-  // Rows: opaque backgrounds of phase and section rows, grid, bottom borders.
+  // Rows: opaque backgrounds of phase and section rows, grid, bottom borders. The chart ends
+  // with the timeline; what lies beyond it stays white.
+  const double rowWidth = std::max(0.0, std::min<double>(width, dayX(g.dayCount)) - left);
   const bool grid = px >= 10;
   for (auto it = firstRow; it != lastRow; ++it) {
     const double y = rowY(it->top);
-    if (it->ref.kind == RowKind::phase) p.fillRect(QRectF(left, y, width - left, it->height), qcolor(Palette::phaseRow));
-    if (it->ref.kind == RowKind::section) p.fillRect(QRectF(left, y, width - left, it->height), qcolor(Palette::sectionRow));
+    if (it->ref.kind == RowKind::phase) p.fillRect(QRectF(left, y, rowWidth, it->height), qcolor(Palette::phaseRow));
+    if (it->ref.kind == RowKind::section) p.fillRect(QRectF(left, y, rowWidth, it->height), qcolor(Palette::sectionRow));
     if (grid) {
       for (int i = firstDay; i <= lastDay; ++i) {
         p.fillRect(QRectF(dayX(i) + px - 1, y, 1, it->height), qcolor("#e6e9ed"));
       }
     }
-    p.fillRect(QRectF(left, y + it->height - 1, width - left, 1), qcolor("#e6e9ed"));
+    p.fillRect(QRectF(left, y + it->height - 1, rowWidth, 1), qcolor("#e6e9ed"));
   }
 
   // Bars, phase bars and milestone markers.
@@ -636,9 +636,13 @@ void ChartView::paintHeader(QPainter& p, int width) const {
   const double hOff = horizontalScrollBar()->value();
   const double px = g.px;
   p.save();
-  p.fillRect(QRectF(0, 0, width, kHeaderHeight), qcolor(Palette::headerBand));
+  // The header covers the label column and the timeline; beyond the timeline's end it is white
+  // like the rest of the chart.
+  const double timeEnd = std::min<double>(width, lw + g.dayCount * px - hOff);
+  const double headWidth = std::max(lw, timeEnd);
+  p.fillRect(QRectF(0, 0, headWidth, kHeaderHeight), qcolor(Palette::headerBand));
   // Time header.
-  p.setClipRect(QRectF(lw, 0, width - lw, kHeaderHeight));
+  p.setClipRect(QRectF(lw, 0, std::max(0.0, timeEnd - lw), kHeaderHeight));
   p.fillRect(QRectF(lw, kBandHeight, width - lw, 1), qcolor("#e6e9ed"));
   const double visibleLeft = lw;
   const double visibleRight = width;
@@ -669,7 +673,9 @@ void ChartView::paintHeader(QPainter& p, int width) const {
       } else {
         p.setFont(it->today ? todayFont : bottomFont);
         p.setPen(it->today ? qcolor(Palette::today) : qcolor("#5c6772"));
-        p.drawText(box.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, qs(it->label));
+        // Inner space on the left only: the text is cut at the cell's edge (the clip above).
+        p.drawText(QRectF(x + 4, box.y(), std::max(0.0, it->width - 4) + 64, box.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, qs(it->label));
       }
       p.restore();
     }
@@ -703,7 +709,7 @@ void ChartView::paintHeader(QPainter& p, int width) const {
   drawCellText(p, qs(msg(Msg::duration)), QRectF(cols.durX, y, 46, kHeaderHeight - 1), head, muted);
   drawCellText(p, QStringLiteral("%"), QRectF(cols.progressX, y, 42, kHeaderHeight - 1), head, muted);
   p.fillRect(QRectF(lw - 1, 0, 1, kHeaderHeight), qcolor("#d8dee4"));
-  p.fillRect(QRectF(0, kHeaderHeight - 1, width, 1), qcolor("#d8dee4"));
+  p.fillRect(QRectF(0, kHeaderHeight - 1, headWidth, 1), qcolor("#d8dee4"));
   p.restore();
 }
 

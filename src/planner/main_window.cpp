@@ -9,13 +9,17 @@
 #include "document/logo.h"
 #include "document/messages.h"
 #include "planner/chart_view.h"
+#include "planner/qt_text.h"
 
 namespace bw {
 namespace {
 
-QString qs(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+// Line height 1.35 of the header's texts: the 18-pixel heading and the 12.5-pixel paragraphs,
+// each paragraph 1 below the line above it.
+constexpr int kHeadingLine = 24;    // 18 x 1.35 = 24.3
+constexpr int kParagraphLine = 17;  // 12.5 x 1.35 = 16.9
+constexpr int kParagraphGap = 1;
+
 
 }  // namespace
 
@@ -31,8 +35,7 @@ std::string windowTitleFor(const AppState& state) {
 
 Toast::Toast(QWidget* parent) : QLabel(parent) {
   setObjectName(QStringLiteral("toast"));
-  setWordWrap(true);
-  setMaximumWidth(360);
+  setMaximumWidth(kToastMaxWidth);
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAccessibleName(QStringLiteral("status"));
@@ -43,7 +46,6 @@ Toast::Toast(QWidget* parent) : QLabel(parent) {
 
 void Toast::show(const QString& text) {
   setText(text);
-  adjustSize();
   place();
   QLabel::show();
   raise();
@@ -52,7 +54,14 @@ void Toast::show(const QString& text) {
 
 void Toast::place() {
   if (!parentWidget()) return;
-  const QSize size = sizeHint().boundedTo(QSize(360, 10000));
+  // One line as wide as the text; only a text wider than the 360-pixel box wraps.
+  ensurePolished();
+  setWordWrap(false);
+  QSize size = sizeHint();
+  if (size.width() > kToastMaxWidth) {
+    setWordWrap(true);
+    size = QSize(kToastMaxWidth, heightForWidth(kToastMaxWidth));
+  }
   resize(size);
   move(parentWidget()->width() - size.width() - 16, parentWidget()->height() - size.height() - 16);
 }
@@ -97,22 +106,28 @@ void ProjectHeader::build(const ProjectInfo& project) {
   titles->setObjectName(QStringLiteral("project-titles"));
   auto* column = new QVBoxLayout(titles);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(1);
+  column->setSpacing(kParagraphGap);
   auto* heading = new QLabel(project.name.empty() ? qs(msg(Msg::unnamed)) : qs(project.name), titles);
   heading->setObjectName(QStringLiteral("project-title"));
   heading->setAccessibleName(heading->text());
+  heading->setFixedHeight(kHeadingLine);
+  heading->setTextInteractionFlags(Qt::NoTextInteraction);
   column->addWidget(heading);
   if (!project.company.empty()) {
     auto* company = new QLabel(qs(project.company), titles);
     company->setObjectName(QStringLiteral("company"));
+    company->setFixedHeight(kParagraphLine);
     column->addWidget(company);
   }
   std::string meta = projectLabel(project.projectNumber);
   if (!project.address.empty()) meta += " · " + project.address;
   auto* metaLabel = new QLabel(qs(meta), titles);
   metaLabel->setObjectName(QStringLiteral("meta"));
+  metaLabel->setFixedHeight(kParagraphLine);
   column->addWidget(metaLabel);
-  row->addWidget(titles, 1);
+  // The lines keep their own heights and stay together, centred in the header.
+  titles->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  row->addWidget(titles, 1, Qt::AlignVCenter);
   auto* dates = new QLabel(
       qs(formatDate(project.startDate) + " – " + formatDate(project.endDate)), this);
   dates->setObjectName(QStringLiteral("project-dates"));

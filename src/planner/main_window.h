@@ -16,6 +16,7 @@ namespace bw {
 class ChartView;
 
 inline constexpr int toastDuration = 4200;  // ms
+inline constexpr int kToastMaxWidth = 360;  // px, inner space included
 
 class Toast : public QLabel {
  public:

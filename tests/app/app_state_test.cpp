@@ -125,6 +125,13 @@ TEST(AppState, DragsAreOneStep) {
   EXPECT_EQ(s.undo.size(), 1u);
   s.undoEdit();
   EXPECT_EQ(s.file.tasks[0].startDate, before);
+
+  // A changed drag is a new edit: it clears the redo history.
+  ASSERT_EQ(s.redo.size(), 1u);
+  s.beginDrag();
+  s.file.tasks[0].endDate = addDays(s.file.tasks[0].endDate, 1);
+  s.endDrag(true);
+  EXPECT_TRUE(s.redo.empty());
 }
 
 TEST(AppState, SelectionIsPruned) {

@@ -252,6 +252,52 @@ TEST_F(PersistenceTest, SaveAs) {
   EXPECT_EQ(host.callNames(), (std::vector<std::string>{"write_text_file", "write_text_file"}));
 }
 
+// Save and Save as write even a document that was never changed: the user asked for it.
+TEST_F(PersistenceTest, SavingAnUntouchedDocumentWritesIt) {
+  restore();
+  ASSERT_FALSE(state.touched);
+  host.saveAnswers = {std::string("/p/Voorbeeld")};
+  persistence.saveCommand(true);
+  settle();
+  EXPECT_TRUE(state.touched);
+  EXPECT_EQ(host.files["/p/Voorbeeld.bwproj"], serializeProject(sampleProject()));
+  EXPECT_EQ(state.saveStatus, SaveStatus::saved);
+}
+
+// Paths that could not be had at start-up are fetched by the first save and then kept.
+TEST_F(PersistenceTest, PathsFetchedAfterAFailedStartAreKept) {
+  host.failOperation("app_paths", "unknown path");
+  restore();
+  host.failOperation("app_paths", "");
+  edit("Een");
+  clock.advance(800);
+  settle();
+  edit("Twee");
+  clock.advance(800);
+  settle();
+  int lookups = 0;
+  for (const auto& c : host.calls) lookups += c.op == "app_paths";
+  EXPECT_EQ(lookups, 2);  // the failed one at start-up and the first save's
+  EXPECT_EQ(parseProjectText(host.files[kAutosave]).file->project.name, "Twee");
+  EXPECT_EQ(state.saveStatus, SaveStatus::saved);
+}
+
+// A document whose last save failed is saved again before New replaces it.
+TEST_F(PersistenceTest, NewRetriesAFailedSaveFirst) {
+  state.loadDocument(sampleProject(), std::string("/p/a.bwproj"), true, SaveStatus::saved);
+  edit("Gewijzigd");
+  host.failOperation("write_text_file", "disk vol");
+  clock.advance(800);
+  settle();
+  ASSERT_EQ(state.saveStatus, SaveStatus::error);
+  host.failOperation("write_text_file", "");
+  persistence.newCommand();
+  settle();
+  EXPECT_TRUE(ui.questions.empty());
+  EXPECT_EQ(parseProjectText(host.files["/p/a.bwproj"]).file->project.name, "Gewijzigd");
+  EXPECT_EQ(state.file.project.name, "Nieuw project");
+}
+
 TEST_F(PersistenceTest, CancelledSaveAsChangesNothing) {
   restore();
   edit("Dak");
@@ -369,6 +415,16 @@ TEST_F(PersistenceTest, Open) {
   settle();
   EXPECT_EQ(ui.toasts.back(), "Dit bestand is geen geldig Balkwerk-project.");
   EXPECT_EQ(state.file.project.name, "Ander");
+
+  // The file is read and loaded, but its session record cannot be written: that is reported.
+  ui.toasts.clear();
+  host.files["/p/goed.bwproj"] = serializeProject(sampleProject());
+  host.openAnswers = {std::string("/p/goed.bwproj")};
+  host.failOperation("write_text_file", "Permission denied (os error 13)");
+  persistence.openCommand();
+  settle();
+  EXPECT_EQ(state.filePath, "/p/goed.bwproj");
+  EXPECT_EQ(ui.toasts, std::vector<std::string>{"Dit bestand is geen geldig Balkwerk-project."});
 }
 
 TEST_F(PersistenceTest, RestoreProblems) {
@@ -420,6 +476,23 @@ TEST_F(PersistenceTest, RestoreCallSequence) {
   EXPECT_EQ(host.callNames(), (std::vector<std::string>{"app_paths", "file_exists", "read_text_file",
                                                         "file_exists", "read_text_file"}));
   EXPECT_EQ(host.calls[3].path, "/p/a.bwproj");
+}
+
+TEST(PersistenceLifetime, HooksLeaveWithThePersistence) {
+  FakeHost host;
+  FakeUi ui;
+  ManualScheduler clock;
+  AppState state;
+  {
+    Persistence persistence{state, host, ui, clock};
+    persistence.installHooks();
+    state.applyEdit([](ProjectFile& f) { f.project.name = "Een"; });
+    EXPECT_EQ(clock.pending(), 1);
+  }
+  EXPECT_EQ(clock.pending(), 0);  // its autosave timer went with it
+  state.applyEdit([](ProjectFile& f) { f.project.name = "Twee"; });
+  state.loadDocument(sampleProject(), std::nullopt, false, SaveStatus::unsaved);
+  EXPECT_EQ(clock.pending(), 0);
 }
 
 TEST_F(PersistenceTest, SavesNeverOverlap) {

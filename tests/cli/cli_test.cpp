@@ -148,7 +148,8 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
   for (const char* args : {"", "bogus", "sample", "normalize onlyone", "sample a b",
                            "--today 2026-02-30 sample x", "--today", "sample x --colour red",
                            "plan sample --paper A5", "plan sample --scale abc",
-                           "plan sample --full-page yes", "sample x --paper A3", "plan"}) {
+                           "plan sample --full-page yes", "sample x --paper A3", "plan",
+                           "csv sample x.csv --paper A3"}) {
     EXPECT_EQ(run(args), 2) << args;
     EXPECT_NE(stderr_.find("Gebruik:"), std::string::npos) << args;
   }

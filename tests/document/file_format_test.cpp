@@ -79,6 +79,105 @@ TEST_F(FileFormat, WritesTheCanonicalForm) {
             kDakText);
 }
 
+// The writer applies every repair rule to records that were never read from a file: the text
+// itself is compared, since reading it back would repeat the repairs and hide a missing one.
+TEST_F(FileFormat, WriterRepairsRecordsOnItsOwn) {
+  ProjectFile f;
+  f.project.name = "Dak";
+  f.project.startDate = D("2026-09-10");
+  f.project.endDate = D("2026-09-01");  // before the start
+  f.phases = {Phase{"p0", "  ", 1, false}, Phase{"p1", " Ruwbouw\t", 2, true}};
+  f.tasks = {Task{"t1", "ghost", "Muren", D("2026-09-05"), D("2026-09-03"), 150,
+                  TaskStatus::planned, TaskPriority::high, "", 1},
+             Task{"t2", "p1", "Dak", D("2026-09-06"), D("2026-09-08"), -5, TaskStatus::delayed,
+                  TaskPriority::low, "n", 2}};
+  f.milestones = {Milestone{"m1", " Oplevering ", D("2026-09-09"), ""},
+                  Milestone{"m2", "  ", D("2026-09-09"), ""}};
+  f.dependencies = {Dependency{"d1", "t1", "t2"}, Dependency{"d2", "t1", "t1"},
+                    Dependency{"d3", "t2", "ghost"}, Dependency{"d4", "t2", "t1"},
+                    Dependency{"d5", "t2", "t1"}};
+  f.print.customScale = 37.5;
+  f.print.horizontalPages = 99;
+  EXPECT_EQ(serializeProject(f), R"({
+  "version": 1,
+  "project": {
+    "name": "Dak",
+    "company": "",
+    "projectNumber": "",
+    "address": "",
+    "description": "",
+    "startDate": "2026-09-10",
+    "endDate": "2026-09-10",
+    "logo": ""
+  },
+  "phases": [
+    {
+      "id": "p1",
+      "name": "Ruwbouw",
+      "order": 2,
+      "collapsed": true
+    }
+  ],
+  "tasks": [
+    {
+      "id": "t1",
+      "phaseId": "p1",
+      "name": "Muren",
+      "startDate": "2026-09-05",
+      "endDate": "2026-09-05",
+      "progress": 100,
+      "status": "planned",
+      "priority": "high",
+      "notes": "",
+      "order": 1
+    },
+    {
+      "id": "t2",
+      "phaseId": "p1",
+      "name": "Dak",
+      "startDate": "2026-09-06",
+      "endDate": "2026-09-08",
+      "progress": 0,
+      "status": "delayed",
+      "priority": "low",
+      "notes": "n",
+      "order": 2
+    }
+  ],
+  "milestones": [
+    {
+      "id": "m1",
+      "name": "Oplevering",
+      "date": "2026-09-09",
+      "notes": ""
+    }
+  ],
+  "dependencies": [
+    {
+      "id": "d1",
+      "fromTaskId": "t1",
+      "toTaskId": "t2"
+    },
+    {
+      "id": "d4",
+      "fromTaskId": "t2",
+      "toTaskId": "t1"
+    }
+  ],
+  "print": {
+    "paperSize": "A4",
+    "orientation": "auto",
+    "fitMode": "auto",
+    "margins": "normal",
+    "multiPage": "auto",
+    "customScale": 38,
+    "fullPage": true,
+    "horizontalPages": 24
+  }
+}
+)");
+}
+
 TEST_F(FileFormat, RefusesOnlyNonJsonAndMissingProject) {
   const std::string invalid(msg(Msg::invalidProject));
   const char* refused[] = {

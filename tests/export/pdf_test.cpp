@@ -4,6 +4,7 @@
 #include "print/pdf_renderer.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -98,6 +99,55 @@ TEST_F(Pdf, SampleSchedule) {
   const std::string images = run("pdfimages -list " + path);
   EXPECT_NE(images.find("\n   1     0 image      96    96"), std::string::npos) << images;
   EXPECT_EQ(images.find("\n   2 "), std::string::npos) << images;
+}
+
+// Positions checked on the rendered page: the today line at the left edge of today's day, and a
+// connector's vertical leg half-way between the predecessor's end and the successor's start.
+TEST_F(Pdf, TodayLineAndConnectorLegSitWhereThePlanPutsThem) {
+  setTodaySource([] { return *IsoDate::parse("2026-10-14"); });
+  const ProjectFile file = sampleProject();
+  const PrintPlan plan = buildPrintPlan(file);
+  const std::string path = write(renderPdf(file));
+  constexpr int dpi = 300;
+  run("pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -png " + path + " " + (dir / "p").string());
+  QImage image(QString::fromStdString((dir / "p-1.png").string()));
+  ASSERT_FALSE(image.isNull());
+  const PrintPage& page = plan.pages.at(0);
+  const auto px = [&](double mm) { return static_cast<int>(std::lround(mm * dpi / 25.4)); };
+  const auto colourAt = [&](double xMm, double yMm) { return image.pixelColor(px(xMm), px(yMm)); };
+  const auto near = [](QColor a, const char* hex) {
+    const QColor b(QString::fromLatin1(hex));
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue()) < 40;
+  };
+  const double top = page.margin + page.headerHeight + page.scaleHeight;
+  const auto rowTop = [&](std::string_view id) {
+    for (std::size_t i = 0; i < page.rows.size(); ++i) {
+      if (page.rows[i].id == id) return top + static_cast<double>(i) * page.rowHeight;
+    }
+    ADD_FAILURE() << "no row " << id;
+    return 0.0;
+  };
+  const auto dayX = [&](const char* date) {
+    return page.chartLeft + daysBetween(page.sliceStart, *IsoDate::parse(date)) * page.dayWidth;
+  };
+
+  // Today, in the row of "Planning" (its bar ends in September): on the line, and beside it.
+  const double todayX = dayX("2026-10-14");
+  const double planningY = rowTop("task-planning") + page.rowHeight * 0.25;
+  EXPECT_TRUE(near(colourAt(todayX + 0.1, planningY), "#c4554e"));
+  EXPECT_FALSE(near(colourAt(todayX + 1.0, planningY), "#c4554e"));
+  EXPECT_FALSE(near(colourAt(todayX - 1.0, planningY), "#c4554e"));
+
+  // "Muren" (ends 06-11) to "Dakconstructie" (starts 16-11).
+  const double legX = (dayX("2026-11-07") + dayX("2026-11-16")) / 2;
+  const double fromY = rowTop("task-walls") + page.rowHeight / 2;
+  const double toY = rowTop("task-roof-frame") + page.rowHeight / 2;
+  // Between two row centres, where no horizontal connector runs.
+  const double midY = fromY + (toY - fromY) * 0.35;
+  EXPECT_TRUE(near(colourAt(legX, midY), "#60707e")) << colourAt(legX, midY).name().toStdString();
+  EXPECT_FALSE(near(colourAt(legX + 1.0, midY), "#60707e"));
+  EXPECT_FALSE(near(colourAt(legX - 1.0, midY), "#60707e"));
 }
 
 TEST_F(Pdf, PageSizesFollowThePlan) {

@@ -63,5 +63,23 @@ TEST(DesktopHost, AnswersInOrderOnTheCallingThread) {
   fs::remove_all(dir);
 }
 
+// Writes asked for just before the host goes away are still carried out: the last save of a
+// closing program must reach the disk.
+TEST(DesktopHost, QueuedWritesAreFinishedAtShutdown) {
+  const fs::path dir = fs::temp_directory_path() / ("bw-shutdown-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  {
+    FileOnlyHost host;
+    for (int i = 0; i < 20; ++i) {
+      host.writeTextFile((dir / (std::to_string(i) + ".txt")).string(), std::string(50000, 'a' + i),
+                         {});
+    }
+  }
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(fs::file_size(dir / (std::to_string(i) + ".txt")), 50000u) << i;
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace bw::host

@@ -62,7 +62,8 @@ TEST_F(FileOps, ReadsUtf8AndDropsLeadingByteOrderMarks) {
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(*r.value, text);
   }
-  for (const std::string bad : {"\xff", "ab\xc3", "\xed\xa0\x80", "\xc0\xaf", "\xf4\x90\x80\x80"}) {
+  for (const std::string bad : {"\xff", "ab\xc3", "\xed\xa0\x80", "\xc0\xaf", "\xe0\x80\xaf",
+                                "\xf0\x80\x80\xaf", "\xf4\x90\x80\x80"}) {
     put(path("bad.txt"), bad);
     EXPECT_EQ(readTextFileNow(path("bad.txt")).error, "stream did not contain valid UTF-8");
   }
@@ -70,6 +71,21 @@ TEST_F(FileOps, ReadsUtf8AndDropsLeadingByteOrderMarks) {
   EXPECT_FALSE(missing.ok());
   EXPECT_EQ(missing.error, "No such file or directory (os error 2)");
   EXPECT_EQ(readTextFileNow(dir_.string()).error, "Is a directory (os error 21)");
+}
+
+// Reading refuses what is not a regular file, and anything above the size bound, before it
+// reads it: /dev/zero would otherwise fill memory, and a named pipe would hang the worker.
+TEST_F(FileOps, ReadsOnlyRegularFilesOfBoundedSize) {
+  EXPECT_EQ(readTextFileNow("/dev/zero").error, "not a regular file");
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  EXPECT_EQ(readTextFileNow(path("pipe")).error, "not a regular file");
+  {
+    std::ofstream(path("big.bwproj")) << "";
+  }
+  fs::resize_file(path("big.bwproj"), kMaxReadBytes + 1);  // sparse: costs no disk
+  EXPECT_EQ(readTextFileNow(path("big.bwproj")).error, "File too large (os error 27)");
+  fs::resize_file(path("big.bwproj"), 3);
+  EXPECT_TRUE(readTextFileNow(path("big.bwproj")).ok());
 }
 
 TEST_F(FileOps, FileExists) {
@@ -120,6 +136,61 @@ TEST_F(FileOps, WritesReplaceWholeFiles) {
   EXPECT_FALSE(r.ok());
   EXPECT_NE(r.error.find("(os error "), std::string::npos);
   EXPECT_TRUE(fs::exists(path("folder/inside")));
+}
+
+// What a killed or failed earlier write may leave at the temporary path never decides where
+// the bytes go: a symbolic link is not followed, a read-only or foreign leftover does not block
+// the write, and nothing is left behind afterwards.
+TEST_F(FileOps, LeftoverTemporaryFilesAreReplacedNotFollowed) {
+  const std::string target = path("plan.bwproj");
+  put(path("unrelated.txt"), "niet aankomen");
+  fs::create_symlink(path("unrelated.txt"), target + ".tmp");
+  ASSERT_TRUE(writeTextFileNow(target, "nieuw").ok());
+  EXPECT_EQ(get(path("unrelated.txt")), "niet aankomen");
+  EXPECT_FALSE(fs::is_symlink(target));
+  EXPECT_EQ(get(target), "nieuw");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(target + ".tmp")));
+
+  // A read-only target leaves no read-only temporary file that blocks the next write.
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  put(target + ".tmp", "oud restje");
+  fs::permissions(target + ".tmp", fs::perms::owner_read);
+  ASSERT_TRUE(writeTextFileNow(target, "weer").ok());
+  ASSERT_TRUE(writeTextFileNow(target, "en weer").ok());
+  EXPECT_EQ(get(target), "en weer");
+  EXPECT_FALSE(fs::exists(target + ".tmp"));
+
+  // A failed write takes its temporary file away.
+  const auto refused = writeBase64FileNow(target, "!!!!");
+  EXPECT_FALSE(refused.ok());
+  fs::create_directories(path("folder/inside"));
+  EXPECT_FALSE(writeTextFileNow(path("folder"), "x").ok());
+  EXPECT_FALSE(fs::exists(path("folder.tmp")));
+}
+
+// Writers in separate processes replace one target over and over, started at staggered moments:
+// the target always exists and always holds one writer's whole text.
+TEST_F(FileOps, ConcurrentWritersAlwaysLeaveOneWholeFile) {
+  const std::string target = path("plan.bwproj");
+  const std::string texts[] = {std::string(150000, 'a'), std::string(90000, 'b') + "einde"};
+  std::mt19937 random(4242);
+  for (int round = 0; round < 200; ++round) {
+    pid_t children[2];
+    for (int w = 0; w < 2; ++w) {
+      if (w == 1) ::usleep(static_cast<useconds_t>(random() % 3000));
+      children[w] = ::fork();
+      ASSERT_GE(children[w], 0);
+      if (children[w] == 0) _exit(writeTextFileNow(target, texts[w]).ok() ? 0 : 1);
+    }
+    for (pid_t child : children) {
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+    }
+    const std::string now = get(target);
+    ASSERT_TRUE(now == texts[0] || now == texts[1]) << "round " << round << ": " << now.size();
+  }
+  EXPECT_FALSE(fs::exists(target + ".tmp"));
 }
 
 TEST_F(FileOps, WritesBase64) {
@@ -199,6 +270,9 @@ TEST_F(FileOps, FullFileSystemFailsAndKeepsTheOldFile) {
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.error, "No space left on device (os error 28)");
   EXPECT_EQ(get(target), "oud");
+  // The failed write freed its space again: a smaller text fits.
+  EXPECT_FALSE(fs::exists(target + ".tmp"));
+  EXPECT_TRUE(writeTextFileNow(target, std::string(40000, 'y')).ok());
   ::umount(mountPoint.c_str());
 }
 

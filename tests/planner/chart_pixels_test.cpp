@@ -2,6 +2,7 @@
 
 #include "qt_test_main.h"
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -127,6 +128,62 @@ TEST_F(ChartPixels, BarsShadesLinesAndConnectorsAtWeekZoom) {
   EXPECT_EQ(at(mx + 6, midY).lightness() > 200, true);  // beside the line: background
   (void)x1;
   (void)x2;
+}
+
+// Rightmost column with dark ink (text) between two x positions at the given height band.
+int rightmostInk(const QImage& image, double dpr, double x0, double x1, double y0, double y1) {
+  int found = -1;
+  for (int x = static_cast<int>(x0 * dpr); x < static_cast<int>(x1 * dpr); ++x) {
+    for (int y = static_cast<int>(y0 * dpr); y < static_cast<int>(y1 * dpr); ++y) {
+      if (image.pixelColor(x, y).lightness() < 170) found = x;
+    }
+  }
+  return found;
+}
+
+TEST_F(ChartPixels, DayNumbersAreCutOnlyAtTheCellEdge) {
+  render(ZoomLevel::week, D("2026-10-05"));
+  // The bottom band: "1" of 1 November and "10" of 10 November, cells 20 wide. The two-digit
+  // number reaches further right than the one-digit one by about a digit's width.
+  const double one = chart->viewportXOfDay(day(D("2026-11-01")));
+  const double ten = chart->viewportXOfDay(day(D("2026-11-10")));
+  const int inkOne = rightmostInk(image, dpr, one + 2, one + 20, 30, 50) - static_cast<int>(one * dpr);
+  const int inkTen = rightmostInk(image, dpr, ten + 2, ten + 20, 30, 50) - static_cast<int>(ten * dpr);
+  ASSERT_GT(inkOne, 0);
+  QFont font(QGuiApplication::font().family());
+  font.setPixelSize(11);
+  const double textEnd = 4 + QFontMetricsF(font).horizontalAdvance(QStringLiteral("10"));
+  ASSERT_LT(textEnd, 20);
+  // Text that reaches into the cell's last 4 pixels is drawn there, not cut 4 before the edge.
+  if (textEnd > 16.5) EXPECT_GE(inkTen, static_cast<int>(16 * dpr));
+  EXPECT_LT(inkTen, static_cast<int>(20 * dpr));  // but never into the next cell
+}
+
+TEST_F(ChartPixels, ChartEndsWithTheTimeline) {
+  render(ZoomLevel::quarter, D("2026-08-30"));
+  const ChartGeometry& g = *chart->currentGeometry();
+  const double end = g.labelWidth + g.dayCount * g.px;
+  ASSERT_LT(end + 20, 1440);
+  const double phaseY = chart->viewportYOfRow(rowOf("phase-build")) + 10;
+  // Inside the timeline: header fill and the phase row's background; beyond it: white.
+  EXPECT_EQ(at(end - 3, 40), hex("#f7f8fa"));
+  EXPECT_EQ(at(end - 3, phaseY), hex("#f4f6f8"));
+  for (double y : {10.0, 40.0, 51.5, phaseY}) {
+    EXPECT_EQ(at(end + 10, y), QColor(Qt::white)) << y;
+  }
+  const double border = chart->viewportYOfRow(rowOf("task-planning")) + 35.5;
+  EXPECT_EQ(at(end - 3, border), hex("#e6e9ed"));
+  EXPECT_EQ(at(end + 10, border), QColor(Qt::white));
+}
+
+TEST_F(ChartPixels, PartlyVisibleTopRowIsPaintedAfterAVerticalScroll) {
+  render(ZoomLevel::week, D("2026-09-01"));
+  const auto& rows = chart->currentGeometry()->rows;
+  ASSERT_EQ(rows[0].ref.kind, RowKind::phase);
+  chart->verticalScrollBar()->setValue(20);  // 16 of the first row's 36 pixels stay in view
+  image = chart->viewport()->grab().toImage();
+  EXPECT_EQ(at(700, 52 + 8), hex("#f4f6f8"));
+  EXPECT_EQ(at(300, 52 + 8), hex("#f4f6f8"));
 }
 
 TEST_F(ChartPixels, NoDayGridAtMonthZoomAndBarsStillPlaced) {

@@ -119,6 +119,76 @@ TEST_F(Window, ToastShowsOneMessageAndHidesItself) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !w.toast()->isVisible(); }, 10000));
 }
 
+TEST_F(Window, ToastWrapsOnlyTextsWiderThanItsBox) {
+  qApp->setStyleSheet(styleSheet());
+  Started s = startWith();
+  MainWindow& w = s.app->window();
+  w.show();
+  w.showToast("Dit bestand is geen geldig Balkwerk-project.");
+  Toast& toast = *w.toast();
+  const int oneLine = toast.fontMetrics().lineSpacing();
+  EXPECT_LT(toast.height(), 2 * oneLine + 16);  // one line and the inner space
+  EXPECT_LT(toast.width(), 360);
+  EXPECT_GE(toast.contentsRect().width(),
+            toast.fontMetrics().horizontalAdvance(toast.text()));
+  w.showToast(std::string(30, 'x') + " " + std::string(60, 'y') + " " + std::string(40, 'z'));
+  EXPECT_EQ(toast.width(), 360);
+  EXPECT_GE(toast.height(), 2 * oneLine + 16);
+  EXPECT_EQ(toast.geometry().right(), w.width() - 17);
+  qApp->setStyleSheet(QString());
+}
+
+TEST_F(Window, HeaderLinesKeepTheirHeightAndStayTogether) {
+  qApp->setStyleSheet(styleSheet());
+  Started s = startWith();
+  MainWindow& w = s.app->window();
+  w.show();
+  QApplication::processEvents();
+  const auto geometryOf = [&](const char* name) {
+    auto* label = w.findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->geometry() : QRect();
+  };
+  // Line height 1.35: 24 for the 18-pixel heading, 17 for each 12.5-pixel line, 1 between.
+  EXPECT_EQ(geometryOf("project-title").height(), 24);
+  EXPECT_EQ(geometryOf("company").height(), 17);
+  EXPECT_EQ(geometryOf("company").top(), geometryOf("project-title").bottom() + 2);
+  EXPECT_EQ(geometryOf("meta").top(), geometryOf("company").bottom() + 2);
+  EXPECT_GE(w.projectHeader()->height(), 8 + 24 + 1 + 17 + 1 + 17 + 8);
+
+  s.app->state().applyEdit([](ProjectFile& f) { f.project.company = ""; });
+  QApplication::processEvents();
+  EXPECT_EQ(geometryOf("meta").top(), geometryOf("project-title").bottom() + 2);
+  // The two lines are centred together in the header.
+  const QWidget* titles = w.findChild<QWidget*>(QStringLiteral("project-titles"));
+  ASSERT_NE(titles, nullptr);
+  const int above = titles->geometry().top();
+  const int below = w.projectHeader()->height() - titles->geometry().bottom() - 1;
+  EXPECT_LE(std::abs(above - below), 2);
+  qApp->setStyleSheet(QString());
+}
+
+TEST_F(Window, ASecondCloseRequestWaitsForTheFirst) {
+  Started s = startWith();
+  MainWindow& w = s.app->window();
+  int handlerRuns = 0;
+  w.setCloseHandler([&](host::PreventClose prevent, std::function<void()> finished) {
+    ++handlerRuns;
+    s.host->closeHandler(std::move(prevent), std::move(finished));
+  });
+  w.show();
+  s.app->state().applyEdit([](ProjectFile& f) { f.project.name = "Werk"; });
+  s.host->hold("write_text_file");
+  w.close();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  w.close();
+  EXPECT_EQ(handlerRuns, 1);
+  EXPECT_TRUE(w.isVisible());
+  s.host->release("write_text_file");
+  for (int i = 0; i < 20; ++i) s.host->settle();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(handlerRuns, 1);
+}
+
 TEST_F(Window, ClosingWritesPendingWorkAndStaysOpenWhenThatFails) {
   Started s = startWith();
   MainWindow& w = s.app->window();
