@@ -95,4 +95,15 @@ void DesktopFileServices::writeBase64File(std::string path, std::string data,
   }, std::move(done));
 }
 
+void DesktopFileServices::readImageFile(std::string path, std::size_t maxBytes,
+                                        Callback<std::optional<ChosenImage>> done) {
+  submit<std::optional<ChosenImage>>(
+      [path = std::move(path), maxBytes]() -> Answer<std::optional<ChosenImage>> {
+        Answer<ChosenImage> read = readImageFileNow(path, maxBytes);
+        if (!read.ok()) return Answer<std::optional<ChosenImage>>::failure(read.error);
+        return Answer<std::optional<ChosenImage>>::success(std::move(*read.value));
+      },
+      std::move(done));
+}
+
 }  // namespace bw::host

@@ -27,6 +27,11 @@ class DesktopFileServices : public HostServices {
   void writeTextFile(std::string path, std::string contents, Callback<Done> done) override;
   void writeBase64File(std::string path, std::string data, Callback<Done> done) override;
 
+ protected:
+  // Reads a chosen image file on the worker thread.
+  void readImageFile(std::string path, std::size_t maxBytes,
+                     Callback<std::optional<ChosenImage>> done);
+
  private:
   // Runs `work` on the worker thread and hands its answer to `done` on the GUI thread.
   template <typename T>

@@ -329,6 +329,43 @@ Answer<Done> replaceFile(const std::string& requested, std::string_view bytes) {
   return ok();
 }
 
+Answer<ChosenImage> readImageFileNow(const std::string& path, std::size_t maxBytes) {
+  ChosenImage image;
+  image.name = fs::path(path).filename().string();
+  std::string ext = fs::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".png") image.mediaType = "image/png";
+  if (ext == ".jpg" || ext == ".jpeg") image.mediaType = "image/jpeg";
+  if (ext == ".svg") image.mediaType = "image/svg+xml";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return Answer<ChosenImage>::failure(systemError(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Answer<ChosenImage>::failure("not a regular file");
+  }
+  image.size = static_cast<std::size_t>(st.st_size);
+  if (image.size <= maxBytes) {
+    image.bytes.resize(image.size);
+    std::size_t done = 0;
+    while (done < image.size) {
+      const ssize_t r = ::read(fd, image.bytes.data() + done, image.size - done);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        const int code = errno;
+        ::close(fd);
+        return Answer<ChosenImage>::failure(systemError(code));
+      }
+      if (r == 0) break;
+      done += static_cast<std::size_t>(r);
+    }
+    image.bytes.resize(done);
+    image.size = done;
+  }
+  ::close(fd);
+  return Answer<ChosenImage>::success(std::move(image));
+}
+
 Answer<Done> writeTextFileNow(const std::string& path, std::string_view contents) {
   return replaceFile(path, contents);
 }

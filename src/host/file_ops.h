@@ -35,6 +35,10 @@ Answer<Done> writeBase64FileNow(const std::string& path, std::string_view data);
 // through to the file it points to.
 Answer<Done> replaceFile(const std::string& path, std::string_view bytes);
 
+// A chosen image file: name, media type by extension, size, and the bytes when the file is no
+// larger than `maxBytes`. Only regular files are read.
+Answer<ChosenImage> readImageFileNow(const std::string& path, std::size_t maxBytes);
+
 // True when the bytes are valid UTF-8.
 bool isValidUtf8(std::string_view bytes);
 

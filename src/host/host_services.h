@@ -51,6 +51,15 @@ struct SaveDialogOptions {
   std::vector<DialogFilter> filters;
 };
 
+// An image file the user chose: its name, media type by extension, size, and its bytes (left
+// empty when the file is larger than the caller's bound, so that it is never read whole).
+struct ChosenImage {
+  std::string name;
+  std::string mediaType;
+  std::size_t size = 0;
+  std::string bytes;
+};
+
 // Called with a function that keeps the window open; the window closes when the handler
 // returns without calling it. The handler may finish later: it calls `finished` when done.
 using PreventClose = std::function<void()>;
@@ -79,6 +88,10 @@ class HostServices {
                               Callback<std::optional<std::string>> done) = 0;
   virtual void saveFileDialog(SaveDialogOptions options,
                               Callback<std::optional<std::string>> done) = 0;
+  // The system file chooser for one image; the chosen file is read off the user-interface
+  // thread. None when the user cancels.
+  virtual void chooseImageFile(OpenDialogOptions options, std::size_t maxBytes,
+                               Callback<std::optional<ChosenImage>> done) = 0;
   // The main window's title; a failure is only reported back.
   virtual void setWindowTitle(std::string title, Callback<Done> done) = 0;
   virtual void registerCloseHandler(CloseHandler handler) = 0;

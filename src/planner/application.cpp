@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QEventLoop>
@@ -15,7 +16,11 @@
 
 #include "document/messages.h"
 #include "planner/chart_view.h"
+#include "planner/dialogs/forms.h"
+#include "planner/dialogs/modal.h"
+#include "planner/input_rules.h"
 #include "planner/termination.h"
+#include "planner/toolbar.h"
 #include "planner/qt_text.h"
 
 Q_LOGGING_CATEGORY(bwUi, "bw.ui")
@@ -43,6 +48,15 @@ void answerLater(QObject* context, host::Callback<T> done, host::Answer<T> answe
 }
 
 }  // namespace
+
+bool askOkCancel(QWidget* parent, const std::string& question) {
+  QMessageBox box(QMessageBox::Question, qs(msg(Msg::appName)), qs(question),
+                  QMessageBox::Ok | QMessageBox::Cancel, parent);
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+  box.button(QMessageBox::Cancel)->setText(qs(msg(Msg::cancel)));
+  box.setDefaultButton(QMessageBox::Cancel);
+  return box.exec() == QMessageBox::Ok;
+}
 
 QIcon programIcon() {
   QIcon icon;
@@ -86,6 +100,18 @@ void DesktopHost::saveFileDialog(host::SaveDialogOptions options,
           path.isEmpty() ? std::nullopt : std::optional(path.toStdString())));
 }
 
+void DesktopHost::chooseImageFile(host::OpenDialogOptions options, std::size_t maxBytes,
+                                  host::Callback<std::optional<host::ChosenImage>> done) {
+  const QString path = QFileDialog::getOpenFileName(window_, qs(options.title), QString(),
+                                                    filterText(options.filters));
+  if (path.isEmpty()) {
+    answerLater<std::optional<host::ChosenImage>>(
+        window_, std::move(done), host::Answer<std::optional<host::ChosenImage>>::success(std::nullopt));
+    return;
+  }
+  readImageFile(path.toStdString(), maxBytes, std::move(done));
+}
+
 void DesktopHost::setWindowTitle(std::string title, host::Callback<host::Done> done) {
   if (window_) window_->setWindowTitle(qs(title));
   if (done) answerLater<host::Done>(window_, std::move(done), host::Answer<host::Done>::success({}));
@@ -102,21 +128,39 @@ void DesktopHost::destroyWindow() {
 // ---- the screen port ----
 
 void WidgetUi::confirm(const std::string& question, std::function<void(bool)> answer) {
-  const auto button = QMessageBox::question(&window_, qs(msg(Msg::appName)), qs(question),
-                                            QMessageBox::Ok | QMessageBox::Cancel,
-                                            QMessageBox::Cancel);
-  answer(button == QMessageBox::Ok);
+  answer(askOkCancel(&window_, question));
 }
 
 void WidgetUi::openProjectSettings(const std::string& message) {
-  // The project form arrives with the editing dialogs; until then the message is shown as a
-  // toast so the refused save is never silent.
-  if (!message.empty()) window_.showToast(message);
+  if (dialogs_) dialogs_->openProjectSettings(message);
 }
 
-bool WidgetUi::isDialogOpen() { return window_.modalRoot()->isVisible(); }
+bool WidgetUi::isDialogOpen() { return window_.modal()->isDialogOpen(); }
 
-void WidgetUi::closeDialog() { window_.modalRoot()->hide(); }
+void WidgetUi::closeDialog() { window_.modal()->closeDialog(); }
+
+// ---- the editing commands' port ----
+
+void WindowEditor::openTaskDialog(std::optional<std::string> taskId,
+                                  std::optional<std::string> phaseId) {
+  dialogs_.openTaskDialog(std::move(taskId), std::move(phaseId));
+}
+
+void WindowEditor::openMilestoneDialog(std::optional<std::string> milestoneId) {
+  dialogs_.openMilestoneDialog(std::move(milestoneId));
+}
+
+void WindowEditor::startPhaseRename(const std::string& phaseId) {
+  window_.chart()->startPhaseRename(phaseId);
+}
+
+void WindowEditor::confirmDelete(const std::string& question, std::function<void(bool)> answer) {
+  answer(askOkCancel(&window_, question));
+}
+
+bool WindowEditor::isDialogOpen() { return window_.modal()->isDialogOpen(); }
+
+std::optional<IsoDate> WindowEditor::leftEdgeDate() { return window_.chart()->leftEdgeDate(); }
 
 void WidgetUi::releaseFocus() {
   QWidget* focused = QApplication::focusWidget();
@@ -137,6 +181,62 @@ Application::Application(std::unique_ptr<host::HostServices> host, std::unique_p
   ui_ = ui ? std::move(ui) : std::make_unique<WidgetUi>(*window_);
   scheduler_ = makeQtScheduler();
   persistence_ = std::make_unique<Persistence>(state_, *host_, *ui_, *scheduler_);
+  dialogs_ = std::make_unique<EditorDialogs>(state_, *window_->modal(), *host_);
+  if (auto* widgets = dynamic_cast<WidgetUi*>(ui_.get())) widgets->setDialogs(dialogs_.get());
+  editor_ = std::make_unique<WindowEditor>(*window_, *dialogs_);
+  commands_ = std::make_unique<EditingCommands>(state_, *editor_);
+  wireToolbar();
+  installInputRules();
+}
+
+void Application::wireToolbar() {
+  Toolbar::Actions actions;
+  actions.newProject = [this] { persistence_->newCommand(); };
+  actions.open = [this] { persistence_->openCommand(); };
+  actions.save = [this] { persistence_->saveCommand(false); };
+  actions.saveAs = [this] { persistence_->saveCommand(true); };
+  actions.settings = [this] { dialogs_->openProjectSettings(); };
+  actions.addTask = [this] { commands_->addTask(); };
+  actions.addPhase = [this] { commands_->addPhase(); };
+  actions.addMilestone = [this] { commands_->addMilestone(); };
+  actions.today = [this] { window_->chart()->scrollToToday(); };
+  actions.zoom = [this](ZoomLevel level) { commands_->setZoom(level); };
+  actions.exportPdf = [this] {
+    if (openExportDialog) openExportDialog();
+  };
+  actions.print = [this] {
+    if (openExportDialog) openExportDialog();
+  };
+  actions.exportCsv = [this] {
+    if (exportCsv) exportCsv();
+  };
+  window_->toolbar()->setActions(std::move(actions));
+  window_->chart()->zoomStep = [this](int direction) { commands_->stepZoom(direction); };
+}
+
+void Application::installInputRules() {
+  InputRules::Handlers handlers;
+  handlers.save = [this](bool saveAs) { saveShortcut(saveAs); };
+  handlers.open = [this] { persistence_->openCommand(); };
+  handlers.newProject = [this] { persistence_->newCommand(); };
+  handlers.undo = [this] { state_.undoEdit(); };
+  handlers.redo = [this] { state_.redoEdit(); };
+  handlers.deleteSelection = [this] { commands_->deleteSelection(); };
+  handlers.openSelection = [this] { commands_->openSelection(); };
+  new InputRules(*window_, *window_->modal(), *window_->toolbar(), std::move(handlers));
+}
+
+void Application::saveShortcut(bool saveAs) {
+  QPointer<QWidget> focused = QApplication::focusWidget();
+  persistence_->commitFocusedField([this, saveAs, focused] {
+    ModalHost& modal = *window_->modal();
+    if (modal.isDialogOpen() && !modal.submitOpenDialog()) {
+      // The form shows its message; the user goes on where they were.
+      if (focused && modal.isDialogOpen()) focused->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+    persistence_->saveCommand(saveAs);
+  });
 }
 
 Application::~Application() {
@@ -160,8 +260,11 @@ void Application::endSession(std::function<void()> done) {
 
 void Application::onChange(ChangeKind kind) {
   if (kind == ChangeKind::all) {
+    window_->toolbar()->rebuild();
     window_->projectHeader()->build(state_.file.project);
     window_->chart()->refreshPlanner();
+  } else {
+    window_->toolbar()->refreshSaveStatus();
   }
   host_->setWindowTitle(windowTitleFor(state_), [](host::Answer<host::Done> answer) {
     if (!answer.ok()) qCWarning(bwUi) << "title:" << answer.error.c_str();

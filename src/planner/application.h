@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/app_state.h"
+#include "app/commands.h"
 #include "app/persistence.h"
 #include "app/ports.h"
 #include "host/desktop_file_services.h"
@@ -21,6 +22,8 @@ class DesktopHost : public host::DesktopFileServices {
                       host::Callback<std::optional<std::string>> done) override;
   void saveFileDialog(host::SaveDialogOptions options,
                       host::Callback<std::optional<std::string>> done) override;
+  void chooseImageFile(host::OpenDialogOptions options, std::size_t maxBytes,
+                       host::Callback<std::optional<host::ChosenImage>> done) override;
   void setWindowTitle(std::string title, host::Callback<host::Done> done) override;
   void registerCloseHandler(host::CloseHandler handler) override;
   void destroyWindow() override;
@@ -29,10 +32,15 @@ class DesktopHost : public host::DesktopFileServices {
   MainWindow* window_ = nullptr;
 };
 
+class EditorDialogs;
+class InputRules;
+
 // The screen as the persistence commands see it.
 class WidgetUi : public UiPort {
  public:
   explicit WidgetUi(MainWindow& window) : window_(window) {}
+  // The forms, once they exist (the project settings form shows a refused save's message).
+  void setDialogs(EditorDialogs* dialogs) { dialogs_ = dialogs; }
   void showToast(const std::string& text) override { window_.showToast(text); }
   void confirm(const std::string& question, std::function<void(bool)> answer) override;
   void openProjectSettings(const std::string& message) override;
@@ -42,6 +50,24 @@ class WidgetUi : public UiPort {
 
  private:
   MainWindow& window_;
+  EditorDialogs* dialogs_ = nullptr;
+};
+
+// The screen as the editing commands see it.
+class WindowEditor : public EditorPort {
+ public:
+  WindowEditor(MainWindow& window, EditorDialogs& dialogs) : window_(window), dialogs_(dialogs) {}
+  void openTaskDialog(std::optional<std::string> taskId,
+                      std::optional<std::string> phaseId) override;
+  void openMilestoneDialog(std::optional<std::string> milestoneId) override;
+  void startPhaseRename(const std::string& phaseId) override;
+  void confirmDelete(const std::string& question, std::function<void(bool)> answer) override;
+  bool isDialogOpen() override;
+  std::optional<IsoDate> leftEdgeDate() override;
+
+ private:
+  MainWindow& window_;
+  EditorDialogs& dialogs_;
 };
 
 class Application {
@@ -64,9 +90,18 @@ class Application {
   MainWindow& window() { return *window_; }
   Persistence& persistence() { return *persistence_; }
   host::HostServices& host() { return *host_; }
+  EditingCommands& commands() { return *commands_; }
+  EditorDialogs& dialogs() { return *dialogs_; }
+  // The CSV export and the export dialog, filled in by the printing code.
+  std::function<void()> exportCsv;
+  std::function<void()> openExportDialog;
 
  private:
   void onChange(ChangeKind kind);
+  void wireToolbar();
+  void installInputRules();
+  // Ctrl+S: the focused field applies its change first; an open form must submit.
+  void saveShortcut(bool saveAs);
 
   AppState state_;
   std::unique_ptr<host::HostServices> host_;
@@ -74,9 +109,15 @@ class Application {
   std::unique_ptr<UiPort> ui_;
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<Persistence> persistence_;
+  std::unique_ptr<EditorDialogs> dialogs_;
+  std::unique_ptr<WindowEditor> editor_;
+  std::unique_ptr<EditingCommands> commands_;
   std::unique_ptr<class TerminationSignals> signals_;
   bool ending_ = false;
 };
+
+// The system confirmation box with the Dutch buttons "OK" and "Annuleren".
+bool askOkCancel(QWidget* parent, const std::string& question);
 
 // The program icon in the sizes 16 to 256, drawn from the built-in picture.
 QIcon programIcon();

@@ -1,6 +1,9 @@
 #include "planner/chart_view.h"
 
+#include <QApplication>
 #include <QFontDatabase>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -13,6 +16,7 @@
 #include <cmath>
 
 #include "document/messages.h"
+#include "document/text.h"
 #include "timeline/palette.h"
 #include "planner/qt_text.h"
 
@@ -145,6 +149,7 @@ void ChartView::renderPlanner() {
   geometry_ = std::move(g);
   hoverRow_.reset();
   updateScrollBars();
+  placeRenameField();
   viewport()->update();
 }
 
@@ -237,7 +242,10 @@ void ChartView::resizeEvent(QResizeEvent* event) {
   updateScrollBars();
 }
 
-void ChartView::scrollContentsBy(int, int) { viewport()->update(); }
+void ChartView::scrollContentsBy(int, int) {
+  placeRenameField();
+  viewport()->update();
+}
 
 std::optional<std::size_t> ChartView::rowAt(double viewportY) const {
   if (!geometry_ || viewportY < kHeaderHeight) return std::nullopt;
@@ -273,6 +281,133 @@ void ChartView::mouseMoveEvent(QMouseEvent* event) {
     viewport()->update();
   }
   QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void ChartView::wheelEvent(QWheelEvent* event) {
+  if (event->modifiers() & Qt::ControlModifier) {
+    const int steps = event->angleDelta().y();
+    if (steps != 0 && zoomStep) zoomStep(steps > 0 ? -1 : 1);  // away from the user: finer
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::wheelEvent(event);
+}
+
+namespace {
+
+// The text field of the inline rename: Enter commits by leaving the field, Escape cancels.
+class RenameField : public QLineEdit {
+ public:
+  RenameField(QWidget* parent, std::function<void()> cancel)
+      : QLineEdit(parent), cancel_(std::move(cancel)) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      event->accept();
+      clearFocus();
+      return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+      event->accept();
+      if (cancel_) cancel_();
+      return;
+    }
+    QLineEdit::keyPressEvent(event);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QLineEdit::focusOutEvent(event);
+    if (onLeave) onLeave();
+  }
+
+ public:
+  std::function<void()> onLeave;
+
+ private:
+  std::function<void()> cancel_;
+};
+
+}  // namespace
+
+void ChartView::startPhaseRename(const std::string& phaseId) {
+  if (!geometry_ || renameField_) return;
+  const auto phase = index_.phases.find(phaseId);
+  if (phase == index_.phases.end()) return;
+  const auto& rows = geometry_->rows;
+  auto row = std::find_if(rows.begin(), rows.end(), [&](const LaidOutRow& r) {
+    return r.ref.kind == RowKind::phase && r.ref.id == phaseId;
+  });
+  if (row == rows.end()) return;
+  renamePhaseId_ = phaseId;
+  renameOriginal_ = phase->second->name;
+  auto* field = new RenameField(viewport(), [this] { finishRename(false); });
+  field->setObjectName(QStringLiteral("phase-input"));
+  field->setProperty("class", QStringLiteral("phase-input"));
+  field->setAccessibleName(qs(msg(Msg::phase)));
+  QFont f = field->font();
+  f.setWeight(static_cast<QFont::Weight>(650));
+  f.setCapitalization(QFont::AllUppercase);
+  f.setLetterSpacing(QFont::AbsoluteSpacing, 0.04 * 12);
+  f.setPixelSize(12);
+  field->setFont(f);
+  field->setText(qs(renameOriginal_));
+  field->onLeave = [this] {
+    // Commit after one turn, so that a command that took the focus sees the new name.
+    QTimer::singleShot(0, this, [this] { finishRename(true); });
+  };
+  renameField_ = field;
+  // Bring the row into view.
+  const double top = row->top;
+  const int v = verticalScrollBar()->value();
+  const int visible = std::max(0, viewport()->height() - kHeaderHeight);
+  if (top < v) verticalScrollBar()->setValue(static_cast<int>(top));
+  if (top + row->height > v + visible) {
+    verticalScrollBar()->setValue(static_cast<int>(top + row->height - visible));
+  }
+  placeRenameField();
+  field->show();
+  field->selectAll();
+  field->setFocus(Qt::OtherFocusReason);
+}
+
+void ChartView::placeRenameField() {
+  if (!renameField_ || !geometry_) return;
+  const auto& rows = geometry_->rows;
+  auto row = std::find_if(rows.begin(), rows.end(), [&](const LaidOutRow& r) {
+    return r.ref.kind == RowKind::phase && r.ref.id == renamePhaseId_;
+  });
+  if (row == rows.end()) {
+    renameField_->hide();
+    return;
+  }
+  const Columns cols = columnsFor(geometry_->labelWidth);
+  const double y = kHeaderHeight + row->top - verticalScrollBar()->value();
+  const int h = 24;
+  renameField_->setGeometry(static_cast<int>(cols.nameX + 24),
+                            static_cast<int>(y + (row->height - h) / 2),
+                            static_cast<int>(cols.nameW - 24), h);
+  renameField_->setVisible(y + row->height > kHeaderHeight);
+}
+
+void ChartView::finishRename(bool commit) {
+  if (!renameField_) return;  // finishes once
+  QLineEdit* field = renameField_;
+  renameField_ = nullptr;
+  const std::string text(trimWhiteSpace(field->text().toStdString()));
+  field->hide();
+  field->deleteLater();
+  const std::string id = renamePhaseId_;
+  if (commit && !text.empty() && text != renameOriginal_ &&
+      index_.phases.find(id) != index_.phases.end()) {
+    state_.applyEdit([&](ProjectFile& f) {
+      for (Phase& p : f.phases) {
+        if (p.id == id) p.name = text;
+      }
+    });
+  } else {
+    state_.refreshView();
+  }
+  if (!hasFocus() && !QApplication::focusWidget()) setFocus(Qt::OtherFocusReason);
 }
 
 void ChartView::leaveEvent(QEvent* event) {

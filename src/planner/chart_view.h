@@ -4,6 +4,8 @@
 // rows and days that are visible are painted, so a paint costs the same for any project size.
 
 #include <QAbstractScrollArea>
+#include <QLineEdit>
+#include <QPointer>
 #include <functional>
 #include <optional>
 #include <string>
@@ -53,6 +55,13 @@ class ChartView : public QAbstractScrollArea {
 
   // Shown by scrollToToday when today is outside the timeline.
   std::function<void(const std::string&)> toast;
+  // Ctrl + wheel: one zoom level finer (-1) or coarser (+1).
+  std::function<void(int direction)> zoomStep;
+
+  // Replaces the phase's name by a text field; Enter or leaving the field commits, Escape
+  // cancels. Nothing happens when the phase has no row.
+  void startPhaseRename(const std::string& phaseId);
+  QLineEdit* renameField() const { return renameField_; }
 
   // For tests and benchmarks: the content position of a date's left edge and a row's top,
   // in viewport pixels at the current scroll offsets.
@@ -65,6 +74,7 @@ class ChartView : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   bool viewportEvent(QEvent* event) override;
 
  private:
@@ -98,6 +108,12 @@ class ChartView : public QAbstractScrollArea {
   std::vector<std::vector<std::size_t>> linkBlocks_;
   std::vector<std::size_t> longLinks_;
   double bodyHeight_ = 0;
+  void finishRename(bool commit);
+  void placeRenameField();
+
+  QPointer<QLineEdit> renameField_;
+  std::string renamePhaseId_;
+  std::string renameOriginal_;
   std::optional<std::size_t> hoverRow_;
   bool hoverBar_ = false;
 };

@@ -9,6 +9,9 @@
 #include "document/logo.h"
 #include "document/messages.h"
 #include "planner/chart_view.h"
+#include "planner/dialogs/modal.h"
+#include "planner/focus_ring.h"
+#include "planner/toolbar.h"
 #include "planner/qt_text.h"
 
 namespace bw {
@@ -148,12 +151,7 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QWidget(parent), stat
   auto* column = new QVBoxLayout(app_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  toolbar_ = new QWidget(app_);
-  toolbar_->setObjectName(QStringLiteral("toolbar"));
-  toolbar_->setAttribute(Qt::WA_StyledBackground);
-  auto* tools = new QHBoxLayout(toolbar_);
-  tools->setContentsMargins(12, 8, 12, 8);
-  tools->setSpacing(8);
+  toolbar_ = new Toolbar(state_, app_);
   header_ = new ProjectHeader(app_);
   chart_ = new ChartView(state_, app_);
   column->addWidget(toolbar_);
@@ -164,6 +162,8 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QWidget(parent), stat
   modalRoot_->setObjectName(QStringLiteral("modal-root"));
   modalRoot_->setAttribute(Qt::WA_StyledBackground);
   modalRoot_->hide();
+  modal_ = new ModalHost(modalRoot_);
+  focusRing_ = new FocusRing(this);
   toast_ = new Toast(this);
   dragTip_ = new QLabel(this);
   dragTip_->setObjectName(QStringLiteral("drag-tip"));
@@ -194,7 +194,14 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   app_->setGeometry(rect());
   modalRoot_->setGeometry(rect());
+  modal_->place();
+  toolbar_->placePopup();
   toast_->place();
+}
+
+bool MainWindow::focusNextPrevChild(bool next) {
+  if (modal_->isDialogOpen()) return modal_->focusNextInDialog(next);
+  return QWidget::focusNextPrevChild(next);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -14,6 +14,9 @@
 namespace bw {
 
 class ChartView;
+class FocusRing;
+class ModalHost;
+class Toolbar;
 
 inline constexpr int toastDuration = 4200;  // ms
 inline constexpr int kToastMaxWidth = 360;  // px, inner space included
@@ -46,8 +49,9 @@ class MainWindow : public QWidget {
 
   ChartView* chart() const { return chart_; }
   ProjectHeader* projectHeader() const { return header_; }
-  QWidget* toolbar() const { return toolbar_; }
+  Toolbar* toolbar() const { return toolbar_; }
   QWidget* modalRoot() const { return modalRoot_; }
+  ModalHost* modal() const { return modal_; }
   Toast* toast() const { return toast_; }
   QLabel* dragTip() const { return dragTip_; }
 
@@ -60,15 +64,19 @@ class MainWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // While a dialog is open, Tab and Shift+Tab stay inside it.
+  bool focusNextPrevChild(bool next) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   AppState& state_;
   QWidget* app_;
-  QWidget* toolbar_;
+  Toolbar* toolbar_;
   ProjectHeader* header_;
   ChartView* chart_;
   QWidget* modalRoot_;
+  ModalHost* modal_;
+  FocusRing* focusRing_;
   Toast* toast_;
   QLabel* dragTip_;
   QWidget* printRoot_;

@@ -29,6 +29,8 @@ struct Host : host::DesktopFileServices {
   void saveFileDialog(host::SaveDialogOptions, host::Callback<std::optional<std::string>> done) override {
     done(host::Answer<std::optional<std::string>>::success(saveAnswer));
   }
+  void chooseImageFile(host::OpenDialogOptions, std::size_t,
+                       host::Callback<std::optional<host::ChosenImage>>) override {}
   void setWindowTitle(std::string, host::Callback<host::Done>) override {}
   void registerCloseHandler(host::CloseHandler) override {}
   void destroyWindow() override {}

@@ -17,6 +17,7 @@ namespace {
 struct FileOnlyHost : DesktopFileServices {
   void openFileDialog(OpenDialogOptions, Callback<std::optional<std::string>>) override {}
   void saveFileDialog(SaveDialogOptions, Callback<std::optional<std::string>>) override {}
+  void chooseImageFile(OpenDialogOptions, std::size_t, Callback<std::optional<ChosenImage>>) override {}
   void setWindowTitle(std::string, Callback<Done>) override {}
   void registerCloseHandler(CloseHandler) override {}
   void destroyWindow() override {}
@@ -71,7 +72,7 @@ TEST(DesktopHost, QueuedWritesAreFinishedAtShutdown) {
   {
     FileOnlyHost host;
     for (int i = 0; i < 20; ++i) {
-      host.writeTextFile((dir / (std::to_string(i) + ".txt")).string(), std::string(50000, 'a' + i),
+      host.writeTextFile((dir / (std::to_string(i) + ".txt")).string(), std::string(50000, static_cast<char>('a' + i)),
                          {});
     }
   }

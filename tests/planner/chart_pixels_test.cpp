@@ -155,7 +155,9 @@ TEST_F(ChartPixels, DayNumbersAreCutOnlyAtTheCellEdge) {
   const double textEnd = 4 + QFontMetricsF(font).horizontalAdvance(QStringLiteral("10"));
   ASSERT_LT(textEnd, 20);
   // Text that reaches into the cell's last 4 pixels is drawn there, not cut 4 before the edge.
-  if (textEnd > 16.5) EXPECT_GE(inkTen, static_cast<int>(16 * dpr));
+  if (textEnd > 16.5) {
+    EXPECT_GE(inkTen, static_cast<int>(16 * dpr));
+  }
   EXPECT_LT(inkTen, static_cast<int>(20 * dpr));  // but never into the next cell
 }
 

@@ -128,6 +128,22 @@ void FakeHost::openFileDialog(OpenDialogOptions options,
          [=] { done(Answer<std::optional<std::string>>::success(choice)); });
 }
 
+void FakeHost::chooseImageFile(OpenDialogOptions options, std::size_t maxBytes,
+                               Callback<std::optional<ChosenImage>> done) {
+  calls.push_back({"chooseImageFile", options.title, ""});
+  std::optional<ChosenImage> choice;
+  if (!imageAnswers.empty()) {
+    choice = imageAnswers.front();
+    imageAnswers.pop_front();
+  }
+  if (choice && choice->size > maxBytes) choice->bytes.clear();  // as the real host reads
+  if (auto error = failureOf("chooseImageFile")) {
+    answer("chooseImageFile", [=] { done(Answer<std::optional<ChosenImage>>::failure(*error)); });
+    return;
+  }
+  answer("chooseImageFile", [=] { done(Answer<std::optional<ChosenImage>>::success(choice)); });
+}
+
 void FakeHost::saveFileDialog(SaveDialogOptions options,
                               Callback<std::optional<std::string>> done) {
   calls.push_back({"saveFileDialog", options.title, options.defaultPath});

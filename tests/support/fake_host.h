@@ -36,6 +36,8 @@ class FakeHost : public bw::host::HostServices {
   // Answers of the dialogs, in order; an empty optional is a cancel.
   std::deque<std::optional<std::string>> openAnswers;
   std::deque<std::optional<std::string>> saveAnswers;
+  // Answers of the image chooser, in order; an empty optional is a cancel.
+  std::deque<std::optional<bw::host::ChosenImage>> imageAnswers;
   std::string title;  // last title set
   bw::host::CloseHandler closeHandler;
   int destroyed = 0;
@@ -63,6 +65,8 @@ class FakeHost : public bw::host::HostServices {
                       bw::host::Callback<std::optional<std::string>> done) override;
   void saveFileDialog(bw::host::SaveDialogOptions options,
                       bw::host::Callback<std::optional<std::string>> done) override;
+  void chooseImageFile(bw::host::OpenDialogOptions options, std::size_t maxBytes,
+                       bw::host::Callback<std::optional<bw::host::ChosenImage>> done) override;
   void setWindowTitle(std::string title, bw::host::Callback<bw::host::Done> done) override;
   void registerCloseHandler(bw::host::CloseHandler handler) override;
   void destroyWindow() override;

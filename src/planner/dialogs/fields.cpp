@@ -1,0 +1,270 @@
+#include "planner/dialogs/fields.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QCalendarWidget>
+#include <QCompleter>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringListModel>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "planner/qt_text.h"
+
+namespace bw {
+
+QLineEdit* makeTextField(const QString& text, QWidget* parent) {
+  auto* edit = new QLineEdit(text, parent);
+  edit->setProperty("class", QStringLiteral("field"));
+  return edit;
+}
+
+// ---- date ----
+
+DateField::DateField(QWidget* parent) : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  edit_ = makeTextField(QString(), this);
+  edit_->setPlaceholderText(QStringLiteral("dd-mm-jjjj"));
+  edit_->setAccessibleDescription(QStringLiteral("dd-mm-jjjj"));
+  edit_->setMaxLength(10);
+  button_ = new QToolButton(this);
+  button_->setObjectName(QStringLiteral("calendar-button"));
+  button_->setText(QStringLiteral("▾"));
+  button_->setToolTip(QStringLiteral("Kalender"));
+  button_->setAccessibleName(QStringLiteral("Kalender"));
+  button_->setFocusPolicy(Qt::TabFocus);
+  row->addWidget(edit_, 1);
+  row->addWidget(button_);
+  setFocusProxy(edit_);
+  connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // A pasted yyyy-mm-dd is shown the Dutch way.
+    static const QRegularExpression iso(QStringLiteral("^\\s*\\d{4}-\\d{2}-\\d{2}\\s*$"));
+    if (iso.match(text).hasMatch()) {
+      if (auto d = parse(text)) {
+        edit_->setText(QString::fromStdString(formatDate(*d)));
+      }
+    }
+    emit changed();
+  });
+  connect(button_, &QToolButton::clicked, this, &DateField::openCalendar);
+}
+
+std::optional<IsoDate> DateField::parse(const QString& raw) {
+  const QString text = raw.trimmed();
+  static const QRegularExpression dutch(QStringLiteral("^(\\d{1,2})[-/.](\\d{1,2})[-/.](\\d{4})$"));
+  static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+  QString isoText;
+  if (auto m = dutch.match(text); m.hasMatch()) {
+    isoText = QStringLiteral("%1-%2-%3")
+                  .arg(m.captured(3))
+                  .arg(m.captured(2).toInt(), 2, 10, QLatin1Char('0'))
+                  .arg(m.captured(1).toInt(), 2, 10, QLatin1Char('0'));
+  } else if (auto m2 = iso.match(text); m2.hasMatch()) {
+    isoText = text;
+  } else {
+    return std::nullopt;
+  }
+  return IsoDate::parse(isoText.toStdString());
+}
+
+std::string DateField::isoText() const {
+  const auto d = parse(edit_->text());
+  return d ? d->text() : std::string();
+}
+
+void DateField::setDate(IsoDate date) { edit_->setText(QString::fromStdString(formatDate(date))); }
+
+void DateField::setAccessibleLabel(const QString& label) {
+  edit_->setAccessibleName(label);
+  button_->setAccessibleName(label + QStringLiteral(": kalender"));
+}
+
+void DateField::openCalendar() {
+  auto* popup = new QFrame(this, Qt::Popup);
+  popup->setObjectName(QStringLiteral("calendar-popup"));
+  popup->setAttribute(Qt::WA_DeleteOnClose);
+  auto* column = new QVBoxLayout(popup);
+  column->setContentsMargins(4, 4, 4, 4);
+  auto* calendar = new QCalendarWidget(popup);
+  calendar->setLocale(QLocale(QLocale::Dutch, QLocale::Netherlands));
+  calendar->setFirstDayOfWeek(Qt::Monday);
+  calendar->setGridVisible(false);
+  calendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+  if (auto d = parse(edit_->text())) {
+    calendar->setSelectedDate(QDate(d->year(), d->month(), d->day()));
+  } else {
+    const IsoDate today = todayIso();
+    calendar->setSelectedDate(QDate(today.year(), today.month(), today.day()));
+  }
+  column->addWidget(calendar);
+  connect(calendar, &QCalendarWidget::activated, popup, [this, popup](QDate date) {
+    if (auto d = IsoDate::parse(date.toString(QStringLiteral("yyyy-MM-dd")).toStdString())) {
+      setDate(*d);
+      emit changed();
+    }
+    popup->close();
+    edit_->setFocus(Qt::OtherFocusReason);
+  });
+  connect(calendar, &QCalendarWidget::clicked, calendar, &QCalendarWidget::activated);
+  popup->adjustSize();
+  popup->move(mapToGlobal(QPoint(0, height())));
+  popup->show();
+  calendar->setFocus(Qt::PopupFocusReason);
+}
+
+// ---- number ----
+
+NumberField::NumberField(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+  setProperty("class", QStringLiteral("field"));
+  setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+}
+
+void NumberField::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+    bool ok = false;
+    const double value = text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    const double base = ok ? std::round(value) : 0;
+    const double next = std::clamp(base + (event->key() == Qt::Key_Up ? 1 : -1), 0.0, 100.0);
+    setText(QString::number(static_cast<int>(next)));
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+// ---- choices ----
+
+ChoiceField::ChoiceField(const std::vector<std::pair<std::string, std::string>>& choices,
+                         const std::string& current, QWidget* parent)
+    : QComboBox(parent) {
+  setProperty("class", QStringLiteral("field"));
+  for (const auto& [value, text] : choices) addItem(qs(text), qs(value));
+  const int index = findData(qs(current));
+  setCurrentIndex(index >= 0 ? index : 0);
+}
+
+std::string ChoiceField::value() const { return currentData().toString().toStdString(); }
+
+NotesField::NotesField(const QString& text, QWidget* parent) : QPlainTextEdit(text, parent) {
+  setProperty("class", QStringLiteral("field"));
+  setTabChangesFocus(true);
+  setMinimumHeight(72);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+}
+
+// ---- predecessor ----
+
+PredecessorField::PredecessorField(std::vector<std::pair<std::string, std::string>> choices,
+                                   const std::string& current, QWidget* parent)
+    : QComboBox(parent), choices_(std::move(choices)) {
+  setProperty("class", QStringLiteral("field"));
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  // Measuring every entry for the size would cost as much as the list is long.
+  setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  setMinimumContentsLength(20);
+  QStringList texts;
+  texts.reserve(static_cast<qsizetype>(choices_.size()));
+  for (const auto& choice : choices_) texts << qs(choice.second);
+  auto* model = new QStringListModel(texts, this);
+  setModel(model);
+  auto* completer = new QCompleter(model, this);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  completer->setFilterMode(Qt::MatchContains);
+  completer->setCompletionMode(QCompleter::PopupCompletion);
+  completer->setMaxVisibleItems(12);
+  setCompleter(completer);
+  int index = 0;
+  for (std::size_t i = 0; i < choices_.size(); ++i) {
+    if (choices_[i].first == current) index = static_cast<int>(i);
+  }
+  setCurrentIndex(index);
+  connect(completer, qOverload<const QString&>(&QCompleter::activated), this,
+          [this](const QString& text) { choose(text); });
+}
+
+void PredecessorField::choose(const QString& text) {
+  const int index = findText(text, Qt::MatchExactly);
+  if (index >= 0) setCurrentIndex(index);
+}
+
+std::string PredecessorField::value() const {
+  const int index = currentIndex();
+  if (index < 0 || index >= static_cast<int>(choices_.size())) return {};
+  // Typed text that names another entry exactly counts as choosing it.
+  const int typed = findText(currentText(), Qt::MatchExactly);
+  const int chosen = typed >= 0 ? typed : index;
+  return choices_[static_cast<std::size_t>(chosen)].first;
+}
+
+void PredecessorField::focusOutEvent(QFocusEvent* event) {
+  const int typed = findText(currentText(), Qt::MatchExactly);
+  if (typed >= 0) {
+    setCurrentIndex(typed);
+  } else {
+    setEditText(itemText(currentIndex()));  // the field shows what is chosen
+  }
+  QComboBox::focusOutEvent(event);
+}
+
+// ---- grid ----
+
+FormGrid::FormGrid(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("form"));
+  grid_ = new QGridLayout(this);
+  grid_->setContentsMargins(0, 0, 0, 0);
+  grid_->setHorizontalSpacing(12);
+  grid_->setVerticalSpacing(8);
+  grid_->setColumnMinimumWidth(0, 140);
+  grid_->setColumnStretch(1, 1);
+}
+
+QLabel* FormGrid::addRow(const QString& text, QWidget* field, bool top) {
+  auto* label = new QLabel(text, this);
+  label->setFixedWidth(140);
+  if (top) {
+    label->setProperty("class", QStringLiteral("top"));
+    label->setContentsMargins(0, 6, 0, 0);
+  }
+  QWidget* target = field->focusProxy() ? field->focusProxy() : field;
+  label->setBuddy(target);
+  if (target->accessibleName().isEmpty()) target->setAccessibleName(text);
+  if (auto* date = qobject_cast<DateField*>(field)) date->setAccessibleLabel(text);
+  grid_->addWidget(label, rows_, 0, top ? Qt::AlignTop : Qt::AlignVCenter);
+  grid_->addWidget(field, rows_, 1);
+  ++rows_;
+  return label;
+}
+
+void FormGrid::addWide(QWidget* widget) {
+  grid_->addWidget(widget, rows_, 0, 1, 2);
+  ++rows_;
+}
+
+ErrorLine::ErrorLine(QWidget* parent) : QLabel(parent) {
+  setObjectName(QStringLiteral("form-error"));
+  setProperty("class", QStringLiteral("form-error"));
+  setWordWrap(true);
+  setMinimumHeight(fontMetrics().lineSpacing());
+}
+
+void ErrorLine::setMessage(const std::string& message) {
+  setText(qs(message));
+  if (!message.empty()) {
+    // Read out at once: the label's text is its accessible name.
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+  }
+}
+
+}  // namespace bw

@@ -1,0 +1,455 @@
+#include "planner/dialogs/forms.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QThreadPool>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "document/logo.h"
+#include "document/messages.h"
+#include "document/numbers.h"
+#include "document/text.h"
+#include "document/validation.h"
+#include "planner/dialogs/fields.h"
+#include "planner/dialogs/modal.h"
+#include "planner/qt_text.h"
+
+namespace bw {
+namespace {
+
+QString m(Msg key) { return qs(msg(key)); }
+
+std::string trimmed(const std::string& s) { return std::string(trimWhiteSpace(s)); }
+
+std::vector<std::pair<std::string, std::string>> phaseChoices(const ProjectFile& file) {
+  std::vector<std::pair<std::string, std::string>> choices;
+  for (const Phase* p : sortedPhases(file)) choices.emplace_back(p->id, p->name);
+  return choices;
+}
+
+template <typename Enum, std::size_t N, typename Label>
+std::vector<std::pair<std::string, std::string>> enumChoices(const std::array<Enum, N>& values,
+                                                             Label label) {
+  std::vector<std::pair<std::string, std::string>> choices;
+  for (Enum v : values) choices.emplace_back(std::string(toText(v)), std::string(label(v)));
+  return choices;
+}
+
+template <typename Enum, std::size_t N>
+Enum enumFromText(const std::array<Enum, N>& values, const std::string& text, Enum fallback) {
+  for (Enum v : values) {
+    if (toText(v) == text) return v;
+  }
+  return fallback;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> predecessorChoices(
+    const ProjectFile& file, const std::optional<std::string>& taskId) {
+  std::vector<std::pair<std::string, std::string>> choices;
+  choices.reserve(file.tasks.size() + 1);
+  choices.emplace_back(std::string(), std::string(msg(Msg::none)));
+  const PhaseGroups groups = groupTasksByPhase(file);
+  for (std::size_t i = 0; i < groups.phases.size(); ++i) {
+    const std::string& phase = groups.phases[i]->name;
+    const std::size_t end = i + 1 < groups.start.size() ? groups.start[i + 1] : groups.tasks.size();
+    for (std::size_t k = groups.start[i]; k < end; ++k) {
+      const Task& t = *groups.tasks[k];
+      if (taskId && t.id == *taskId) continue;
+      choices.emplace_back(t.id, phase + " — " + t.name);
+    }
+  }
+  return choices;
+}
+
+IsoDate defaultItemDate(const ProjectInfo& project) {
+  const IsoDate today = todayIso();
+  return project.startDate <= today && today <= project.endDate ? today : project.startDate;
+}
+
+std::string durationText(const std::string& startIso, const std::string& endIso) {
+  const auto start = IsoDate::parse(startIso);
+  const auto end = IsoDate::parse(endIso);
+  if (!start || !end || *end < *start) return "—";
+  return daysLabel(inclusiveDays(*start, *end));
+}
+
+QPushButton* makeButton(const QString& text, const QString& variant, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setProperty("class", variant.isEmpty() ? QStringLiteral("btn")
+                                                 : QStringLiteral("btn ") + variant);
+  button->setAutoDefault(true);  // Enter activates the focused button, and only that one
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
+
+EditorDialogs::EditorDialogs(AppState& state, ModalHost& modal, host::HostServices& host)
+    : state_(state), modal_(modal), host_(host) {}
+
+QWidget* EditorDialogs::standardActions(std::function<void()> deleteAction,
+                                        std::function<void()> saveAction) {
+  auto* actions = new QWidget;
+  actions->setObjectName(QStringLiteral("dialog-actions"));
+  auto* row = new QHBoxLayout(actions);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  auto* remove = makeButton(m(Msg::delete_), QStringLiteral("danger"), actions);
+  remove->setToolTip(m(Msg::deleteTitle));
+  auto* cancel = makeButton(m(Msg::cancel), QString(), actions);
+  auto* save = makeButton(m(Msg::saveAction), QStringLiteral("primary"), actions);
+  row->addWidget(remove);
+  row->addStretch(1);
+  row->addWidget(cancel);
+  row->addWidget(save);
+  QObject::connect(remove, &QPushButton::clicked, actions, std::move(deleteAction));
+  QObject::connect(cancel, &QPushButton::clicked, actions, [this] { modal_.closeDialog(); });
+  QObject::connect(save, &QPushButton::clicked, actions, std::move(saveAction));
+  return actions;
+}
+
+// ---- task form ----
+
+void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
+                                   std::optional<std::string> phaseId) {
+  const ProjectFile& file = state_.file;
+  const Task* task = nullptr;
+  if (taskId) {
+    for (const Task& t : file.tasks) {
+      if (t.id == *taskId) task = &t;
+    }
+    if (!task) return;
+  }
+  const auto phases = phaseChoices(file);
+  if (phases.empty()) return;
+
+  const IsoDate start = task ? task->startDate : defaultItemDate(file.project);
+  const IsoDate end = task ? task->endDate : addDays(start, 4);
+  const std::string phase = task ? task->phaseId : phaseId.value_or(phases.front().first);
+
+  auto* form = new FormGrid;
+  auto* name = makeTextField(task ? qs(task->name) : QString(), form);
+  auto* phaseField = new ChoiceField(phases, phase, form);
+  auto* startField = new DateField(form);
+  startField->setDate(start);
+  auto* endField = new DateField(form);
+  endField->setDate(end);
+  auto* duration = new QLabel(form);
+  duration->setProperty("class", QStringLiteral("readonly"));
+  duration->setObjectName(QStringLiteral("duration"));
+  auto* status = new ChoiceField(enumChoices(taskStatuses, statusLabel),
+                                 std::string(toText(task ? task->status : TaskStatus::not_started)),
+                                 form);
+  auto* priority = new ChoiceField(
+      enumChoices(taskPriorities, priorityLabel),
+      std::string(toText(task ? task->priority : TaskPriority::normal)), form);
+  auto* progress = new NumberField(task ? QString::number(task->progress) : QStringLiteral("0"), form);
+  auto* predecessor = new PredecessorField(predecessorChoices(file, taskId),
+                                           task ? predecessorOf(file, task->id) : std::string(), form);
+  auto* hint = new QLabel(m(Msg::predecessorHint), form);
+  hint->setProperty("class", QStringLiteral("hint"));
+  hint->setWordWrap(true);
+  auto* notes = new NotesField(task ? qs(task->notes) : QString(), form);
+  auto* error = new ErrorLine(form);
+
+  form->addRow(m(Msg::task), name);
+  form->addRow(m(Msg::phase), phaseField);
+  form->addRow(m(Msg::start), startField);
+  form->addRow(m(Msg::end), endField);
+  form->addRow(m(Msg::duration), duration);
+  form->addRow(m(Msg::status), status);
+  form->addRow(m(Msg::priority), priority);
+  form->addRow(m(Msg::progress), progress);
+  form->addRow(m(Msg::predecessor), predecessor);
+  form->addWide(hint);
+  form->addRow(m(Msg::notes), notes, true);
+  form->addWide(error);
+
+  const auto updateDuration = [=] {
+    duration->setText(qs(durationText(startField->isoText(), endField->isoText())));
+    duration->setAccessibleName(m(Msg::duration) + QStringLiteral(": ") + duration->text());
+  };
+  updateDuration();
+  connect(startField, &DateField::changed, duration, updateDuration);
+  connect(endField, &DateField::changed, duration, updateDuration);
+
+  const std::optional<std::string> id = taskId;
+  auto submit = [=, this]() -> bool {
+    TaskForm values;
+    values.id = id;
+    values.name = name->text().toStdString();
+    values.phaseId = phaseField->value();
+    values.startDate = startField->isoText();
+    values.endDate = endField->isoText();
+    values.status = enumFromText(taskStatuses, status->value(), TaskStatus::not_started);
+    values.priority = enumFromText(taskPriorities, priority->value(), TaskPriority::normal);
+    values.progress = progress->text().toStdString();
+    values.notes = notes->value();
+    values.predecessorId = predecessor->value();
+    const Validation problem = validateTask(state_.file, values);
+    error->setMessage(problem.value_or(std::string()));
+    if (problem) return false;
+    const std::string taskIdNow = values.id.value_or(newId());
+    state_.selection = Selection{SelectionKind::task, taskIdNow};
+    const bool existing = values.id.has_value();
+    state_.applyEdit([&](ProjectFile& f) {
+      const int percent = static_cast<int>(roundHalfUp(parseNumericText(values.progress)));
+      const IsoDate startDate = *IsoDate::parse(values.startDate);
+      const IsoDate endDate = *IsoDate::parse(values.endDate);
+      bool found = false;
+      if (existing) {
+        for (Task& t : f.tasks) {
+          if (t.id != taskIdNow) continue;
+          t.name = trimmed(values.name);
+          t.phaseId = values.phaseId;
+          t.startDate = startDate;
+          t.endDate = endDate;
+          t.status = values.status;
+          t.priority = values.priority;
+          t.progress = percent;
+          t.notes = trimmed(values.notes);
+          found = true;
+        }
+      }
+      if (!found) {
+        double largest = 0;
+        for (const Task& t : f.tasks) {
+          if (t.phaseId == values.phaseId && t.order > largest) largest = t.order;
+        }
+        const double order = largest + 1;  // the next order number of the chosen phase
+        f.tasks.push_back(Task{taskIdNow, values.phaseId, trimmed(values.name), startDate, endDate,
+                               percent, values.status, values.priority, trimmed(values.notes),
+                               order});
+      }
+      setPredecessor(f, taskIdNow, values.predecessorId);
+    });
+    modal_.closeDialog();
+    return true;
+  };
+  auto remove = [=, this] {
+    modal_.closeDialog();
+    if (!id) return;
+    state_.applyEdit([&](ProjectFile& f) { removeTask(f, *id); });
+  };
+  QString title = task ? (task->name.empty() ? m(Msg::task) : qs(task->name)) : m(Msg::newTask);
+  modal_.openDialog(title, form, standardActions(remove, [submit] { submit(); }), submit);
+}
+
+// ---- milestone form ----
+
+void EditorDialogs::openMilestoneDialog(std::optional<std::string> milestoneId) {
+  const Milestone* milestone = nullptr;
+  if (milestoneId) {
+    for (const Milestone& ms : state_.file.milestones) {
+      if (ms.id == *milestoneId) milestone = &ms;
+    }
+    if (!milestone) return;
+  }
+  auto* form = new FormGrid;
+  auto* name = makeTextField(milestone ? qs(milestone->name) : QString(), form);
+  auto* date = new DateField(form);
+  date->setDate(milestone ? milestone->date : defaultItemDate(state_.file.project));
+  auto* notes = new NotesField(milestone ? qs(milestone->notes) : QString(), form);
+  auto* error = new ErrorLine(form);
+  form->addRow(m(Msg::milestone), name);
+  form->addRow(m(Msg::date), date);
+  form->addRow(m(Msg::notes), notes, true);
+  form->addWide(error);
+
+  const std::optional<std::string> id = milestoneId;
+  auto submit = [=, this]() -> bool {
+    const std::string nameText = name->text().toStdString();
+    const std::string dateText = date->isoText();
+    const Validation problem = validateMilestone(nameText, dateText);
+    error->setMessage(problem.value_or(std::string()));
+    if (problem) return false;
+    const std::string idNow = id.value_or(newId());
+    state_.selection = Selection{SelectionKind::milestone, idNow};
+    state_.applyEdit([&](ProjectFile& f) {
+      const IsoDate when = *IsoDate::parse(dateText);
+      for (Milestone& ms : f.milestones) {
+        if (ms.id == idNow) {
+          ms.name = trimmed(nameText);
+          ms.date = when;
+          ms.notes = trimmed(notes->value());
+          return;
+        }
+      }
+      f.milestones.push_back(Milestone{idNow, trimmed(nameText), when, trimmed(notes->value())});
+    });
+    modal_.closeDialog();
+    return true;
+  };
+  auto remove = [=, this] {
+    modal_.closeDialog();
+    if (!id) return;
+    state_.applyEdit([&](ProjectFile& f) { removeMilestone(f, *id); });
+  };
+  const QString title = milestone ? qs(milestone->name) : m(Msg::newMilestone);
+  modal_.openDialog(title, form, standardActions(remove, [submit] { submit(); }), submit);
+}
+
+// ---- project settings ----
+
+namespace {
+
+// The preview of the working copy's logo.
+class LogoPreview : public QLabel {
+ public:
+  explicit LogoPreview(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("logo-preview"));
+    setFixedSize(180, 72);
+    setAlignment(Qt::AlignCenter);
+  }
+  void showLogo(const SharedText& logo, const std::string& company) {
+    if (logo.empty()) {
+      setPixmap(QPixmap());
+      setText(m(Msg::noLogo));
+      setProperty("class", QStringLiteral("muted"));
+      setAccessibleName(m(Msg::noLogo));
+    } else {
+      const QImage image = renderLogo(logo.view(), 256);
+      setText(QString());
+      setProperty("class", QString());
+      if (!image.isNull()) {
+        setPixmap(QPixmap::fromImage(
+            image.scaled(168, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+      }
+      setAccessibleName(company.empty() ? m(Msg::logo) : qs(company));
+    }
+    style()->unpolish(this);
+    style()->polish(this);
+  }
+};
+
+}  // namespace
+
+void EditorDialogs::openProjectSettings(const std::string& errorText) {
+  // The working copy: the logo changes here and reaches the document only on save.
+  auto copy = std::make_shared<ProjectInfo>(state_.file.project);
+  auto* form = new FormGrid;
+  auto* name = makeTextField(qs(copy->name), form);
+  auto* company = makeTextField(qs(copy->company), form);
+  auto* number = makeTextField(qs(copy->projectNumber), form);
+  auto* address = makeTextField(qs(copy->address), form);
+  auto* description = new NotesField(qs(copy->description), form);
+  auto* start = new DateField(form);
+  start->setDate(copy->startDate);
+  auto* end = new DateField(form);
+  end->setDate(copy->endDate);
+
+  auto* block = new QWidget(form);
+  block->setObjectName(QStringLiteral("logo-block"));
+  auto* blockColumn = new QVBoxLayout(block);
+  blockColumn->setContentsMargins(0, 0, 0, 0);
+  blockColumn->setSpacing(8);
+  auto* preview = new LogoPreview(block);
+  auto* buttons = new QWidget(block);
+  buttons->setObjectName(QStringLiteral("logo-actions"));
+  auto* buttonRow = new QHBoxLayout(buttons);
+  buttonRow->setContentsMargins(0, 0, 0, 0);
+  buttonRow->setSpacing(8);
+  auto* upload = makeButton(m(Msg::uploadLogo), QString(), buttons);
+  auto* replace = makeButton(m(Msg::replaceLogo), QString(), buttons);
+  auto* removeLogo = makeButton(m(Msg::removeLogo), QString(), buttons);
+  buttonRow->addWidget(upload);
+  buttonRow->addWidget(replace);
+  buttonRow->addWidget(removeLogo);
+  buttonRow->addStretch(1);
+  blockColumn->addWidget(preview, 0, Qt::AlignLeft);
+  blockColumn->addWidget(buttons);
+  auto* error = new ErrorLine(form);
+  error->setMessage(errorText);
+
+  form->addRow(m(Msg::projectName), name);
+  form->addRow(m(Msg::company), company);
+  form->addRow(m(Msg::projectNumber), number);
+  form->addRow(m(Msg::address), address);
+  form->addRow(m(Msg::description), description, true);
+  form->addRow(m(Msg::start), start);
+  form->addRow(m(Msg::end), end);
+  form->addRow(m(Msg::logo), block, true);
+  form->addWide(error);
+  preview->showLogo(copy->logo, copy->company);
+
+  QPointer<QWidget> alive(block);
+  auto chooseLogo = [=, this] {
+    host::OpenDialogOptions options;
+    options.title = std::string(msg(Msg::logo));
+    options.filters = {{"Afbeeldingen", {"png", "jpg", "jpeg", "svg"}}};
+    host_.chooseImageFile(options, maxLogoBytes,
+                          [=](host::Answer<std::optional<host::ChosenImage>> chosen) {
+      if (!alive) return;
+      if (!chosen.ok()) {
+        error->setMessage(std::string(msg(Msg::logoRead)));
+        return;
+      }
+      if (!*chosen.value) return;  // cancelled
+      // Checking and shrinking a large image takes a moment: off the user-interface thread.
+      auto image = std::make_shared<host::ChosenImage>(std::move(**chosen.value));
+      QThreadPool::globalInstance()->start([=] {
+        auto result = std::make_shared<LogoImportResult>(
+            importLogo(image->name, image->mediaType, image->size, image->bytes));
+        QMetaObject::invokeMethod(qApp, [=] {
+          if (!alive) return;
+          if (!result->dataUrl) {
+            error->setMessage(result->error);
+            return;
+          }
+          copy->logo = SharedText(std::move(*result->dataUrl));
+          error->setMessage(std::string());
+          preview->showLogo(copy->logo, company->text().toStdString());
+        });
+      });
+    });
+  };
+  connect(upload, &QPushButton::clicked, block, chooseLogo);
+  connect(replace, &QPushButton::clicked, block, chooseLogo);
+  connect(removeLogo, &QPushButton::clicked, block, [=] {
+    copy->logo = SharedText();
+    preview->showLogo(copy->logo, company->text().toStdString());
+  });
+
+  auto submit = [=, this]() -> bool {
+    ProjectForm values{trimmed(name->text().toStdString()), start->isoText(), end->isoText()};
+    const Validation problem = validateProject(values);
+    error->setMessage(problem.value_or(std::string()));
+    if (problem) return false;
+    ProjectInfo info = *copy;
+    info.name = values.name;
+    info.company = trimmed(company->text().toStdString());
+    info.projectNumber = trimmed(number->text().toStdString());
+    info.address = trimmed(address->text().toStdString());
+    info.description = trimmed(description->value());
+    info.startDate = *IsoDate::parse(values.startDate);
+    info.endDate = *IsoDate::parse(values.endDate);
+    if (info.startDate != state_.file.project.startDate ||
+        info.endDate != state_.file.project.endDate) {
+      state_.pendingScrollOpening = true;
+    }
+    state_.applyEdit([&](ProjectFile& f) { f.project = info; });
+    modal_.closeDialog();
+    return true;
+  };
+
+  auto* actions = new QWidget;
+  actions->setObjectName(QStringLiteral("dialog-actions"));
+  auto* row = new QHBoxLayout(actions);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  row->addStretch(1);
+  auto* cancel = makeButton(m(Msg::cancel), QString(), actions);
+  auto* save = makeButton(m(Msg::saveAction), QStringLiteral("primary"), actions);
+  row->addWidget(cancel);
+  row->addWidget(save);
+  connect(cancel, &QPushButton::clicked, actions, [this] { modal_.closeDialog(); });
+  connect(save, &QPushButton::clicked, actions, [submit] { submit(); });
+  modal_.openDialog(m(Msg::settingsTitle), form, actions, submit);
+}
+
+}  // namespace bw

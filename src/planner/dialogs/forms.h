@@ -1,0 +1,49 @@
+#pragma once
+// The task form, the milestone form and the project settings form. A form works on its own
+// fields; nothing reaches the document before a valid submit, which is one undoable edit.
+
+#include <QObject>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_state.h"
+#include "host/host_services.h"
+
+class QPushButton;
+class QWidget;
+
+namespace bw {
+
+class ModalHost;
+
+// "Geen" first, then "{phase} — {task}" for every task in display order, without `taskId`.
+std::vector<std::pair<std::string, std::string>> predecessorChoices(
+    const ProjectFile& file, const std::optional<std::string>& taskId);
+// Today when it lies within the project period, else the project's start.
+IsoDate defaultItemDate(const ProjectInfo& project);
+// "{n} d" for a valid period, "—" otherwise.
+std::string durationText(const std::string& startIso, const std::string& endIso);
+
+// A plain push button of style `btn` (plus the variant); Enter on it activates only it.
+QPushButton* makeButton(const QString& text, const QString& variant, QWidget* parent);
+
+class EditorDialogs : public QObject {
+  Q_OBJECT
+ public:
+  EditorDialogs(AppState& state, ModalHost& modal, host::HostServices& host);
+
+  void openTaskDialog(std::optional<std::string> taskId, std::optional<std::string> phaseId);
+  void openMilestoneDialog(std::optional<std::string> milestoneId);
+  void openProjectSettings(const std::string& error = {});
+
+ private:
+  QWidget* standardActions(std::function<void()> deleteAction, std::function<void()> saveAction);
+
+  AppState& state_;
+  ModalHost& modal_;
+  host::HostServices& host_;
+};
+
+}  // namespace bw

@@ -1,0 +1,318 @@
+#include "planner/toolbar.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "app/file_names.h"
+#include "document/messages.h"
+#include "planner/flow_layout.h"
+#include "planner/qt_text.h"
+
+namespace bw {
+namespace {
+
+QString m(Msg key) { return qs(msg(key)); }
+
+class StateButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit StateButtonAccessible(StateButton* b) : QAccessibleWidget(b, QAccessible::Button) {}
+  StateButton* button() const { return static_cast<StateButton*>(widget()); }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return button()->text();
+    if (t == QAccessible::Description) return button()->toolTip();
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    if (button()->kind() == StateButton::Kind::pressed) {
+      s.checkable = true;
+      s.checked = button()->stateOn();
+      s.pressed = button()->stateOn();
+    } else {
+      s.expandable = true;
+      s.expanded = button()->stateOn();
+      s.collapsed = !button()->stateOn();
+      s.hasPopup = true;
+    }
+    return s;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction()) button()->click();
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+class GroupAccessible : public QAccessibleWidget {
+ public:
+  explicit GroupAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Grouping) {}
+};
+
+QAccessibleInterface* toolbarFactory(const QString& className, QObject* object) {
+  if (!object || !object->isWidgetType()) return nullptr;
+  if (className == QLatin1String("bw::StateButton")) {
+    return new StateButtonAccessible(static_cast<StateButton*>(object));
+  }
+  if (object->objectName() == QLatin1String("zoom")) {
+    return new GroupAccessible(static_cast<QWidget*>(object));
+  }
+  if (className == QLatin1String("QWidget") && object->objectName() == QLatin1String("toolbar")) {
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::ToolBar);
+  }
+  return nullptr;
+}
+
+// The zoom buttons joined into one bar: each button after the first overlaps the previous
+// one's border by one pixel; the active one lies on top, so its whole border shows.
+class JoinedGroup : public QWidget {
+ public:
+  explicit JoinedGroup(QWidget* parent) : QWidget(parent) {}
+  void add(QPushButton* button) { buttons_.push_back(button); }
+  QSize sizeHint() const override {
+    int width = 0;
+    int height = 0;
+    for (QPushButton* b : buttons_) {
+      width += b->sizeHint().width() - 1;
+      height = std::max(height, b->sizeHint().height());
+    }
+    return {width + 1, height};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+  void arrange() {
+    int x = 0;
+    for (QPushButton* b : buttons_) {
+      const QSize s = b->sizeHint();
+      b->setGeometry(x, (height() - s.height()) / 2, s.width(), s.height());
+      x += s.width() - 1;
+    }
+    for (QPushButton* b : buttons_) {
+      if (b->property("class").toString().contains(QLatin1String("active"))) b->raise();
+    }
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { arrange(); }
+
+ private:
+  std::vector<QPushButton*> buttons_;
+};
+
+}  // namespace
+
+void setStyleClass(QWidget* widget, const QString& classes) {
+  if (widget->property("class").toString() == classes) return;
+  widget->setProperty("class", classes);
+  widget->style()->unpolish(widget);
+  widget->style()->polish(widget);
+  widget->update();
+}
+
+StateButton::StateButton(const QString& text, Kind kind, QWidget* parent)
+    : QPushButton(text, parent), kind_(kind) {
+  static const bool installed = [] {
+    QAccessible::installFactory(toolbarFactory);
+    return true;
+  }();
+  (void)installed;
+  setAutoDefault(true);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void StateButton::setStateOn(bool on) {
+  if (on_ == on) return;
+  on_ = on;
+  QAccessible::State changed;
+  if (kind_ == Kind::pressed) {
+    changed.checked = true;
+    changed.pressed = true;
+  } else {
+    changed.expanded = true;
+    changed.collapsed = true;
+  }
+  QAccessibleStateChangeEvent event(this, changed);
+  QAccessible::updateAccessibility(&event);
+}
+
+std::string saveStatusText(const AppState& state) {
+  switch (state.saveStatus) {
+    case SaveStatus::saving: return std::string(msg(Msg::saving));
+    case SaveStatus::error: return std::string(msg(Msg::saveFailed));
+    case SaveStatus::unsaved: return std::string(msg(Msg::unsaved));
+    case SaveStatus::saved: break;
+  }
+  if (state.filePath) return std::string(msg(Msg::saved)) + " · " + baseName(*state.filePath);
+  if (state.touched) return std::string(msg(Msg::saved)) + " · " + std::string(msg(Msg::draft));
+  return std::string(msg(Msg::unsaved));
+}
+
+Toolbar::Toolbar(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+  setObjectName(QStringLiteral("toolbar"));
+  setAttribute(Qt::WA_StyledBackground);
+  setAccessibleName(QStringLiteral("Werkbalk"));
+  flow_ = new FlowLayout(this, 8);
+  flow_->setContentsMargins(12, 8, 12, 8);
+
+  button(m(Msg::newProject), m(Msg::newTitle), QString(), &Actions::newProject);
+  button(m(Msg::open), m(Msg::openTitle), QString(), &Actions::open);
+  button(m(Msg::save), m(Msg::saveTitle), QString(), &Actions::save);
+  button(m(Msg::saveAs), m(Msg::saveAsTitle), QString(), &Actions::saveAs);
+  separator();
+  button(m(Msg::settings), m(Msg::settingsTitle), QString(), &Actions::settings);
+  separator();
+  button(m(Msg::addTask), m(Msg::addTask), QStringLiteral("primary"), &Actions::addTask);
+  button(m(Msg::addPhase), m(Msg::addPhase), QString(), &Actions::addPhase);
+  button(m(Msg::addMilestone), m(Msg::addMilestone), QString(), &Actions::addMilestone);
+  separator();
+
+  auto* zoom = new JoinedGroup(this);
+  zoom->setObjectName(QStringLiteral("zoom"));
+  zoom->setProperty("class", QStringLiteral("zoom"));
+  zoom->setAccessibleName(m(Msg::planning));
+  struct Level {
+    ZoomLevel level;
+    Msg text;
+    const char* name;
+  };
+  const Level levels[] = {{ZoomLevel::day, Msg::zoomDay, "day"},
+                          {ZoomLevel::week, Msg::zoomWeek, "week"},
+                          {ZoomLevel::month, Msg::zoomMonth, "month"},
+                          {ZoomLevel::quarter, Msg::zoomQuarter, "quarter"}};
+  for (std::size_t i = 0; i < std::size(levels); ++i) {
+    const auto [level, key, name] = levels[i];
+    auto* b = new StateButton(m(key), StateButton::Kind::pressed, zoom);
+    b->setToolTip(m(key));
+    b->setObjectName(QStringLiteral("zoom-") + QLatin1String(name));
+    b->setProperty("position", i == 0 ? QStringLiteral("first")
+                               : i + 1 == std::size(levels) ? QStringLiteral("last")
+                                                            : QStringLiteral("middle"));
+    connect(b, &QPushButton::clicked, this, [this, level = level] {
+      if (actions_.zoom) actions_.zoom(level);
+    });
+    zoom->add(b);
+    zoomButtons_.push_back(b);
+  }
+  flow_->addWidget(zoom);
+  button(m(Msg::today), m(Msg::today), QString(), &Actions::today);
+
+  flow_->addStretchPoint();
+  menu_ = new QWidget(this);
+  menu_->setObjectName(QStringLiteral("menu"));
+  menu_->setProperty("class", QStringLiteral("menu"));
+  auto* menuRow = new QHBoxLayout(menu_);
+  menuRow->setContentsMargins(0, 0, 0, 0);
+  exportButton_ = new StateButton(m(Msg::export_), StateButton::Kind::expanded, menu_);
+  exportButton_->setObjectName(QStringLiteral("export-button"));
+  exportButton_->setToolTip(m(Msg::export_));
+  setStyleClass(exportButton_, QStringLiteral("btn"));
+  menuRow->addWidget(exportButton_);
+  flow_->addWidget(menu_);
+  connect(exportButton_, &QPushButton::clicked, this, [this] { setMenuOpen(!menuOpen()); });
+
+  // The pop-up lies above the chart: a child of the window, not of the toolbar.
+  popup_ = new QFrame(parent ? parent->window() : this);
+  popup_->setObjectName(QStringLiteral("menu-pop"));
+  popup_->setAttribute(Qt::WA_StyledBackground);
+  popup_->setAccessibleName(m(Msg::export_));
+  auto* popupColumn = new QVBoxLayout(popup_);
+  popupColumn->setContentsMargins(4, 4, 4, 4);
+  popupColumn->setSpacing(0);
+  const auto item = [&](Msg key, std::function<void()> Actions::*action) {
+    auto* b = new QPushButton(m(key), popup_);
+    b->setObjectName(QStringLiteral("menu-") + m(key).toLower());
+    b->setToolTip(m(key));
+    b->setAutoDefault(true);
+    b->setCursor(Qt::PointingHandCursor);
+    popupColumn->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [this, action] {
+      setMenuOpen(false);
+      if (actions_.*action) (actions_.*action)();
+    });
+  };
+  item(Msg::exportPdf, &Actions::exportPdf);
+  item(Msg::exportCsv, &Actions::exportCsv);
+  popup_->setMinimumWidth(140);
+  popup_->hide();
+
+  button(m(Msg::print), m(Msg::print), QString(), &Actions::print);
+  saveStatus_ = new QLabel(this);
+  saveStatus_->setObjectName(QStringLiteral("save-status"));
+  flow_->addWidget(saveStatus_);
+  rebuild();
+}
+
+QPushButton* Toolbar::button(const QString& text, const QString& tip, const QString& variant,
+                             std::function<void()> Actions::*action) {
+  auto* b = new QPushButton(text, this);
+  b->setToolTip(tip);
+  setStyleClass(b, variant.isEmpty() ? QStringLiteral("btn") : QStringLiteral("btn ") + variant);
+  b->setAutoDefault(true);
+  b->setCursor(Qt::PointingHandCursor);
+  connect(b, &QPushButton::clicked, this, [this, action] {
+    if (actions_.*action) (actions_.*action)();
+  });
+  flow_->addWidget(b);
+  return b;
+}
+
+void Toolbar::separator() {
+  auto* line = new QFrame(this);
+  line->setObjectName(QStringLiteral("sep"));
+  line->setProperty("class", QStringLiteral("sep"));
+  line->setFixedSize(1, 20);
+  line->setAttribute(Qt::WA_StyledBackground);
+  line->setFocusPolicy(Qt::NoFocus);
+  flow_->addWidget(line);
+}
+
+void Toolbar::rebuild() {
+  for (std::size_t i = 0; i < zoomButtons_.size(); ++i) {
+    const bool active = static_cast<int>(i) == static_cast<int>(state_.zoom);
+    zoomButtons_[i]->setStateOn(active);
+    setStyleClass(zoomButtons_[i], active ? QStringLiteral("btn active") : QStringLiteral("btn"));
+  }
+  if (!zoomButtons_.empty()) static_cast<JoinedGroup*>(zoomButtons_.front()->parentWidget())->arrange();
+  setMenuOpen(false);
+  refreshSaveStatus();
+}
+
+void Toolbar::refreshSaveStatus() {
+  saveStatus_->setText(qs(saveStatusText(state_)));
+  saveStatus_->setAccessibleName(saveStatus_->text());
+  setStyleClass(saveStatus_, QStringLiteral("save-status ") + qs(toText(state_.saveStatus)));
+}
+
+bool Toolbar::menuOpen() const { return popup_->isVisible(); }
+
+void Toolbar::setMenuOpen(bool open) {
+  if (open == exportButton_->stateOn() && open == popup_->isVisible()) return;
+  setStyleClass(menu_, open ? QStringLiteral("menu open") : QStringLiteral("menu"));
+  exportButton_->setStateOn(open);
+  if (open) {
+    popup_->adjustSize();
+    placePopup();
+    popup_->show();
+    popup_->raise();
+    // The toast and the drag tip stay above every pop-up.
+    for (const char* name : {"modal-root", "toast", "drag-tip"}) {
+      if (QWidget* w = window()->findChild<QWidget*>(QLatin1String(name),
+                                                      Qt::FindDirectChildrenOnly)) {
+        if (w->isVisible()) w->raise();
+      }
+    }
+  } else {
+    popup_->hide();
+  }
+}
+
+void Toolbar::placePopup() {
+  if (!popup_->parentWidget()) return;
+  const QPoint bottomRight =
+      exportButton_->mapTo(popup_->parentWidget(), QPoint(exportButton_->width(), exportButton_->height()));
+  popup_->move(bottomRight.x() - popup_->width(), bottomRight.y() + 4);
+}
+
+}  // namespace bw
