@@ -125,6 +125,29 @@ void AppState::beginDrag() {
   dragging = true;
 }
 
+bool AppState::dragTaskTo(std::string_view taskId, IsoDate start, IsoDate end) {
+  if (!dragging) return false;
+  for (Task& t : file.tasks) {
+    if (t.id != taskId) continue;
+    if (t.startDate == start && t.endDate == end) return false;
+    t.startDate = start;
+    t.endDate = end;
+    return true;
+  }
+  return false;
+}
+
+bool AppState::dragMilestoneTo(std::string_view milestoneId, IsoDate date) {
+  if (!dragging) return false;
+  for (Milestone& m : file.milestones) {
+    if (m.id != milestoneId) continue;
+    if (m.date == date) return false;
+    m.date = date;
+    return true;
+  }
+  return false;
+}
+
 void AppState::endDrag(bool changed) {
   dragging = false;
   if (!changed || !dragSnapshot_) {

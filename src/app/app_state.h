@@ -65,6 +65,11 @@ class AppState {
   void undoEdit();
   void redoEdit();
   void beginDrag();
+  // During a drag: write a task's dates or a milestone's date into the live document, without
+  // an undo entry or a notification. True when the dates changed; false outside a drag or for
+  // an unknown id.
+  bool dragTaskTo(std::string_view taskId, IsoDate start, IsoDate end);
+  bool dragMilestoneTo(std::string_view milestoneId, IsoDate date);
   void endDrag(bool changed);
   void refreshView();
   void pruneSelection();

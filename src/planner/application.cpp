@@ -212,6 +212,12 @@ void Application::wireToolbar() {
   };
   window_->toolbar()->setActions(std::move(actions));
   window_->chart()->zoomStep = [this](int direction) { commands_->stepZoom(direction); };
+  window_->chart()->openTaskDialog = [this](const std::string& id) {
+    dialogs_->openTaskDialog(id, std::nullopt);
+  };
+  window_->chart()->openMilestoneDialog = [this](const std::string& id) {
+    dialogs_->openMilestoneDialog(id);
+  };
 }
 
 void Application::installInputRules() {

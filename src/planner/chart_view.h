@@ -2,6 +2,8 @@
 // The Gantt chart: one custom-painted scroll area. A 52-pixel header (column titles and the
 // two-row timescale) is pinned to the top and the 560-pixel label column to the left; only the
 // rows and days that are visible are painted, so a paint costs the same for any project size.
+// This class routes input: the model holds what a render knows, the painter draws it, the drag
+// controller changes the document during drags, and hit testing finds what lies under a point.
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>
@@ -9,28 +11,20 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "app/app_state.h"
-#include "timeline/geometry.h"
+#include "planner/chart/chart_model.h"
+#include "planner/chart/chart_painter.h"
+#include "planner/chart/drag_controller.h"
+#include "timeline/chart_layout.h"
+
+class QLabel;
 
 namespace bw {
 
-// The geometry of the last render.
-struct ChartGeometry {
-  IsoDate rangeStart;
-  IsoDate rangeEnd;
-  int dayCount = 1;
-  double px = 20;
-  double labelWidth = 560;
-  std::vector<LaidOutRow> rows;
-  std::string markerId = "dep-arrow";
-};
-
-inline constexpr int kHeaderHeight = 52;
-inline constexpr int kBandHeight = 26;
-inline constexpr double kLabelWidth = 560;
+inline constexpr int kHeaderHeight = static_cast<int>(chart::headerHeight);
+inline constexpr int kBandHeight = static_cast<int>(chart::bandHeight);
+inline constexpr double kLabelWidth = chart::labelWidth;
 
 // A hover text for a task: "{name} · {start} – {end} · {duration} · {progress}%".
 std::string taskTooltip(const Task& task);
@@ -39,12 +33,15 @@ class ChartView : public QAbstractScrollArea {
   Q_OBJECT
  public:
   explicit ChartView(AppState& state, QWidget* parent = nullptr);
+  ~ChartView() override;
 
   // Rebuilds from AppState with the current zoom (renderPlanner).
   void renderPlanner();
   // renderPlanner with the scroll rules: keep, anchor date, opening position.
   void refreshPlanner();
-  const std::optional<ChartGeometry>& currentGeometry() const { return geometry_; }
+  // The geometry of the last render, or null before the first.
+  const ChartGeometry* currentGeometry() const { return rendered_ ? &model_.geometry() : nullptr; }
+  const ChartModel* model() const { return rendered_ ? &model_ : nullptr; }
 
   std::optional<IsoDate> leftEdgeDate() const;
   void scrollToDate(IsoDate date);
@@ -53,69 +50,75 @@ class ChartView : public QAbstractScrollArea {
   bool scrollToToday();
   int visibleChartWidth() const;
 
-  // Shown by scrollToToday when today is outside the timeline.
-  std::function<void(const std::string&)> toast;
-  // Ctrl + wheel: one zoom level finer (-1) or coarser (+1).
-  std::function<void(int direction)> zoomStep;
-
+  // Sets the selection and repaints the marks; no change notification.
+  void selectItem(const Selection& selection);
+  void refreshSelectionMarks();
   // Replaces the phase's name by a text field; Enter or leaving the field commits, Escape
   // cancels. Nothing happens when the phase has no row.
   void startPhaseRename(const std::string& phaseId);
   QLineEdit* renameField() const { return renameField_; }
+  bool dragActive() const { return drag_.active(); }
 
-  // For tests and benchmarks: the content position of a date's left edge and a row's top,
-  // in viewport pixels at the current scroll offsets.
+  // Hooks the window fills in.
+  std::function<void(const std::string&)> toast;  // "Vandaag" outside the timeline
+  std::function<void(int direction)> zoomStep;    // Ctrl + wheel: -1 finer, +1 coarser
+  std::function<void(const std::string& taskId)> openTaskDialog;
+  std::function<void(const std::string& milestoneId)> openMilestoneDialog;
+  QLabel* dragTip = nullptr;
+
+  // For tests, benchmarks and the accessible rows: positions in viewport pixels.
   double viewportXOfDay(int dayIndex) const;
   double viewportYOfRow(std::size_t rowIndex) const;
+  QRect rowRect(std::size_t row) const;
+  std::optional<std::size_t> rowAtPoint(QPoint viewportPoint) const;
+  chart::Hit hitAt(QPointF viewportPoint) const;
+  chart::Viewport viewportValue() const;
+  std::optional<std::size_t> selectedRow() const;
+  bool isSelectedRow(std::size_t row) const;
+  bool isCollapsedPhase(std::size_t row) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
-  struct RowData;
   void updateScrollBars();
-  void paintHeader(class QPainter& p, int width) const;
-  void paintBody(class QPainter& p, int width, int height) const;
-  void paintLabels(class QPainter& p, int height) const;
-  std::optional<std::size_t> rowAt(double viewportY) const;
-  bool isSelected(const RowRef& row) const;
-  // The rows that reach into a viewport of this height at the current scroll offset.
-  std::pair<std::vector<LaidOutRow>::const_iterator, std::vector<LaidOutRow>::const_iterator>
-  visibleRows(int height) const;
+  void press(const chart::Hit& hit, QMouseEvent* event);
+  void startDrag(const chart::Hit& hit, QMouseEvent* event);
+  void dragTo(QMouseEvent* event);
+  void finishDrag();
+  void updateHover(QPointF pos);
+  void moveSelection(int key);
+  void revealRow(std::size_t row);
   std::string tooltipAt(QPoint pos) const;
-
-  AppState& state_;
-  std::optional<ChartGeometry> geometry_;
-  ScreenScale scale_;
-  IsoDate today_;
-  // Lookups built at each render (views into the live document).
-  DocumentIndex index_;
-  std::unordered_map<std::string_view, std::size_t> taskRow_;
-  // Dependencies that can be drawn, indexed by blocks of rows for the visible-area query.
-  struct Link {
-    std::size_t fromRow;
-    std::size_t toRow;
-    const Task* from;
-    const Task* to;
-  };
-  std::vector<Link> links_;
-  std::vector<std::vector<std::size_t>> linkBlocks_;
-  std::vector<std::size_t> longLinks_;
-  double bodyHeight_ = 0;
   void finishRename(bool commit);
   void placeRenameField();
+  void announceSelection();
+  std::optional<Selection> selectionOfRow(std::size_t row) const;
 
+  AppState& state_;
+  ChartModel model_;
+  bool rendered_ = false;
+  ChartPainter painter_;
+  DragController drag_;
+  bool suppressDoubleClick_ = false;
+  std::optional<std::size_t> hoverRow_;
+  bool hoverBar_ = false;
   QPointer<QLineEdit> renameField_;
   std::string renamePhaseId_;
   std::string renameOriginal_;
-  std::optional<std::size_t> hoverRow_;
-  bool hoverBar_ = false;
 };
 
 }  // namespace bw

@@ -174,6 +174,7 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QWidget(parent), stat
   printRoot_->hide();
 
   chart_->toast = [this](const std::string& text) { showToast(text); };
+  chart_->dragTip = dragTip_;
   chart_->setFocus();
 }
 

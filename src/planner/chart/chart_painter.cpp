@@ -1,0 +1,439 @@
+#include "planner/chart/chart_painter.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+#include "document/messages.h"
+#include "planner/qt_text.h"
+#include "timeline/palette.h"
+
+namespace bw {
+namespace {
+
+using namespace chart;
+
+QColor qcolor(std::string_view hex, int alpha = 255) {
+  const Rgb c = parseColour(hex);
+  return QColor(c.r, c.g, c.b, alpha);
+}
+
+void drawCellText(QPainter& p, const QString& text, QRectF box, const QFont& font,
+                  const QColor& colour, Qt::Alignment align = Qt::AlignLeft) {
+  if (text.isEmpty() || box.width() <= 0) return;
+  p.setFont(font);
+  p.setPen(colour);
+  const QString elided = p.fontMetrics().elidedText(text, Qt::ElideRight, static_cast<int>(box.width()));
+  p.drawText(box, align | Qt::AlignVCenter | Qt::TextSingleLine, elided);
+}
+
+void fillRounded(QPainter& p, QRectF r, double radius, const QColor& colour) {
+  if (r.width() <= 0 || r.height() <= 0) return;
+  radius = std::min({radius, r.width() / 2, r.height() / 2});
+  QPainterPath path;
+  path.addRoundedRect(r, radius, radius);
+  p.fillPath(path, colour);
+}
+
+QRectF rectOf(const Box& b, double dx, double dy) { return QRectF(b.x + dx, b.y + dy, b.w, b.h); }
+
+}  // namespace
+
+bool isSelectedRowRef(const std::optional<Selection>& selection, const RowRef& row) {
+  if (!selection || row.kind == RowKind::section) return false;
+  const RowKind kind = selection->kind == SelectionKind::phase  ? RowKind::phase
+                       : selection->kind == SelectionKind::task ? RowKind::task
+                                                                : RowKind::milestone;
+  return kind == row.kind && selection->id == row.id;
+}
+
+QFont ChartPainter::uiFont(int pixelSize, int weight, double letterSpacingEm) {
+  static const QString family = [] {
+    const QStringList families = QFontDatabase::families();
+    return families.contains(QStringLiteral("Segoe UI")) ? QStringLiteral("Segoe UI")
+                                                         : QGuiApplication::font().family();
+  }();
+  QFont f(family);
+  f.setPixelSize(pixelSize);
+  f.setWeight(static_cast<QFont::Weight>(weight));
+  if (letterSpacingEm != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacingEm * pixelSize);
+  return f;
+}
+
+ChartPainter::ChartPainter() {
+  s_.white = Qt::white;
+  s_.text = qcolor(Palette::text);
+  s_.cell = qcolor("#3c4652");
+  s_.muted = qcolor("#5c6772");
+  s_.heading = qcolor("#243040");
+  s_.grid = qcolor("#e6e9ed");
+  s_.border = qcolor("#d8dee4");
+  s_.weekend = qcolor("#1f4e79", 0x0f);
+  s_.monthLine = qcolor("#c5ccd4");
+  s_.today = qcolor(Palette::today);
+  s_.todayLine = qcolor(Palette::today, 230);
+  s_.phaseRow = qcolor(Palette::phaseRow);
+  s_.sectionRow = qcolor(Palette::sectionRow);
+  s_.hoverRow = qcolor("#f7fafc");
+  s_.selectedRow = qcolor("#e7f0f8");
+  s_.accent = qcolor("#1f4e79");
+  s_.dep = qcolor(Palette::dep);
+  s_.handle = QColor(255, 255, 255, 0x59);
+  s_.milestone = qcolor(Palette::milestone);
+  s_.phaseBar = qcolor(tintColor(Palette::phase, phaseTint));
+  s_.phaseProgress = qcolor(Palette::phaseProgress);
+  s_.headerBand = qcolor(Palette::headerBand);
+  s_.cell12 = uiFont(12);
+  s_.name13 = uiFont(13);
+  s_.phase12 = uiFont(12, 650, 0.04);
+  s_.phase12.setCapitalization(QFont::AllUppercase);
+  s_.section11 = uiFont(11, 700, 0.06);
+  s_.section11.setCapitalization(QFont::AllUppercase);
+  s_.chevron13 = uiFont(13);
+  s_.head11 = uiFont(11, 600, 0.02);
+  s_.top12 = uiFont(12, 650);
+  s_.bottom11 = uiFont(11);
+  s_.today11 = uiFont(11, 700);
+  s_.empty13 = uiFont(13);
+  s_.marker12 = uiFont(12);
+}
+
+void ChartPainter::paint(QPainter& p, const ProjectFile&, const ChartModel& model,
+                         const Viewport& v, const ChartMarks& marks) const {
+  p.fillRect(QRectF(0, 0, v.width, v.height), s_.white);
+  paintBody(p, model, v, marks);
+  paintLabels(p, model, v, marks);
+  paintHeader(p, model, v);
+  paintFocus(p, model, v, marks);
+}
+
+void ChartPainter::paintBody(QPainter& p, const ChartModel& model, const Viewport& v,
+                             const ChartMarks& marks) const {
+  const ChartGeometry& g = model.geometry();
+  const DocumentIndex& index = model.index();
+  const double left = v.labelWidth;
+  const double top = headerHeight;
+  const double px = v.dayWidth;
+  const double width = v.width;
+  const double bodyHeight = model.bodyHeight();
+  p.save();
+  p.setClipRect(QRectF(left, top, width - left, v.height - top));
+  const auto rowY = [&](double rowTop) { return v.yOfContent(rowTop); };
+
+  const int firstDay = std::max(0, static_cast<int>(std::floor(v.hOffset / px)));
+  const int lastDay = std::min(g.dayCount - 1, static_cast<int>(std::ceil((v.hOffset + width - left) / px)));
+  const auto& rows = g.rows;
+  const auto [firstRow, lastRow] = visibleRows(v, rows);
+  const double bodyTop = v.yOfContent(0);
+
+  // Background layer: weekend shading and month lines.
+  if (bodyHeight > 0) {
+    IsoDate day = addDays(g.rangeStart, firstDay);
+    for (int i = firstDay; i <= lastDay; ++i, day = addDays(day, 1)) {
+      if (isWeekend(day)) p.fillRect(QRectF(v.xOfDay(i), bodyTop, px, bodyHeight), s_.weekend);
+      if (day.day() == 1) p.fillRect(QRectF(v.xOfDay(i), bodyTop, 1, bodyHeight), s_.monthLine);
+    }
+  } else {
+    p.setFont(s_.empty13);
+    p.setPen(s_.muted);
+    p.drawText(QRectF(left + 16 - v.hOffset, bodyTop + 28, width, 20), Qt::AlignLeft | Qt::AlignVCenter,
+               qs(msg(Msg::emptyPlan)));
+  }
+
+  // Rows: opaque backgrounds of phase and section rows, grid, bottom borders. The chart ends
+  // with the timeline; what lies beyond it stays white.
+  const double rowWidth = std::max(0.0, std::min(width, v.timelineEnd()) - left);
+  const bool grid = px >= 10;
+  for (std::size_t i = firstRow; i < lastRow; ++i) {
+    const LaidOutRow& r = rows[i];
+    const double y = rowY(r.top);
+    if (r.ref.kind == RowKind::phase) p.fillRect(QRectF(left, y, rowWidth, r.height), s_.phaseRow);
+    if (r.ref.kind == RowKind::section) p.fillRect(QRectF(left, y, rowWidth, r.height), s_.sectionRow);
+    if (grid) {
+      for (int d = firstDay; d <= lastDay; ++d) {
+        p.fillRect(QRectF(v.xOfDay(d) + px - 1, y, 1, r.height), s_.grid);
+      }
+    }
+    p.fillRect(QRectF(left, y + r.height - 1, rowWidth, 1), s_.grid);
+  }
+
+  // Bars, phase bars and milestone markers.
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const double x0 = v.xOfDay(0);
+  for (std::size_t i = firstRow; i < lastRow; ++i) {
+    const LaidOutRow& r = rows[i];
+    const double y = rowY(r.top);
+    switch (r.ref.kind) {
+      case RowKind::task: {
+        auto t = index.tasks.find(r.ref.id);
+        if (t == index.tasks.end()) break;
+        const Task& task = *t->second;
+        const PixelSpan span = barGeometry(g.rangeStart, task.startDate, task.endDate, px);
+        const QRectF bar = rectOf(barBox(span), x0, y);
+        const std::string_view status = Palette::status(task.status);
+        fillRounded(p, bar, barRadius, qcolor(tintColor(status, taskTint)));
+        if (task.progress > 0) {
+          fillRounded(p, QRectF(bar.x(), bar.y(), bar.width() * task.progress / 100.0, bar.height()),
+                      barRadius, qcolor(status));
+        }
+        const bool selected = isSelectedRowRef(marks.selection, r.ref);
+        const bool hovered = marks.hoverBar && marks.hoverRow == i;
+        if (selected || hovered) {
+          p.fillRect(rectOf(leftHandleBox(span), x0, y), s_.handle);
+          p.fillRect(rectOf(rightHandleBox(span), x0, y), s_.handle);
+        }
+        break;
+      }
+      case RowKind::phase: {
+        auto s = index.summaries.find(r.ref.id);
+        if (s == index.summaries.end() || !s->second) break;
+        const PixelSpan span = barGeometry(g.rangeStart, s->second->start, s->second->end, px);
+        const QRectF bar = rectOf(phaseBarBox(span), x0, y);
+        fillRounded(p, bar, phaseBarRadius, s_.phaseBar);
+        if (s->second->progress > 0) {
+          fillRounded(p, QRectF(bar.x(), bar.y(), bar.width() * s->second->progress / 100.0, bar.height()),
+                      phaseBarRadius, s_.phaseProgress);
+        }
+        break;
+      }
+      case RowKind::milestone: {
+        auto m = index.milestones.find(r.ref.id);
+        if (m == index.milestones.end()) break;
+        const double cx = x0 + markerCentreX(daysBetween(g.rangeStart, m->second->date), px);
+        p.save();
+        p.translate(cx, y + markerCentreY);
+        p.rotate(45);
+        const double half = diamondSide / 2;
+        p.fillRect(QRectF(-half, -half, diamondSide, diamondSide), s_.white);
+        p.fillRect(QRectF(-half + 1, -half + 1, diamondSide - 2, diamondSide - 2), s_.milestone);
+        p.restore();
+        break;
+      }
+      case RowKind::section: break;
+    }
+  }
+
+  // Foreground: connectors, then the today line.
+  if (firstRow < lastRow) {
+    QPen pen(s_.dep);
+    pen.setWidthF(1.25);
+    const double arrow = 0.875;  // one unit of the 10-unit arrowhead box at 7 line widths
+    for (std::size_t k : model.linksNear(firstRow, lastRow)) {
+      const ChartLink& link = model.links()[k];
+      const LaidOutRow& from = rows[link.fromRow];
+      const LaidOutRow& to = rows[link.toRow];
+      const double x1 = x0 + (daysBetween(g.rangeStart, link.from->endDate) + 1) * px;
+      const double x2 = x0 + daysBetween(g.rangeStart, link.to->startDate) * px;
+      const double y1 = rowY(from.top) + from.height / 2;
+      const double y2 = rowY(to.top) + to.height / 2;
+      const auto points = connectorPoints(x1, y1, x2, y2);
+      QPainterPath path(QPointF(points[0].x, points[0].y));
+      for (std::size_t n = 1; n < points.size(); ++n) path.lineTo(points[n].x, points[n].y);
+      p.strokePath(path, pen);
+      QPainterPath head;
+      head.moveTo(x2 - 9 * arrow, y2 - 5 * arrow);
+      head.lineTo(x2 + arrow, y2);
+      head.lineTo(x2 - 9 * arrow, y2 + 5 * arrow);
+      head.closeSubpath();
+      p.fillPath(head, s_.dep);
+    }
+  }
+  p.setRenderHint(QPainter::Antialiasing, false);
+  if (model.todayColumn() && bodyHeight > 0) {
+    p.fillRect(QRectF(v.xOfDay(*model.todayColumn()), bodyTop, 2, bodyHeight), s_.todayLine);
+  }
+  p.restore();
+}
+
+void ChartPainter::paintLabels(QPainter& p, const ChartModel& model, const Viewport& v,
+                               const ChartMarks& marks) const {
+  const ChartGeometry& g = model.geometry();
+  const DocumentIndex& index = model.index();
+  const double top = headerHeight;
+  const double lw = v.labelWidth;
+  const LabelColumns cols = labelColumns(lw);
+  p.save();
+  p.setClipRect(QRectF(0, top, lw, v.height - top));
+  p.fillRect(QRectF(0, top, lw, v.height - top), s_.white);
+  const auto& rows = g.rows;
+  const auto [firstRow, lastRow] = visibleRows(v, rows);
+  for (std::size_t i = firstRow; i < lastRow; ++i) {
+    const LaidOutRow& r = rows[i];
+    const double y = v.yOfContent(r.top);
+    const double h = r.height;
+    const bool selected = isSelectedRowRef(marks.selection, r.ref);
+    QColor background = s_.white;
+    if (r.ref.kind == RowKind::phase) background = s_.phaseRow;
+    if (r.ref.kind == RowKind::section) background = s_.sectionRow;
+    if (marks.hoverRow == i && r.ref.kind != RowKind::phase && r.ref.kind != RowKind::section) {
+      background = s_.hoverRow;
+    }
+    if (selected) background = s_.selectedRow;
+    p.fillRect(QRectF(0, y, lw, h), background);
+    if (selected) p.fillRect(QRectF(0, y, 3, h), s_.accent);
+    p.fillRect(QRectF(0, y + h - 1, lw, 1), s_.grid);
+    const auto cell = [&](double x, double w, const std::string& text) {
+      drawCellText(p, qs(text), QRectF(x, y, w, h - 1), s_.cell12, s_.cell);
+    };
+    switch (r.ref.kind) {
+      case RowKind::section:
+        drawCellText(p, qs(msg(Msg::milestones)), QRectF(12, y, lw - 24, h - 1), s_.section11, s_.muted);
+        break;
+      case RowKind::phase: {
+        auto ph = index.phases.find(r.ref.id);
+        if (ph == index.phases.end()) break;
+        p.setFont(s_.chevron13);
+        p.setPen(s_.muted);
+        p.drawText(rectOf(chevronBox(cols, h), 0, y), Qt::AlignCenter,
+                   ph->second->collapsed ? QStringLiteral("▸") : QStringLiteral("▾"));
+        drawCellText(p, qs(ph->second->name),
+                     QRectF(cols.nameX + phaseNameLeft, y, cols.nameW - phaseNameLeft, h - 1),
+                     s_.phase12, s_.cell);
+        auto s = index.summaries.find(r.ref.id);
+        if (s != index.summaries.end() && s->second) {
+          cell(cols.startX, dateWidth, formatDayMonth(s->second->start));
+          cell(cols.endX, dateWidth, formatDayMonth(s->second->end));
+          cell(cols.durX, durationWidth, daysLabel(inclusiveDays(s->second->start, s->second->end)));
+          cell(cols.progressX, progressWidth, std::to_string(s->second->progress) + "%");
+        }
+        break;
+      }
+      case RowKind::task: {
+        auto t = index.tasks.find(r.ref.id);
+        if (t == index.tasks.end()) break;
+        const Task& task = *t->second;
+        const Box dot = priorityDotBox(cols, h);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(Qt::NoPen);
+        p.setBrush(qcolor(Palette::priority(task.priority)));
+        p.drawEllipse(rectOf(dot, 0, y));
+        p.setRenderHint(QPainter::Antialiasing, false);
+        const double nameX = dot.right() + 6;
+        drawCellText(p, task.name.empty() ? qs(msg(Msg::unnamedTask)) : qs(task.name),
+                     QRectF(nameX, y, cols.nameX + cols.nameW - nameX, h - 1), s_.name13, s_.text);
+        cell(cols.statusX, statusWidth, std::string(statusLabel(task.status)));
+        cell(cols.startX, dateWidth, formatDayMonth(task.startDate));
+        cell(cols.endX, dateWidth, formatDayMonth(task.endDate));
+        cell(cols.durX, durationWidth, daysLabel(inclusiveDays(task.startDate, task.endDate)));
+        cell(cols.progressX, progressWidth, std::to_string(task.progress) + "%");
+        break;
+      }
+      case RowKind::milestone: {
+        auto m = index.milestones.find(r.ref.id);
+        if (m == index.milestones.end()) break;
+        drawCellText(p, QStringLiteral("◆"), QRectF(cols.nameX + taskIndent, y, 14, h - 1), s_.marker12,
+                     s_.milestone);
+        const double nameX = cols.nameX + taskIndent + 18;
+        drawCellText(p, qs(m->second->name), QRectF(nameX, y, cols.nameX + cols.nameW - nameX, h - 1),
+                     s_.name13, s_.text);
+        cell(cols.statusX, statusWidth, std::string(msg(Msg::milestone)));
+        cell(cols.startX, dateWidth, formatDayMonth(m->second->date));
+        break;
+      }
+    }
+  }
+  p.fillRect(QRectF(lw - 1, top, 1, v.height - top), s_.border);
+  p.restore();
+}
+
+void ChartPainter::paintHeader(QPainter& p, const ChartModel& model, const Viewport& v) const {
+  const double lw = v.labelWidth;
+  const double width = v.width;
+  p.save();
+  // The header covers the label column and the timeline; beyond the timeline's end it is white
+  // like the rest of the chart.
+  const double timeEnd = std::min(width, v.timelineEnd());
+  const double headWidth = std::max(lw, timeEnd);
+  p.fillRect(QRectF(0, 0, headWidth, headerHeight), s_.headerBand);
+  p.setClipRect(QRectF(lw, 0, std::max(0.0, timeEnd - lw), headerHeight));
+  p.fillRect(QRectF(lw, bandHeight, width - lw, 1), s_.grid);
+  const auto drawBand = [&](const std::vector<ScaleCell>& cells, double y, bool topBand) {
+    // First cell that reaches into view.
+    auto it = std::upper_bound(cells.begin(), cells.end(), v.hOffset,
+                               [](double value, const ScaleCell& c) { return value < c.x + c.width; });
+    for (; it != cells.end(); ++it) {
+      const double x = lw + it->x - v.hOffset;
+      if (x > width) break;
+      const QRectF box(x, y + (topBand ? 0 : 1), it->width, bandHeight - (topBand ? 0 : 1));
+      if (it->weekend) p.fillRect(box, s_.weekend);
+      p.fillRect(QRectF(x, y, 1, bandHeight), it->weekStart ? s_.monthLine : s_.grid);
+      p.save();
+      p.setClipRect(box.intersected(QRectF(lw, 0, timeEnd - lw, headerHeight)));
+      if (topBand) {
+        p.setFont(s_.top12);
+        p.setPen(s_.heading);
+        // The label stays at the visible left edge while its cell scrolls out, never past the
+        // cell's end (with 8 pixels to spare).
+        const double textW = p.fontMetrics().horizontalAdvance(qs(it->label));
+        double labelX = std::max(x + 4, lw + 4);
+        labelX = std::min(labelX, std::max(x + 4, x + it->width - 8 - textW));
+        p.drawText(QRectF(labelX, y, it->width, bandHeight), Qt::AlignLeft | Qt::AlignVCenter, qs(it->label));
+      } else {
+        p.setFont(it->today ? s_.today11 : s_.bottom11);
+        p.setPen(it->today ? s_.today : s_.muted);
+        // Inner space on the left only: the text is cut at the cell's edge (the clip above).
+        p.drawText(QRectF(x + 4, box.y(), std::max(0.0, it->width - 4) + 64, box.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, qs(it->label));
+      }
+      p.restore();
+    }
+  };
+  drawBand(model.scale().top, 0, true);
+  drawBand(model.scale().bottom, bandHeight, false);
+  if (model.todayColumn()) {
+    const double x = v.xOfDay(*model.todayColumn());
+    p.fillRect(QRectF(x, 0, 2, headerHeight), s_.todayLine);
+    const Box flag = todayFlagBox(x);
+    QPainterPath path;
+    path.moveTo(flag.x, 0);
+    path.lineTo(flag.right(), 0);
+    path.lineTo(flag.x + flag.w / 2, flag.h);
+    path.closeSubpath();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.fillPath(path, s_.today);
+    p.setRenderHint(QPainter::Antialiasing, false);
+  }
+  p.setClipping(false);
+  // Label header.
+  const LabelColumns cols = labelColumns(lw);
+  p.fillRect(QRectF(0, 0, lw, headerHeight), s_.headerBand);
+  const double h = headerHeight - 1;
+  drawCellText(p, qs(msg(Msg::task)), QRectF(cols.nameX, 0, cols.nameW, h), s_.head11, s_.muted);
+  drawCellText(p, qs(msg(Msg::status)), QRectF(cols.statusX, 0, statusWidth, h), s_.head11, s_.muted);
+  drawCellText(p, qs(msg(Msg::start)), QRectF(cols.startX, 0, dateWidth, h), s_.head11, s_.muted);
+  drawCellText(p, qs(msg(Msg::end)), QRectF(cols.endX, 0, dateWidth, h), s_.head11, s_.muted);
+  drawCellText(p, qs(msg(Msg::duration)), QRectF(cols.durX, 0, durationWidth, h), s_.head11, s_.muted);
+  drawCellText(p, QStringLiteral("%"), QRectF(cols.progressX, 0, progressWidth, h), s_.head11, s_.muted);
+  p.fillRect(QRectF(lw - 1, 0, 1, headerHeight), s_.border);
+  p.fillRect(QRectF(0, headerHeight - 1, headWidth, 1), s_.border);
+  p.restore();
+}
+
+void ChartPainter::paintFocus(QPainter& p, const ChartModel& model, const Viewport& v,
+                              const ChartMarks& marks) const {
+  if (!marks.focused) return;
+  // The keyboard focus: an outline around the selected row, or around the chart's body.
+  QRectF box(1, headerHeight + 1, v.width - 2, v.height - headerHeight - 2);
+  if (marks.selection) {
+    const RowKind kind = marks.selection->kind == SelectionKind::phase  ? RowKind::phase
+                         : marks.selection->kind == SelectionKind::task ? RowKind::task
+                                                                        : RowKind::milestone;
+    if (auto row = model.rowOf(kind, marks.selection->id)) {
+      const LaidOutRow& r = model.geometry().rows[*row];
+      box = QRectF(1, v.yOfContent(r.top) + 1, v.width - 2, r.height - 2);
+    }
+  }
+  p.save();
+  p.setClipRect(QRectF(0, headerHeight, v.width, v.height - headerHeight));
+  QPen pen(s_.accent);
+  pen.setWidth(2);
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(box);
+  p.restore();
+}
+
+}  // namespace bw

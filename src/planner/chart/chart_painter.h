@@ -1,0 +1,55 @@
+#pragma once
+// Paints the chart from a ChartModel and a viewport: only the visible rows and days, with the
+// header and the label column pinned. Reads state, changes nothing; its colours and fonts are
+// made once.
+
+#include <QColor>
+#include <QFont>
+#include <optional>
+
+#include "app/app_state.h"
+#include "planner/chart/chart_model.h"
+
+class QPainter;
+
+namespace bw {
+
+// What the painter marks beside the document: the selection, the row and bar under the
+// pointer, and whether the chart has the keyboard focus.
+struct ChartMarks {
+  std::optional<Selection> selection;
+  std::optional<std::size_t> hoverRow;
+  bool hoverBar = false;
+  bool focused = false;
+};
+
+bool isSelectedRowRef(const std::optional<Selection>& selection, const RowRef& row);
+
+class ChartPainter {
+ public:
+  ChartPainter();
+  void paint(QPainter& p, const ProjectFile& file, const ChartModel& model,
+             const chart::Viewport& v, const ChartMarks& marks) const;
+
+  // The interface font at a pixel size and weight.
+  static QFont uiFont(int pixelSize, int weight = 400, double letterSpacingEm = 0);
+
+ private:
+  void paintBody(QPainter& p, const ChartModel& model, const chart::Viewport& v,
+                 const ChartMarks& marks) const;
+  void paintLabels(QPainter& p, const ChartModel& model, const chart::Viewport& v,
+                   const ChartMarks& marks) const;
+  void paintHeader(QPainter& p, const ChartModel& model, const chart::Viewport& v) const;
+  void paintFocus(QPainter& p, const ChartModel& model, const chart::Viewport& v,
+                  const ChartMarks& marks) const;
+
+  struct Style {
+    QColor white, text, cell, muted, heading, grid, border, weekend, monthLine, today, todayLine,
+        phaseRow, sectionRow, hoverRow, selectedRow, accent, dep, handle, milestone, phaseBar,
+        phaseProgress, headerBand;
+    QFont cell12, name13, phase12, section11, chevron13, head11, top12, bottom11, today11, empty13,
+        marker12;
+  } s_;
+};
+
+}  // namespace bw
