@@ -665,7 +665,11 @@ class RenameField : public QLineEdit {
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
       event->accept();
-      clearFocus();
+      if (hasFocus()) {
+        clearFocus();  // commits through leaving the field
+      } else if (onLeave) {
+        onLeave();
+      }
       return;
     }
     if (event->key() == Qt::Key_Escape) {

@@ -1,0 +1,201 @@
+// The editing commands against a recording screen, and the shortcut decision as a table.
+
+#include "app/commands.h"
+
+#include <QtCore/qnamespace.h>
+#include <gtest/gtest.h>
+
+#include "app/shortcuts.h"
+#include "document/sample.h"
+
+namespace bw {
+namespace {
+
+struct RecordingEditor : EditorPort {
+  std::vector<std::string> calls;
+  std::vector<bool> answers;  // confirmation answers, in order
+  bool dialogOpen = false;
+  std::optional<IsoDate> leftEdge;
+
+  void openTaskDialog(std::optional<std::string> taskId, std::optional<std::string> phaseId) override {
+    calls.push_back("task:" + taskId.value_or("-") + ":" + phaseId.value_or("-"));
+  }
+  void openMilestoneDialog(std::optional<std::string> id) override {
+    calls.push_back("milestone:" + id.value_or("-"));
+  }
+  void startPhaseRename(const std::string& id) override { calls.push_back("rename:" + id); }
+  void confirmDelete(const std::string& question, std::function<void(bool)> answer) override {
+    calls.push_back("ask:" + question);
+    const bool ok = answers.empty() ? true : answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    answer(ok);
+  }
+  bool isDialogOpen() override { return dialogOpen; }
+  std::optional<IsoDate> leftEdgeDate() override { return leftEdge; }
+};
+
+class Commands : public ::testing::Test {
+ protected:
+  AppState state;
+  RecordingEditor editor;
+  EditingCommands commands{state, editor};
+};
+
+TEST_F(Commands, TargetPhaseFollowsTheSelection) {
+  // Phases in display order: the sample's lowest order is "phase-prep".
+  state.file.phases[0].order = 9;  // "phase-prep" moves to the end of the display order
+  EXPECT_EQ(commands.targetPhaseId(), "phase-foundation");
+  state.selection = Selection{SelectionKind::milestone, state.file.milestones[0].id};
+  EXPECT_EQ(commands.targetPhaseId(), "phase-foundation");
+  state.selection = Selection{SelectionKind::task, "task-roofing"};
+  EXPECT_EQ(commands.targetPhaseId(), "phase-roof");
+  state.selection = Selection{SelectionKind::phase, "phase-finish"};
+  EXPECT_EQ(commands.targetPhaseId(), "phase-finish");
+  state.selection = Selection{SelectionKind::task, "gone"};
+  EXPECT_EQ(commands.targetPhaseId(), std::nullopt);
+}
+
+TEST_F(Commands, AddTaskWithoutPhasesMakesTheGeneralPhaseAsItsOwnStep) {
+  state.file.phases.clear();
+  state.file.tasks.clear();
+  state.file.dependencies.clear();
+  commands.addTask();
+  ASSERT_EQ(state.file.phases.size(), 1u);
+  const Phase& general = state.file.phases[0];
+  EXPECT_EQ(general.name, "Algemeen");
+  EXPECT_EQ(general.order, 1);
+  EXPECT_EQ(state.selection, (Selection{SelectionKind::phase, general.id}));
+  EXPECT_EQ(state.undo.size(), 1u);
+  EXPECT_EQ(editor.calls, std::vector<std::string>{"task:-:" + general.id});
+  // With a phase there is no extra step.
+  commands.addTask();
+  EXPECT_EQ(state.undo.size(), 1u);
+}
+
+TEST_F(Commands, AddPhaseTakesTheNextOrderAndStartsTheRename) {
+  state.file.phases.resize(3);
+  state.file.phases[0].order = 1;
+  state.file.phases[1].order = 2;
+  state.file.phases[2].order = 5;
+  commands.addPhase();
+  ASSERT_EQ(state.file.phases.size(), 4u);
+  EXPECT_EQ(state.file.phases.back().name, "Nieuwe fase");
+  EXPECT_EQ(state.file.phases.back().order, 6);
+  EXPECT_EQ(state.selection, (Selection{SelectionKind::phase, state.file.phases.back().id}));
+  EXPECT_EQ(editor.calls, std::vector<std::string>{"rename:" + state.file.phases.back().id});
+}
+
+TEST_F(Commands, DeleteSelection) {
+  const auto tasks = state.file.tasks.size();
+  commands.deleteSelection();  // nothing selected
+  EXPECT_TRUE(state.undo.empty());
+
+  state.selection = Selection{SelectionKind::task, "task-walls"};
+  editor.dialogOpen = true;
+  commands.deleteSelection();  // a dialog is open
+  EXPECT_EQ(state.file.tasks.size(), tasks);
+  editor.dialogOpen = false;
+  commands.deleteSelection();
+  EXPECT_EQ(state.file.tasks.size(), tasks - 1);
+  EXPECT_FALSE(state.selection);
+  state.undoEdit();
+  EXPECT_EQ(state.file.tasks.size(), tasks);
+
+  state.selection = Selection{SelectionKind::milestone, state.file.milestones[0].id};
+  commands.deleteSelection();
+  EXPECT_EQ(state.file.milestones.size(), sampleProject().milestones.size() - 1);
+
+  // A phase with tasks asks first; Cancel keeps everything.
+  const ProjectFile before = state.file;
+  state.selection = Selection{SelectionKind::phase, "phase-roof"};
+  editor.answers = {false};
+  commands.deleteSelection();
+  EXPECT_EQ(state.file, before);
+  EXPECT_EQ(editor.calls.back(), "ask:Deze fase en alle taken erin verwijderen?");
+  editor.answers = {true};
+  commands.deleteSelection();
+  EXPECT_EQ(state.file.tasks.size(), tasks - 2);
+
+  // An empty phase goes without a question.
+  state.applyEdit([](ProjectFile& f) { f.phases.push_back(Phase{"leeg", "Leeg", 9, false}); });
+  const auto asked = editor.calls.size();
+  state.selection = Selection{SelectionKind::phase, "leeg"};
+  commands.deleteSelection();
+  EXPECT_EQ(editor.calls.size(), asked);
+  EXPECT_EQ(state.file.phases.size(), 5u);
+}
+
+TEST_F(Commands, ZoomKeepsTheLeftEdgeAndIsNoEdit) {
+  int notifications = 0;
+  state.subscribe([&](ChangeKind) { ++notifications; });
+  editor.leftEdge = *IsoDate::parse("2026-10-05");
+  commands.setZoom(ZoomLevel::week);  // already active: nothing
+  EXPECT_EQ(notifications, 0);
+  EXPECT_FALSE(state.scrollAnchor);
+  commands.setZoom(ZoomLevel::day);
+  EXPECT_EQ(state.zoom, ZoomLevel::day);
+  EXPECT_EQ(state.scrollAnchor, editor.leftEdge);
+  EXPECT_EQ(notifications, 1);
+  EXPECT_TRUE(state.undo.empty());
+  EXPECT_FALSE(state.touched);
+  commands.stepZoom(-1);  // nothing finer than a day
+  EXPECT_EQ(state.zoom, ZoomLevel::day);
+  commands.stepZoom(+1);
+  commands.stepZoom(+1);
+  commands.stepZoom(+1);
+  commands.stepZoom(+1);
+  EXPECT_EQ(state.zoom, ZoomLevel::quarter);
+}
+
+TEST_F(Commands, EnterOpensTheEditorOfTheSelection) {
+  commands.openSelection();
+  EXPECT_TRUE(editor.calls.empty());
+  const std::pair<Selection, std::string> cases[] = {
+      {{SelectionKind::task, "task-walls"}, "task:task-walls:-"},
+      {{SelectionKind::milestone, "m"}, "milestone:m"},
+      {{SelectionKind::phase, "phase-roof"}, "rename:phase-roof"},
+  };
+  for (const auto& [selection, call] : cases) {
+    state.selection = selection;
+    commands.openSelection();
+    EXPECT_EQ(editor.calls.back(), call);
+  }
+}
+
+TEST(Shortcuts, DecisionTable) {
+  using A = ShortcutAction;
+  struct Case {
+    int key;
+    bool command, shift, typing, dialog;
+    A action;
+    bool suppress;
+  } cases[] = {
+      {Qt::Key_S, true, false, false, false, A::save, true},
+      {Qt::Key_S, true, true, true, true, A::saveAs, true},  // always, even typing in a dialog
+      {Qt::Key_S, false, false, false, false, A::none, false},
+      {Qt::Key_O, true, false, true, false, A::open, true},
+      {Qt::Key_N, true, false, false, true, A::newProject, true},
+      {Qt::Key_Z, true, false, false, false, A::undo, true},
+      {Qt::Key_Z, true, false, true, false, A::none, false},  // the field undoes its typing
+      {Qt::Key_Z, true, false, false, true, A::none, false},
+      {Qt::Key_Z, true, true, false, false, A::redo, true},
+      {Qt::Key_Y, true, false, false, false, A::redo, true},
+      {Qt::Key_Y, true, false, true, false, A::none, false},
+      {Qt::Key_Delete, false, false, false, false, A::deleteSelection, true},
+      {Qt::Key_Delete, true, true, false, false, A::deleteSelection, true},
+      {Qt::Key_Delete, false, false, true, false, A::none, false},
+      {Qt::Key_Backspace, false, false, false, false, A::none, false},
+      {Qt::Key_Return, false, false, false, false, A::openSelection, false},
+      {Qt::Key_Enter, false, false, false, false, A::openSelection, false},
+      {Qt::Key_Return, false, false, false, true, A::none, false},
+      {Qt::Key_Return, false, false, true, false, A::none, false},
+  };
+  for (const Case& c : cases) {
+    const ShortcutDecision d = decideShortcut(KeyPress{c.key, c.command, c.shift, c.typing, c.dialog});
+    EXPECT_EQ(d.action, c.action) << c.key << " " << c.command << c.shift << c.typing << c.dialog;
+    EXPECT_EQ(d.suppressDefault, c.suppress) << c.key;
+  }
+}
+
+}  // namespace
+}  // namespace bw

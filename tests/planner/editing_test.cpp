@@ -1,0 +1,495 @@
+// Editing from the window: the modal framework, the task, milestone and project forms, the
+// toolbar and the keyboard shortcuts, driven through the real widgets on the fake host.
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "document/file_format.h"
+#include "document/sample.h"
+#include "document/validation.h"
+#include "fake_host.h"
+#include "planner/application.h"
+#include "planner/chart_view.h"
+#include "planner/dialogs/fields.h"
+#include "planner/dialogs/forms.h"
+#include "planner/dialogs/modal.h"
+#include "planner/toolbar.h"
+
+namespace bw {
+namespace {
+
+const std::string kAutosave = "/data/nl.balkwerk.planner/autosave.bwproj";
+
+class Editing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setTodaySource([] { return *IsoDate::parse("2026-10-05"); });
+    auto fake = std::make_unique<bwtest::FakeHost>();
+    host = fake.get();
+    app = std::make_unique<Application>(std::move(fake));
+    window().show();
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    bool ready = false;
+    app->start([&] { ready = true; });
+    for (int i = 0; i < 100 && !ready; ++i) host->settle();
+    ASSERT_TRUE(ready);
+    settle();
+  }
+  void TearDown() override {
+    app.reset();
+    setTodaySource({});
+  }
+  void settle() {
+    for (int i = 0; i < 5; ++i) {
+      host->settle();
+      QTest::qWait(0);
+    }
+  }
+  MainWindow& window() { return app->window(); }
+  AppState& state() { return app->state(); }
+  ModalHost& modal() { return *window().modal(); }
+  QWidget* dialog() { return modal().panel(); }
+  // The field of a form row, by its label.
+  template <typename T = QWidget>
+  T* field(const char* label) {
+    for (QLabel* l : dialog()->findChildren<QLabel*>()) {
+      if (l->text() == QString::fromUtf8(label) && l->buddy()) {
+        QWidget* target = l->buddy();
+        if (auto* typed = qobject_cast<T*>(target)) return typed;
+        if (auto* typed = qobject_cast<T*>(target->parentWidget())) return typed;
+      }
+    }
+    ADD_FAILURE() << "no field " << label;
+    return nullptr;
+  }
+  QString error() { return dialog()->findChild<QLabel*>(QStringLiteral("form-error"))->text(); }
+  QPushButton* button(QWidget* root, const QString& text) {
+    for (QPushButton* b : root->findChildren<QPushButton*>()) {
+      if (b->text() == text) return b;
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+    return nullptr;
+  }
+  void type(QLineEdit* edit, const QString& text) {
+    edit->selectAll();
+    edit->setFocus();
+    QTest::keyClicks(edit, text);
+  }
+  void pressSave() { QTest::mouseClick(button(dialog(), QStringLiteral("Opslaan")), Qt::LeftButton); }
+  // Answers the next system confirmation box.
+  void answerNextBox(bool ok) {
+    QTimer::singleShot(0, [ok] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      box->button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+    });
+  }
+  const Task* task(const std::string& name) {
+    for (const Task& t : state().file.tasks) {
+      if (t.name == name) return &t;
+    }
+    return nullptr;
+  }
+
+  bwtest::FakeHost* host = nullptr;
+  std::unique_ptr<Application> app;
+};
+
+TEST_F(Editing, TaskFormStartsWithTheDefaultsAndShowsTheDuration) {
+  app->commands().addTask();
+  ASSERT_TRUE(modal().isDialogOpen());
+  EXPECT_EQ(dialog()->accessibleName(), QStringLiteral("Nieuwe taak"));
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(dialog());
+  EXPECT_EQ(a->role(), QAccessible::Dialog);
+  EXPECT_TRUE(a->state().modal);
+  EXPECT_EQ(QApplication::focusWidget(), field<QLineEdit>("Taak"));
+  auto* start = field<DateField>("Start");
+  auto* end = field<DateField>("Einde");
+  EXPECT_EQ(start->edit()->text(), QStringLiteral("05-10-2026"));
+  EXPECT_EQ(end->isoText(), "2026-10-09");
+  auto* duration = dialog()->findChild<QLabel*>(QStringLiteral("duration"));
+  EXPECT_EQ(duration->text(), QStringLiteral("5 d"));
+  EXPECT_EQ(field<QComboBox>("Fase")->currentText(), QStringLiteral("Voorbereiding"));
+  EXPECT_EQ(field<QComboBox>("Status")->currentText(), QStringLiteral("Niet gestart"));
+  EXPECT_EQ(field<QComboBox>("Prioriteit")->currentText(), QStringLiteral("Normaal"));
+  EXPECT_EQ(field<QLineEdit>("Voortgang")->text(), QStringLiteral("0"));
+  // An end before the start shows a dash at once; a pasted yyyy-mm-dd is taken.
+  type(end->edit(), QStringLiteral("01-10-2026"));
+  EXPECT_EQ(duration->text(), QStringLiteral("—"));
+  end->edit()->clear();
+  QTest::keyClicks(end->edit(), QStringLiteral("2026-10-20"));
+  EXPECT_EQ(end->edit()->text(), QStringLiteral("20-10-2026"));
+  EXPECT_EQ(duration->text(), QStringLiteral("16 d"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(modal().isDialogOpen());
+
+  // Today outside the project: the project's start.
+  setTodaySource([] { return *IsoDate::parse("2027-03-01"); });
+  app->commands().addTask();
+  EXPECT_EQ(field<DateField>("Start")->isoText(), "2026-09-01");
+}
+
+TEST_F(Editing, InvalidTaskValuesShowTheFirstFailingRuleAndChangeNothing) {
+  struct Case {
+    const char* name;
+    const char* start;
+    const char* end;
+    const char* progress;
+    const char* message;
+  } cases[] = {
+      {"", "05-10-2026", "09-10-2026", "0", "Vul een naam in."},
+      {"   ", "05-10-2026", "09-10-2026", "0", "Vul een naam in."},
+      {"Stellen", "31-02-2026", "09-10-2026", "0", "Vul een geldige datum in."},
+      {"Stellen", "05-10-2026", "", "0", "Vul een geldige datum in."},
+      {"Stellen", "05-10-2026", "01-10-2026", "0", "De einddatum kan niet vóór de startdatum liggen."},
+      {"Stellen", "05-10-2026", "09-10-2026", "", "Voortgang moet tussen 0 en 100 liggen."},
+      {"Stellen", "05-10-2026", "09-10-2026", "101", "Voortgang moet tussen 0 en 100 liggen."},
+      {"Stellen", "05-10-2026", "09-10-2026", "-1", "Voortgang moet tussen 0 en 100 liggen."},
+  };
+  app->commands().addTask();
+  const ProjectFile before = state().file;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    field<QLineEdit>("Taak")->setText(QString::fromUtf8(c.name));
+    field<DateField>("Start")->edit()->setText(QString::fromUtf8(c.start));
+    field<DateField>("Einde")->edit()->setText(QString::fromUtf8(c.end));
+    field<QLineEdit>("Voortgang")->setText(QString::fromUtf8(c.progress));
+    pressSave();
+    EXPECT_TRUE(modal().isDialogOpen());
+    EXPECT_EQ(error(), QString::fromUtf8(c.message));
+    EXPECT_EQ(state().file, before);
+  }
+  // A successor chosen as predecessor closes a cycle.
+  modal().closeDialog();
+  app->dialogs().openTaskDialog(std::string("task-walls"), std::nullopt);
+  auto* predecessor = field<PredecessorField>("Voorganger");
+  predecessor->setCurrentIndex(predecessor->findText(QStringLiteral("Dak — Dakconstructie")));
+  pressSave();
+  EXPECT_EQ(error(), QStringLiteral("Deze voorganger veroorzaakt een kring."));
+  EXPECT_EQ(state().file, before);
+}
+
+TEST_F(Editing, SavingTasksRoundsProgressAndKeepsOrderNumbers) {
+  app->commands().addTask();
+  field<QLineEdit>("Taak")->setText(QStringLiteral("  Stellen  "));
+  field<QComboBox>("Fase")->setCurrentIndex(field<QComboBox>("Fase")->findText(QStringLiteral("Dak")));
+  field<QLineEdit>("Voortgang")->setText(QStringLiteral("12.5"));
+  EXPECT_EQ(field<QLineEdit>("Voortgang")->text(), QStringLiteral("12.5"));  // kept as typed
+  field<QPlainTextEdit>("Notities")->setPlainText(QStringLiteral("regel 1\nregel 2 "));
+  auto* predecessor = field<PredecessorField>("Voorganger");
+  EXPECT_EQ(predecessor->itemText(0), QStringLiteral("Geen"));
+  predecessor->setCurrentIndex(predecessor->findText(QStringLiteral("Bouw — Muren")));
+  pressSave();
+  EXPECT_FALSE(modal().isDialogOpen());
+  const Task* added = task("Stellen");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->phaseId, "phase-roof");
+  EXPECT_EQ(added->progress, 13);
+  EXPECT_EQ(added->notes, "regel 1\nregel 2");
+  EXPECT_EQ(added->order, 3);  // the roof phase holds orders 1 and 2
+  EXPECT_EQ(predecessorOf(state().file, added->id), "task-walls");
+  EXPECT_EQ(state().selection, (Selection{SelectionKind::task, added->id}));
+  EXPECT_EQ(state().undo.size(), 1u);
+
+  // An existing task moved to another phase keeps its order; the list leaves it out.
+  const double order = task("Muren")->order;
+  app->dialogs().openTaskDialog(std::string("task-walls"), std::nullopt);
+  EXPECT_EQ(dialog()->accessibleName(), QStringLiteral("Muren"));
+  auto* list = field<PredecessorField>("Voorganger");
+  EXPECT_EQ(list->findText(QStringLiteral("Bouw — Muren")), -1);
+  EXPECT_EQ(list->count(), static_cast<int>(state().file.tasks.size()));  // "Geen" + the others
+  field<QComboBox>("Fase")->setCurrentIndex(field<QComboBox>("Fase")->findText(QStringLiteral("Afwerking")));
+  // Enter in a single-line field submits.
+  field<QLineEdit>("Taak")->setFocus();
+  QTest::keyClick(field<QLineEdit>("Taak"), Qt::Key_Return);
+  EXPECT_FALSE(modal().isDialogOpen());
+  EXPECT_EQ(task("Muren")->phaseId, "phase-finish");
+  EXPECT_EQ(task("Muren")->order, order);
+}
+
+TEST_F(Editing, EnterInNotesAddsALineAndEscapeDropsTheForm) {
+  app->dialogs().openTaskDialog(std::string("task-walls"), std::nullopt);
+  auto* notes = field<QPlainTextEdit>("Notities");
+  notes->setFocus();
+  QTest::keyClicks(notes, QStringLiteral("a"));
+  QTest::keyClick(notes, Qt::Key_Return);
+  QTest::keyClicks(notes, QStringLiteral("b"));
+  EXPECT_TRUE(modal().isDialogOpen());
+  EXPECT_EQ(notes->toPlainText(), QStringLiteral("a\nb"));
+  field<QLineEdit>("Taak")->setText(QStringLiteral("Anders"));
+  QTest::keyClick(notes, Qt::Key_Escape);
+  EXPECT_FALSE(modal().isDialogOpen());
+  EXPECT_NE(task("Muren"), nullptr);
+  EXPECT_TRUE(state().undo.empty());
+}
+
+TEST_F(Editing, DeleteInTheForm) {
+  const auto count = state().file.tasks.size();
+  app->commands().addTask();
+  QTest::mouseClick(button(dialog(), QStringLiteral("Verwijderen")), Qt::LeftButton);
+  EXPECT_FALSE(modal().isDialogOpen());
+  EXPECT_EQ(state().file.tasks.size(), count);
+  app->dialogs().openTaskDialog(std::string("task-walls"), std::nullopt);
+  QTest::mouseClick(button(dialog(), QStringLiteral("Verwijderen")), Qt::LeftButton);
+  EXPECT_EQ(state().file.tasks.size(), count - 1);
+  EXPECT_EQ(task("Muren"), nullptr);
+  EXPECT_EQ(state().undo.size(), 1u);
+}
+
+TEST_F(Editing, TabStaysInsideTheDialog) {
+  app->commands().addMilestone();
+  std::set<QWidget*> seen;
+  for (int i = 0; i < 30; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(dialog()->isAncestorOf(focus)) << focus->metaObject()->className();
+    seen.insert(focus);
+  }
+  // Name, date, calendar, notes, and the three buttons.
+  EXPECT_GE(seen.size(), 7u);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_TRUE(dialog()->isAncestorOf(QApplication::focusWidget()));
+}
+
+TEST_F(Editing, SaveShortcutSubmitsTheOpenFormFirst) {
+  state().loadDocument(sampleProject(), std::string("/p/plan.bwproj"), true, SaveStatus::saved);
+  app->commands().addMilestone();
+  QWidget* name = field<QLineEdit>("Mijlpaal");
+  QTest::keyClick(name, Qt::Key_S, Qt::ControlModifier);
+  settle();
+  EXPECT_TRUE(modal().isDialogOpen());
+  EXPECT_EQ(error(), QStringLiteral("Vul een naam in."));
+  EXPECT_EQ(host->files.count("/p/plan.bwproj"), 0u);
+
+  field<QLineEdit>("Mijlpaal")->setText(QStringLiteral("Keuring"));
+  QTest::keyClick(field<QLineEdit>("Mijlpaal"), Qt::Key_S, Qt::ControlModifier);
+  settle();
+  EXPECT_FALSE(modal().isDialogOpen());
+  const auto saved = parseProjectText(host->files["/p/plan.bwproj"]);
+  ASSERT_TRUE(saved.ok());
+  EXPECT_EQ(saved.file->milestones.back().name, "Keuring");
+  EXPECT_EQ(saved.file->milestones.back().date.text(), "2026-10-05");
+}
+
+TEST_F(Editing, UndoKeysLeaveTextFieldsAlone) {
+  state().applyEdit([](ProjectFile& f) { f.project.name = "Een"; });
+  app->dialogs().openTaskDialog(std::string("task-walls"), std::nullopt);
+  auto* name = field<QLineEdit>("Taak");
+  name->setFocus();
+  QTest::keyClicks(name, QStringLiteral("xyz"));
+  QTest::keyClick(name, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(state().file.project.name, "Een");  // the document is not undone
+  EXPECT_EQ(name->text(), QStringLiteral("Muren"));  // the typing is
+  QTest::keyClick(name, Qt::Key_Escape);
+  window().chart()->setFocus();
+  QTest::keyClick(window().chart(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(state().file.project.name, "Voorbeeld bouwproject");
+  QTest::keyClick(window().chart(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(state().file.project.name, "Een");
+  QTest::keyClick(window().chart(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(state().file.project.name, "Een");  // nothing left to redo
+}
+
+TEST_F(Editing, DeleteAndEnterKeysWorkOnTheSelection) {
+  window().chart()->setFocus();
+  QTest::keyClick(window().chart(), Qt::Key_Return);  // nothing selected: nothing happens
+  EXPECT_FALSE(modal().isDialogOpen());
+  state().selection = Selection{SelectionKind::task, "task-walls"};
+  QTest::keyClick(window().chart(), Qt::Key_Return);
+  ASSERT_TRUE(modal().isDialogOpen());
+  EXPECT_EQ(dialog()->accessibleName(), QStringLiteral("Muren"));
+  // Delete is ignored while a dialog is open.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  state().selection = Selection{SelectionKind::task, "task-walls"};
+  QTest::keyClick(window().chart(), Qt::Key_Delete);
+  EXPECT_EQ(task("Muren"), nullptr);
+  // A phase with tasks asks; Cancel keeps it.
+  state().selection = Selection{SelectionKind::phase, "phase-roof"};
+  answerNextBox(false);
+  QTest::keyClick(window().chart(), Qt::Key_Delete);
+  EXPECT_EQ(state().file.phases.size(), 6u);
+  answerNextBox(true);
+  QTest::keyClick(window().chart(), Qt::Key_Delete);
+  EXPECT_EQ(state().file.phases.size(), 5u);
+  // Enter with a phase selected starts the rename.
+  state().selection = Selection{SelectionKind::phase, "phase-build"};
+  QTest::keyClick(window().chart(), Qt::Key_Return);
+  EXPECT_NE(window().chart()->renameField(), nullptr);
+}
+
+TEST_F(Editing, ProjectSettingsLogoAndScroll) {
+  const SharedText logo = state().file.project.logo;
+  ASSERT_FALSE(logo.empty());
+  app->dialogs().openProjectSettings();
+  EXPECT_EQ(dialog()->accessibleName(), QStringLiteral("Projectinstellingen"));
+  QTest::mouseClick(button(dialog(), QStringLiteral("Logo verwijderen")), Qt::LeftButton);
+  EXPECT_EQ(dialog()->findChild<QLabel*>(QStringLiteral("logo-preview"))->text(), QStringLiteral("Geen logo"));
+  QTest::mouseClick(button(dialog(), QStringLiteral("Annuleren")), Qt::LeftButton);
+  EXPECT_EQ(state().file.project.logo, logo);
+
+  // A file that is not an image, then a valid SVG.
+  app->dialogs().openProjectSettings();
+  host->imageAnswers = {host::ChosenImage{"notities.txt", "", 5, "hallo"},
+                        host::ChosenImage{"logo.svg", "image/svg+xml", 0, ""}};
+  const std::string svg =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10"><rect width="20" height="10" fill="#123456"/></svg>)";
+  host->imageAnswers.back()->bytes = svg;
+  host->imageAnswers.back()->size = svg.size();
+  QTest::mouseClick(button(dialog(), QStringLiteral("Logo uploaden")), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !error().isEmpty(); }, 5000));
+  EXPECT_EQ(error(), QStringLiteral("Gebruik een PNG-, JPG- of SVG-bestand."));
+  QTest::mouseClick(button(dialog(), QStringLiteral("Logo vervangen")), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return error().isEmpty(); }, 5000));
+  EXPECT_EQ(state().file.project.logo, logo);  // only on save
+  // Changing the name alone keeps the scroll position; the start date returns to the opening.
+  field<QLineEdit>("Projectnaam")->setText(QStringLiteral("Dak"));
+  pressSave();
+  EXPECT_EQ(state().file.project.name, "Dak");
+  EXPECT_NE(state().file.project.logo, logo);
+  EXPECT_FALSE(state().pendingScrollOpening);
+  app->dialogs().openProjectSettings();
+  field<QLineEdit>("Projectnaam")->clear();
+  pressSave();
+  EXPECT_EQ(error(), QStringLiteral("Vul een projectnaam in."));
+  field<QLineEdit>("Projectnaam")->setText(QStringLiteral("Dak"));
+  field<DateField>("Start")->edit()->setText(QStringLiteral("15-08-2026"));
+  const int before = window().chart()->horizontalScrollBar()->value();
+  window().chart()->horizontalScrollBar()->setValue(before + 400);
+  pressSave();
+  EXPECT_EQ(state().file.project.startDate.text(), "2026-08-15");
+  EXPECT_NE(window().chart()->horizontalScrollBar()->value(), before + 400);
+}
+
+TEST_F(Editing, ToolbarTextsStatesAndMenu) {
+  Toolbar& bar = *window().toolbar();
+  const std::pair<const char*, const char*> buttons[] = {
+      {"Nieuw project", "Nieuw project (Ctrl+N)"}, {"Openen", "Openen (Ctrl+O)"},
+      {"Opslaan", "Opslaan (Ctrl+S)"}, {"Opslaan als", "Opslaan als (Ctrl+Shift+S)"},
+      {"Instellingen", "Projectinstellingen"}, {"Taak", "Taak"}, {"Fase", "Fase"},
+      {"Mijlpaal", "Mijlpaal"}, {"Dag", "Dag"}, {"Week", "Week"}, {"Maand", "Maand"},
+      {"Kwartaal", "Kwartaal"}, {"Vandaag", "Vandaag"}, {"Exporteren", "Exporteren"},
+      {"Afdrukken", "Afdrukken"},
+  };
+  for (const auto& [text, tip] : buttons) {
+    QPushButton* b = button(&bar, QString::fromUtf8(text));
+    ASSERT_NE(b, nullptr) << text;
+    EXPECT_EQ(b->toolTip(), QString::fromUtf8(tip)) << text;
+    EXPECT_TRUE(b->focusPolicy() & Qt::TabFocus) << text;
+  }
+  EXPECT_TRUE(button(&bar, QStringLiteral("Taak"))->property("class").toString().contains(QLatin1String("primary")));
+  const auto pressed = [&](const char* text) {
+    return QAccessible::queryAccessibleInterface(button(&bar, QString::fromUtf8(text)))->state().checked;
+  };
+  EXPECT_TRUE(pressed("Week"));
+  EXPECT_FALSE(pressed("Dag"));
+  QTest::mouseClick(button(&bar, QStringLiteral("Dag")), Qt::LeftButton);
+  EXPECT_EQ(state().zoom, ZoomLevel::day);
+  EXPECT_TRUE(pressed("Dag"));
+  EXPECT_FALSE(pressed("Week"));
+  EXPECT_TRUE(state().undo.empty());
+
+  // The save indicator follows the status.
+  struct Case {
+    SaveStatus status;
+    std::optional<std::string> path;
+    bool touched;
+    const char* text;
+  } cases[] = {
+      {SaveStatus::saving, std::nullopt, true, "Opslaan..."},
+      {SaveStatus::error, std::nullopt, true, "Opslaan mislukt"},
+      {SaveStatus::unsaved, std::string("/p/a.bwproj"), true, "Niet-opgeslagen wijzigingen"},
+      {SaveStatus::saved, std::string("C:\\p\\Planning.bwproj"), true, "Opgeslagen · Planning.bwproj"},
+      {SaveStatus::saved, std::nullopt, true, "Opgeslagen · concept"},
+      {SaveStatus::saved, std::nullopt, false, "Niet-opgeslagen wijzigingen"},
+  };
+  for (const Case& c : cases) {
+    state().filePath = c.path;
+    state().touched = c.touched;
+    state().setSaveStatus(c.status);
+    EXPECT_EQ(bar.saveIndicator()->text(), QString::fromUtf8(c.text));
+  }
+
+  // The export menu: open and close by its button, closed by a press elsewhere.
+  QPushButton* exportButton = button(&bar, QStringLiteral("Exporteren"));
+  QAccessibleInterface* exportA = QAccessible::queryAccessibleInterface(exportButton);
+  EXPECT_FALSE(exportA->state().expanded);
+  QTest::mouseClick(exportButton, Qt::LeftButton);
+  EXPECT_TRUE(bar.menuOpen());
+  EXPECT_TRUE(exportA->state().expanded);
+  EXPECT_TRUE(bar.menu()->property("class").toString().contains(QLatin1String("open")));
+  QTest::mouseClick(exportButton, Qt::LeftButton);
+  EXPECT_FALSE(bar.menuOpen());
+  QTest::mouseClick(exportButton, Qt::LeftButton);
+  QTest::mousePress(window().chart()->viewport(), Qt::LeftButton, {}, QPoint(700, 400));
+  QTest::mouseRelease(window().chart()->viewport(), Qt::LeftButton, {}, QPoint(700, 400));
+  EXPECT_FALSE(bar.menuOpen());
+  int csv = 0;
+  app->exportCsv = [&] { ++csv; };
+  QTest::mouseClick(exportButton, Qt::LeftButton);
+  QTest::mouseClick(button(bar.menuPopup(), QStringLiteral("CSV")), Qt::LeftButton);
+  EXPECT_EQ(csv, 1);
+  EXPECT_FALSE(bar.menuOpen());
+}
+
+// From an empty new project, with the toolbar and the forms only: a phase, three linked tasks and
+// a milestone, each step undoable and written by the autosave.
+TEST_F(Editing, BuildingAScheduleFromNothing) {
+  state().loadDocument(newProjectFile(), std::nullopt, false, SaveStatus::unsaved);
+  Toolbar& bar = *window().toolbar();
+  QTest::mouseClick(button(&bar, QStringLiteral("Fase")), Qt::LeftButton);
+  QLineEdit* rename = window().chart()->renameField();
+  ASSERT_NE(rename, nullptr);
+  rename->setText(QStringLiteral("Ruwbouw"));
+  QTest::keyClick(rename, Qt::Key_Return);
+  settle();
+  const std::string names[] = {"Fundering", "Muren", "Dak"};
+  for (const std::string& name : names) {
+    QTest::mouseClick(button(&bar, QStringLiteral("Taak")), Qt::LeftButton);
+    ASSERT_TRUE(modal().isDialogOpen());
+    field<QComboBox>("Fase")->setCurrentIndex(field<QComboBox>("Fase")->findText(QStringLiteral("Ruwbouw")));
+    type(field<QLineEdit>("Taak"), QString::fromStdString(name));
+    auto* predecessor = field<PredecessorField>("Voorganger");
+    if (name != "Fundering") predecessor->setCurrentIndex(predecessor->count() - 1);
+    pressSave();
+    ASSERT_FALSE(modal().isDialogOpen()) << error().toStdString();
+  }
+  QTest::mouseClick(button(&bar, QStringLiteral("Mijlpaal")), Qt::LeftButton);
+  type(field<QLineEdit>("Mijlpaal"), QStringLiteral("Oplevering"));
+  pressSave();
+  settle();
+  const ProjectFile& f = state().file;
+  EXPECT_EQ(f.tasks.size(), 3u);
+  EXPECT_EQ(f.dependencies.size(), 2u);
+  EXPECT_EQ(predecessorOf(f, task("Dak")->id), task("Muren")->id);
+  EXPECT_EQ(f.milestones.size(), 1u);
+  // Phase, rename, three tasks, milestone: six steps, each undone by Ctrl+Z.
+  EXPECT_EQ(state().undo.size(), 6u);
+  // The autosave writes after its own delay.
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    host->settle();
+    return host->files.count(kAutosave) > 0 && state().saveStatus == SaveStatus::saved;
+  }, 10000));
+  const auto written = parseProjectText(host->files[kAutosave]);
+  ASSERT_TRUE(written.ok());
+  EXPECT_EQ(written.file->milestones.size(), 1u);
+  window().chart()->setFocus();
+  for (int i = 0; i < 6; ++i) QTest::keyClick(window().chart(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(state().file.phases.size(), 1u);
+  EXPECT_TRUE(state().file.tasks.empty());
+}
+
+}  // namespace
+}  // namespace bw
