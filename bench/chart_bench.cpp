@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <map>
 
@@ -59,6 +60,72 @@ void BM_RefreshAfterEdit(benchmark::State& state) {
   }
 }
 
+// The hit test of one point on the 50 000-task project (a bar in the middle of the plan).
+void BM_HitTest(benchmark::State& state) {
+  bw::AppState& app = stateFor(50000);
+  app.zoom = bw::ZoomLevel::week;
+  bw::ChartView chart(app);
+  chart.resize(1440, 900);
+  chart.show();
+  chart.renderPlanner();
+  chart.verticalScrollBar()->setValue(chart.verticalScrollBar()->maximum() / 2);
+  const bw::chart::Viewport v = chart.viewportValue();
+  const bw::ChartModel& model = *chart.model();
+  double y = 300;
+  long rowsFound = 0;
+  for (auto _ : state) {
+    y = y >= 880 ? 60 : y + 7;
+    const bw::chart::Hit hit = bw::chart::hitTest(v, model.geometry().rows, model.index(),
+                                                  model.geometry().rangeStart, model.todayColumn(),
+                                                  900, y);
+    rowsFound += hit.row.has_value();
+    benchmark::DoNotOptimize(hit);
+  }
+  // Nearly every point lies on a row: a hit test that found nothing measured nothing.
+  state.counters["rows"] = benchmark::Counter(static_cast<double>(rowsFound),
+                                              benchmark::Counter::kAvgIterations);
+}
+
+// One pointer move of a bar drag on 50 000 tasks: the live update of the task, its phase's
+// summary and the connectors, and the repaint of the visible chart.
+void BM_DragMove(benchmark::State& state) {
+  bw::AppState& app = stateFor(50000);
+  app.zoom = bw::ZoomLevel::week;
+  bw::ChartView chart(app);
+  chart.resize(1440, 900);
+  chart.show();
+  chart.renderPlanner();
+  chart.verticalScrollBar()->setValue(chart.verticalScrollBar()->maximum() / 2);
+  // The first task row in view, pressed on its bar.
+  const auto& rows = chart.currentGeometry()->rows;
+  std::size_t row = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].ref.kind == bw::RowKind::task && chart.viewportYOfRow(i) > 80) {
+      row = i;
+      break;
+    }
+  }
+  const bw::Task* task = chart.model()->index().tasks.at(rows[row].ref.id);
+  const int day = bw::daysBetween(chart.currentGeometry()->rangeStart, task->startDate);
+  chart.horizontalScrollBar()->setValue(std::max(0, day * 20 - 200));
+  const QPointF at(chart.viewportXOfDay(day) + 10, chart.viewportYOfRow(row) + 18);
+  QImage target(chart.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  const auto send = [&](QEvent::Type type, QPointF pos) {
+    QMouseEvent e(type, pos, chart.viewport()->mapToGlobal(pos), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(chart.viewport(), &e);
+  };
+  send(QEvent::MouseButtonPress, at);
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    send(QEvent::MouseMove, at + QPointF((step % 2 ? 20 : 40), 0));
+    chart.viewport()->render(&target);
+  }
+  send(QEvent::MouseButtonRelease, at);
+  app.undoEdit();
+}
+
 void zooms(benchmark::internal::Benchmark* b) {
   for (int tasks : {100, 10000, 50000}) {
     for (int zoom = 0; zoom < 4; ++zoom) b->Args({tasks, zoom});
@@ -66,6 +133,8 @@ void zooms(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_ChartPaint)->Apply(zooms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshAfterEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HitTest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragMove)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,9 @@
 #include "planner/toolbar.h"
 
 #include <QAccessible>
+#include <algorithm>
 #include <QAccessibleWidget>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
@@ -47,9 +49,33 @@ class StateButtonAccessible : public QAccessibleWidget {
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+// The zoom group lists its buttons left to right, whatever lies on top.
 class GroupAccessible : public QAccessibleWidget {
  public:
   explicit GroupAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Grouping) {}
+  int childCount() const override { return static_cast<int>(buttons().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const auto list = buttons();
+    if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
+    return QAccessible::queryAccessibleInterface(list[static_cast<std::size_t>(index)]);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const auto list = buttons();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (child && child->object() == list[i]) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+ private:
+  std::vector<QPushButton*> buttons() const {
+    auto list = widget()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+    std::vector<QPushButton*> sorted(list.begin(), list.end());
+    std::sort(sorted.begin(), sorted.end(), [](QPushButton* a, QPushButton* b) {
+      return a->property("order").toInt() < b->property("order").toInt();
+    });
+    return sorted;
+  }
 };
 
 QAccessibleInterface* toolbarFactory(const QString& className, QObject* object) {
@@ -186,6 +212,7 @@ Toolbar::Toolbar(AppState& state, QWidget* parent) : QWidget(parent), state_(sta
     auto* b = new StateButton(m(key), StateButton::Kind::pressed, zoom);
     b->setToolTip(m(key));
     b->setObjectName(QStringLiteral("zoom-") + QLatin1String(name));
+    b->setProperty("order", static_cast<int>(i));
     b->setProperty("position", i == 0 ? QStringLiteral("first")
                                : i + 1 == std::size(levels) ? QStringLiteral("last")
                                                             : QStringLiteral("middle"));
@@ -235,6 +262,11 @@ Toolbar::Toolbar(AppState& state, QWidget* parent) : QWidget(parent), state_(sta
   item(Msg::exportPdf, &Actions::exportPdf);
   item(Msg::exportCsv, &Actions::exportCsv);
   popup_->setMinimumWidth(140);
+  auto* shadow = new QGraphicsDropShadowEffect(popup_);
+  shadow->setOffset(0, 8);
+  shadow->setBlurRadius(24);
+  shadow->setColor(QColor(0x14, 0x18, 0x1e, 0x1f));
+  popup_->setGraphicsEffect(shadow);
   popup_->hide();
 
   button(m(Msg::print), m(Msg::print), QString(), &Actions::print);

@@ -5,6 +5,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
+#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,11 @@ DialogPanel* ModalHost::openDialog(const QString& title, QWidget* body, QWidget*
   width_ = width;
   auto* panel = new DialogPanel(root_);
   panel->setAccessibleName(title);
+  auto* shadow = new QGraphicsDropShadowEffect(panel);
+  shadow->setOffset(0, 16);
+  shadow->setBlurRadius(40);
+  shadow->setColor(QColor(0x14, 0x18, 0x1e, 0x2e));
+  panel->setGraphicsEffect(shadow);
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(18, 16, 18, 14);
   column->setSpacing(0);

@@ -1,0 +1,67 @@
+// Opening the task form of an existing task on projects of 1 000 to 50 000 tasks: the form with
+// its predecessor list of every other task.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <map>
+
+#include "planner/dialogs/forms.h"
+#include "planner/dialogs/modal.h"
+#include "project_generator.h"
+
+namespace {
+
+// The forms only ask the host for a logo file, which these runs never do.
+struct NoHost : bw::host::HostServices {
+  void appPaths(bw::host::Callback<bw::host::AppPaths>) override {}
+  void fileExists(std::string, bw::host::Callback<bool>) override {}
+  void readTextFile(std::string, bw::host::Callback<std::string>) override {}
+  void writeTextFile(std::string, std::string, bw::host::Callback<bw::host::Done>) override {}
+  void writeBase64File(std::string, std::string, bw::host::Callback<bw::host::Done>) override {}
+  void openFileDialog(bw::host::OpenDialogOptions, bw::host::Callback<std::optional<std::string>>) override {}
+  void saveFileDialog(bw::host::SaveDialogOptions, bw::host::Callback<std::optional<std::string>>) override {}
+  void chooseImageFile(bw::host::OpenDialogOptions, std::size_t,
+                       bw::host::Callback<std::optional<bw::host::ChosenImage>>) override {}
+  void setWindowTitle(std::string, bw::host::Callback<bw::host::Done>) override {}
+  void registerCloseHandler(bw::host::CloseHandler) override {}
+  void destroyWindow() override {}
+};
+
+void BM_OpenTaskForm(benchmark::State& state) {
+  bw::AppState app;
+  app.loadDocument(bwtest::generateProject({static_cast<int>(state.range(0)), 3, 42}), std::nullopt,
+                   true, bw::SaveStatus::saved);
+  QWidget window;
+  window.resize(1440, 900);
+  auto* root = new QWidget(&window);
+  root->setObjectName(QStringLiteral("modal-root"));
+  root->resize(1440, 900);
+  window.show();
+  bw::ModalHost modal(root);
+  NoHost host;
+  bw::EditorDialogs dialogs(app, modal, host);
+  const std::string id = app.file.tasks[app.file.tasks.size() / 2].id;
+  for (auto _ : state) {
+    dialogs.openTaskDialog(id, std::nullopt);
+    QApplication::processEvents();  // laid out and shown
+    state.PauseTiming();
+    modal.closeDialog();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenTaskForm)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qt(argc, argv);
+  bw::setTodaySource([] { return *bw::IsoDate::parse("2026-12-15"); });
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
