@@ -32,6 +32,7 @@ void BM_ChartPaint(benchmark::State& state) {
   app.zoom = zoom;
   bw::ChartView chart(app);
   chart.resize(1440, 900);
+  chart.show();  // laid out at its full size, as on screen
   chart.renderPlanner();
   chart.horizontalScrollBar()->setValue(chart.horizontalScrollBar()->maximum() / 2);
   chart.verticalScrollBar()->setValue(chart.verticalScrollBar()->maximum() / 2);

@@ -2,8 +2,10 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 #include <algorithm>
 #include <cmath>
 
@@ -19,15 +21,6 @@ using namespace chart;
 QColor qcolor(std::string_view hex, int alpha = 255) {
   const Rgb c = parseColour(hex);
   return QColor(c.r, c.g, c.b, alpha);
-}
-
-void drawCellText(QPainter& p, const QString& text, QRectF box, const QFont& font,
-                  const QColor& colour, Qt::Alignment align = Qt::AlignLeft) {
-  if (text.isEmpty() || box.width() <= 0) return;
-  p.setFont(font);
-  p.setPen(colour);
-  const QString elided = p.fontMetrics().elidedText(text, Qt::ElideRight, static_cast<int>(box.width()));
-  p.drawText(box, align | Qt::AlignVCenter | Qt::TextSingleLine, elided);
 }
 
 void fillRounded(QPainter& p, QRectF r, double radius, const QColor& colour) {
@@ -99,6 +92,39 @@ ChartPainter::ChartPainter() {
   s_.today11 = uiFont(11, 700);
   s_.empty13 = uiFont(13);
   s_.marker12 = uiFont(12);
+  topMetrics_ = std::make_unique<QFontMetricsF>(s_.top12);
+  bottomMetrics_ = std::make_unique<QFontMetricsF>(s_.bottom11);
+  todayMetrics_ = std::make_unique<QFontMetricsF>(s_.today11);
+  for (TaskStatus st : taskStatuses) {
+    s_.status[static_cast<std::size_t>(st)] = qcolor(Palette::status(st));
+    s_.statusTint[static_cast<std::size_t>(st)] = qcolor(tintColor(Palette::status(st), taskTint));
+  }
+  for (TaskPriority pr : taskPriorities) {
+    s_.priority[static_cast<std::size_t>(pr)] = qcolor(Palette::priority(pr));
+  }
+}
+
+void ChartPainter::cellText(QPainter& p, const QString& text, QRectF box, const QFont& font,
+                            const QColor& colour) const {
+  if (text.isEmpty() || box.width() <= 0) return;
+  // Texts are laid out once (elided to their cell) and drawn from the cache on every paint.
+  const int width = static_cast<int>(box.width());
+  QString key = QString::number(reinterpret_cast<quintptr>(&font)) + QLatin1Char('|') +
+                QString::number(width) + QLatin1Char('|') + text;
+  auto it = textCache_.find(key);
+  if (it == textCache_.end()) {
+    if (textCache_.size() > 20000) textCache_.clear();
+    const QString elided = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+    QStaticText laid(elided);
+    laid.setTextFormat(Qt::PlainText);
+    laid.setPerformanceHint(QStaticText::AggressiveCaching);
+    laid.prepare(QTransform(), font);
+    it = textCache_.emplace(std::move(key), std::move(laid)).first;
+  }
+  p.setFont(font);
+  p.setPen(colour);
+  const QSizeF size = it->second.size();
+  p.drawStaticText(QPointF(box.x(), box.y() + (box.height() - size.height()) / 2), it->second);
 }
 
 void ChartPainter::paint(QPainter& p, const ProjectFile&, const ChartModel& model,
@@ -128,15 +154,34 @@ void ChartPainter::paintBody(QPainter& p, const ChartModel& model, const Viewpor
   const auto& rows = g.rows;
   const auto [firstRow, lastRow] = visibleRows(v, rows);
   const double bodyTop = v.yOfContent(0);
+  // Full-height layers are drawn over the visible part of the body only: a rectangle a million
+  // pixels tall costs the rasterizer far more than its visible part.
+  const double shownTop = std::max(bodyTop, top);
+  const double shownHeight = std::max(0.0, std::min(bodyTop + bodyHeight, v.height) - shownTop);
 
-  // Background layer: weekend shading and month lines.
-  if (bodyHeight > 0) {
-    IsoDate day = addDays(g.rangeStart, firstDay);
-    for (int i = firstDay; i <= lastDay; ++i, day = addDays(day, 1)) {
-      if (isWeekend(day)) p.fillRect(QRectF(v.xOfDay(i), bodyTop, px, bodyHeight), s_.weekend);
-      if (day.day() == 1) p.fillRect(QRectF(v.xOfDay(i), bodyTop, 1, bodyHeight), s_.monthLine);
+  // Background layer: weekend shading and month lines. They run through the whole body, so
+  // one scanline is drawn and stretched down: many narrow full-height fills cost the
+  // rasterizer a span per row each. The body is white, so the shading is an opaque tint.
+  if (bodyHeight > 0 && shownHeight > 0) {
+    const double stripRight = std::min(width, v.timelineEnd());
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const int stripWidth = static_cast<int>(std::ceil((stripRight - left) * dpr));
+    if (stripWidth > 0) {
+      QImage strip(stripWidth, 1, QImage::Format_RGB32);
+      strip.setDevicePixelRatio(dpr);
+      strip.fill(s_.white);
+      QPainter line(&strip);
+      IsoDate day = addDays(g.rangeStart, firstDay);
+      for (int i = firstDay; i <= lastDay; ++i, day = addDays(day, 1)) {
+        const double x = v.xOfDay(i) - left;
+        if (isWeekend(day)) line.fillRect(QRectF(x, 0, px, 1), s_.weekend);
+        if (day.day() == 1) line.fillRect(QRectF(x, 0, 1, 1), s_.monthLine);
+      }
+      line.end();
+      p.drawImage(QRectF(left, shownTop, stripRight - left, shownHeight), strip,
+                  QRectF(0, 0, stripWidth, 1));
     }
-  } else {
+  } else if (bodyHeight <= 0) {
     p.setFont(s_.empty13);
     p.setPen(s_.muted);
     p.drawText(QRectF(left + 16 - v.hOffset, bodyTop + 28, width, 20), Qt::AlignLeft | Qt::AlignVCenter,
@@ -146,18 +191,22 @@ void ChartPainter::paintBody(QPainter& p, const ChartModel& model, const Viewpor
   // Rows: opaque backgrounds of phase and section rows, grid, bottom borders. The chart ends
   // with the timeline; what lies beyond it stays white.
   const double rowWidth = std::max(0.0, std::min(width, v.timelineEnd()) - left);
-  const bool grid = px >= 10;
   for (std::size_t i = firstRow; i < lastRow; ++i) {
     const LaidOutRow& r = rows[i];
-    const double y = rowY(r.top);
-    if (r.ref.kind == RowKind::phase) p.fillRect(QRectF(left, y, rowWidth, r.height), s_.phaseRow);
-    if (r.ref.kind == RowKind::section) p.fillRect(QRectF(left, y, rowWidth, r.height), s_.sectionRow);
-    if (grid) {
-      for (int d = firstDay; d <= lastDay; ++d) {
-        p.fillRect(QRectF(v.xOfDay(d) + px - 1, y, 1, r.height), s_.grid);
-      }
+    if (r.ref.kind == RowKind::phase) p.fillRect(QRectF(left, rowY(r.top), rowWidth, r.height), s_.phaseRow);
+    if (r.ref.kind == RowKind::section) p.fillRect(QRectF(left, rowY(r.top), rowWidth, r.height), s_.sectionRow);
+  }
+  // Every row has the day grid, so one line per day covers the visible rows at once.
+  if (px >= 10 && firstRow < lastRow) {
+    const double gridTop = rowY(rows[firstRow].top);
+    const double gridBottom = rowY(rows[lastRow - 1].top + rows[lastRow - 1].height);
+    for (int d = firstDay; d <= lastDay; ++d) {
+      p.fillRect(QRectF(v.xOfDay(d) + px - 1, gridTop, 1, gridBottom - gridTop), s_.grid);
     }
-    p.fillRect(QRectF(left, y + r.height - 1, rowWidth, 1), s_.grid);
+  }
+  for (std::size_t i = firstRow; i < lastRow; ++i) {
+    const LaidOutRow& r = rows[i];
+    p.fillRect(QRectF(left, rowY(r.top) + r.height - 1, rowWidth, 1), s_.grid);
   }
 
   // Bars, phase bars and milestone markers.
@@ -173,11 +222,11 @@ void ChartPainter::paintBody(QPainter& p, const ChartModel& model, const Viewpor
         const Task& task = *t->second;
         const PixelSpan span = barGeometry(g.rangeStart, task.startDate, task.endDate, px);
         const QRectF bar = rectOf(barBox(span), x0, y);
-        const std::string_view status = Palette::status(task.status);
-        fillRounded(p, bar, barRadius, qcolor(tintColor(status, taskTint)));
+        const auto status = static_cast<std::size_t>(task.status);
+        fillRounded(p, bar, barRadius, s_.statusTint[status]);
         if (task.progress > 0) {
           fillRounded(p, QRectF(bar.x(), bar.y(), bar.width() * task.progress / 100.0, bar.height()),
-                      barRadius, qcolor(status));
+                      barRadius, s_.status[status]);
         }
         const bool selected = isSelectedRowRef(marks.selection, r.ref);
         const bool hovered = marks.hoverBar && marks.hoverRow == i;
@@ -243,7 +292,7 @@ void ChartPainter::paintBody(QPainter& p, const ChartModel& model, const Viewpor
   }
   p.setRenderHint(QPainter::Antialiasing, false);
   if (model.todayColumn() && bodyHeight > 0) {
-    p.fillRect(QRectF(v.xOfDay(*model.todayColumn()), bodyTop, 2, bodyHeight), s_.todayLine);
+    p.fillRect(QRectF(v.xOfDay(*model.todayColumn()), shownTop, 2, shownHeight), s_.todayLine);
   }
   p.restore();
 }
@@ -276,11 +325,11 @@ void ChartPainter::paintLabels(QPainter& p, const ChartModel& model, const Viewp
     if (selected) p.fillRect(QRectF(0, y, 3, h), s_.accent);
     p.fillRect(QRectF(0, y + h - 1, lw, 1), s_.grid);
     const auto cell = [&](double x, double w, const std::string& text) {
-      drawCellText(p, qs(text), QRectF(x, y, w, h - 1), s_.cell12, s_.cell);
+      cellText(p, qs(text), QRectF(x, y, w, h - 1), s_.cell12, s_.cell);
     };
     switch (r.ref.kind) {
       case RowKind::section:
-        drawCellText(p, qs(msg(Msg::milestones)), QRectF(12, y, lw - 24, h - 1), s_.section11, s_.muted);
+        cellText(p, qs(msg(Msg::milestones)), QRectF(12, y, lw - 24, h - 1), s_.section11, s_.muted);
         break;
       case RowKind::phase: {
         auto ph = index.phases.find(r.ref.id);
@@ -289,7 +338,7 @@ void ChartPainter::paintLabels(QPainter& p, const ChartModel& model, const Viewp
         p.setPen(s_.muted);
         p.drawText(rectOf(chevronBox(cols, h), 0, y), Qt::AlignCenter,
                    ph->second->collapsed ? QStringLiteral("▸") : QStringLiteral("▾"));
-        drawCellText(p, qs(ph->second->name),
+        cellText(p, qs(ph->second->name),
                      QRectF(cols.nameX + phaseNameLeft, y, cols.nameW - phaseNameLeft, h - 1),
                      s_.phase12, s_.cell);
         auto s = index.summaries.find(r.ref.id);
@@ -308,11 +357,11 @@ void ChartPainter::paintLabels(QPainter& p, const ChartModel& model, const Viewp
         const Box dot = priorityDotBox(cols, h);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(Qt::NoPen);
-        p.setBrush(qcolor(Palette::priority(task.priority)));
+        p.setBrush(s_.priority[static_cast<std::size_t>(task.priority)]);
         p.drawEllipse(rectOf(dot, 0, y));
         p.setRenderHint(QPainter::Antialiasing, false);
         const double nameX = dot.right() + 6;
-        drawCellText(p, task.name.empty() ? qs(msg(Msg::unnamedTask)) : qs(task.name),
+        cellText(p, task.name.empty() ? qs(msg(Msg::unnamedTask)) : qs(task.name),
                      QRectF(nameX, y, cols.nameX + cols.nameW - nameX, h - 1), s_.name13, s_.text);
         cell(cols.statusX, statusWidth, std::string(statusLabel(task.status)));
         cell(cols.startX, dateWidth, formatDayMonth(task.startDate));
@@ -324,10 +373,10 @@ void ChartPainter::paintLabels(QPainter& p, const ChartModel& model, const Viewp
       case RowKind::milestone: {
         auto m = index.milestones.find(r.ref.id);
         if (m == index.milestones.end()) break;
-        drawCellText(p, QStringLiteral("◆"), QRectF(cols.nameX + taskIndent, y, 14, h - 1), s_.marker12,
+        cellText(p, QStringLiteral("◆"), QRectF(cols.nameX + taskIndent, y, 14, h - 1), s_.marker12,
                      s_.milestone);
         const double nameX = cols.nameX + taskIndent + 18;
-        drawCellText(p, qs(m->second->name), QRectF(nameX, y, cols.nameX + cols.nameW - nameX, h - 1),
+        cellText(p, qs(m->second->name), QRectF(nameX, y, cols.nameX + cols.nameW - nameX, h - 1),
                      s_.name13, s_.text);
         cell(cols.statusX, statusWidth, std::string(msg(Msg::milestone)));
         cell(cols.startX, dateWidth, formatDayMonth(m->second->date));
@@ -360,25 +409,29 @@ void ChartPainter::paintHeader(QPainter& p, const ChartModel& model, const Viewp
       const QRectF box(x, y + (topBand ? 0 : 1), it->width, bandHeight - (topBand ? 0 : 1));
       if (it->weekend) p.fillRect(box, s_.weekend);
       p.fillRect(QRectF(x, y, 1, bandHeight), it->weekStart ? s_.monthLine : s_.grid);
-      p.save();
-      p.setClipRect(box.intersected(QRectF(lw, 0, timeEnd - lw, headerHeight)));
+      const QString label = qs(it->label);
+      const QFont& font = topBand ? s_.top12 : (it->today ? s_.today11 : s_.bottom11);
+      p.setFont(font);
+      p.setPen(topBand ? s_.heading : (it->today ? s_.today : s_.muted));
+      const double textW = (topBand ? topMetrics_ : (it->today ? todayMetrics_ : bottomMetrics_))
+                               ->horizontalAdvance(label);
+      double textX = x + 4;
       if (topBand) {
-        p.setFont(s_.top12);
-        p.setPen(s_.heading);
         // The label stays at the visible left edge while its cell scrolls out, never past the
         // cell's end (with 8 pixels to spare).
-        const double textW = p.fontMetrics().horizontalAdvance(qs(it->label));
-        double labelX = std::max(x + 4, lw + 4);
-        labelX = std::min(labelX, std::max(x + 4, x + it->width - 8 - textW));
-        p.drawText(QRectF(labelX, y, it->width, bandHeight), Qt::AlignLeft | Qt::AlignVCenter, qs(it->label));
-      } else {
-        p.setFont(it->today ? s_.today11 : s_.bottom11);
-        p.setPen(it->today ? s_.today : s_.muted);
-        // Inner space on the left only: the text is cut at the cell's edge (the clip above).
-        p.drawText(QRectF(x + 4, box.y(), std::max(0.0, it->width - 4) + 64, box.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, qs(it->label));
+        textX = std::max(x + 4, lw + 4);
+        textX = std::min(textX, std::max(x + 4, x + it->width - 8 - textW));
       }
-      p.restore();
+      // The text is cut at the cell's edge (inner space on the left only): a clip only where
+      // it does not fit.
+      const bool fits = textX + textW <= x + it->width && x >= lw && x + it->width <= timeEnd;
+      if (!fits) {
+        p.save();
+        p.setClipRect(box.intersected(QRectF(lw, 0, timeEnd - lw, headerHeight)));
+      }
+      p.drawText(QRectF(textX, box.y(), std::max(0.0, it->width - 4) + 64, box.height()),
+                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
+      if (!fits) p.restore();
     }
   };
   drawBand(model.scale().top, 0, true);
@@ -401,12 +454,12 @@ void ChartPainter::paintHeader(QPainter& p, const ChartModel& model, const Viewp
   const LabelColumns cols = labelColumns(lw);
   p.fillRect(QRectF(0, 0, lw, headerHeight), s_.headerBand);
   const double h = headerHeight - 1;
-  drawCellText(p, qs(msg(Msg::task)), QRectF(cols.nameX, 0, cols.nameW, h), s_.head11, s_.muted);
-  drawCellText(p, qs(msg(Msg::status)), QRectF(cols.statusX, 0, statusWidth, h), s_.head11, s_.muted);
-  drawCellText(p, qs(msg(Msg::start)), QRectF(cols.startX, 0, dateWidth, h), s_.head11, s_.muted);
-  drawCellText(p, qs(msg(Msg::end)), QRectF(cols.endX, 0, dateWidth, h), s_.head11, s_.muted);
-  drawCellText(p, qs(msg(Msg::duration)), QRectF(cols.durX, 0, durationWidth, h), s_.head11, s_.muted);
-  drawCellText(p, QStringLiteral("%"), QRectF(cols.progressX, 0, progressWidth, h), s_.head11, s_.muted);
+  cellText(p, qs(msg(Msg::task)), QRectF(cols.nameX, 0, cols.nameW, h), s_.head11, s_.muted);
+  cellText(p, qs(msg(Msg::status)), QRectF(cols.statusX, 0, statusWidth, h), s_.head11, s_.muted);
+  cellText(p, qs(msg(Msg::start)), QRectF(cols.startX, 0, dateWidth, h), s_.head11, s_.muted);
+  cellText(p, qs(msg(Msg::end)), QRectF(cols.endX, 0, dateWidth, h), s_.head11, s_.muted);
+  cellText(p, qs(msg(Msg::duration)), QRectF(cols.durX, 0, durationWidth, h), s_.head11, s_.muted);
+  cellText(p, QStringLiteral("%"), QRectF(cols.progressX, 0, progressWidth, h), s_.head11, s_.muted);
   p.fillRect(QRectF(lw - 1, 0, 1, headerHeight), s_.border);
   p.fillRect(QRectF(0, headerHeight - 1, headWidth, 1), s_.border);
   p.restore();

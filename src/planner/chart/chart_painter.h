@@ -5,6 +5,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QStaticText>
+#include <QString>
+#include <memory>
+#include <unordered_map>
+#include <array>
 #include <optional>
 
 #include "app/app_state.h"
@@ -40,6 +46,9 @@ class ChartPainter {
   void paintLabels(QPainter& p, const ChartModel& model, const chart::Viewport& v,
                    const ChartMarks& marks) const;
   void paintHeader(QPainter& p, const ChartModel& model, const chart::Viewport& v) const;
+  // One line of text in a cell, elided with an ellipsis, vertically centred.
+  void cellText(QPainter& p, const QString& text, QRectF box, const QFont& font,
+                const QColor& colour) const;
   void paintFocus(QPainter& p, const ChartModel& model, const chart::Viewport& v,
                   const ChartMarks& marks) const;
 
@@ -49,7 +58,12 @@ class ChartPainter {
         phaseProgress, headerBand;
     QFont cell12, name13, phase12, section11, chevron13, head11, top12, bottom11, today11, empty13,
         marker12;
+    // By enumerator: status colours, their bar tints, priority colours.
+    std::array<QColor, 5> status, statusTint;
+    std::array<QColor, 4> priority;
   } s_;
+  std::unique_ptr<QFontMetricsF> topMetrics_, bottomMetrics_, todayMetrics_;
+  mutable std::unordered_map<QString, QStaticText> textCache_;
 };
 
 }  // namespace bw
