@@ -281,36 +281,53 @@ void Application::start(std::function<void()> ready) {
   persistence_->installHooks();
   state_.subscribe(this, [this](ChangeKind kind) { onChange(kind); });
   persistence_->restoreLastProject([this, ready](RestoredProject restored) {
-    state_.loadDocument(std::move(restored.file), std::move(restored.filePath), restored.touched,
-                        restored.saveStatus);
-    const std::string message = persistence_->takeRestoreMessage();
-    if (!message.empty()) ui_->showToast(message);
-    host_->registerCloseHandler([this](host::PreventClose prevent, std::function<void()> finished) {
-      persistence_->closeRequestHandler(std::move(prevent), std::move(finished));
-    });
-    signals_ = std::make_unique<TerminationSignals>([this] {
-      endSession([this] {
-        host_->destroyWindow();
-        QCoreApplication::quit();
-      });
-    });
-    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-      // The desktop session is ending: the session manager waits until this returns.
-      QObject::connect(gui, &QGuiApplication::commitDataRequest, signals_.get(),
-                       [this](QSessionManager&) {
-                         if (ending_) return;
-                         QEventLoop loop;
-                         auto finished = std::make_shared<bool>(false);
-                         QPointer<QEventLoop> waiting(&loop);
-                         endSession([finished, waiting] {
-                           *finished = true;
-                           if (waiting) waiting->quit();
-                         });
-                         if (!*finished) loop.exec();
-                       }, Qt::DirectConnection);
+    try {
+      finishStart(std::move(restored));
+    } catch (const std::exception& e) {
+      startupFailed(e.what());
+      return;
+    } catch (...) {
+      startupFailed("onbekende fout");
+      return;
     }
     if (ready) ready();
   });
+}
+
+void Application::startupFailed(const std::string& message) {
+  qCCritical(bwUi) << "start-up failed:" << message.c_str();
+  window_->showStartupFailure(qs(message));
+}
+
+void Application::finishStart(RestoredProject restored) {
+  state_.loadDocument(std::move(restored.file), std::move(restored.filePath), restored.touched,
+                      restored.saveStatus);
+  const std::string message = persistence_->takeRestoreMessage();
+  if (!message.empty()) ui_->showToast(message);
+  host_->registerCloseHandler([this](host::PreventClose prevent, std::function<void()> finished) {
+    persistence_->closeRequestHandler(std::move(prevent), std::move(finished));
+  });
+  signals_ = std::make_unique<TerminationSignals>([this] {
+    endSession([this] {
+      host_->destroyWindow();
+      QCoreApplication::quit();
+    });
+  });
+  if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    // The desktop session is ending: the session manager waits until this returns.
+    QObject::connect(gui, &QGuiApplication::commitDataRequest, signals_.get(),
+                     [this](QSessionManager&) {
+                       if (ending_) return;
+                       QEventLoop loop;
+                       auto finished = std::make_shared<bool>(false);
+                       QPointer<QEventLoop> waiting(&loop);
+                       endSession([finished, waiting] {
+                         *finished = true;
+                         if (waiting) waiting->quit();
+                       });
+                       if (!*finished) loop.exec();
+                     }, Qt::DirectConnection);
+  }
 }
 
 }  // namespace bw

@@ -98,6 +98,8 @@ class Application {
 
  private:
   void onChange(ChangeKind kind);
+  void finishStart(RestoredProject restored);
+  void startupFailed(const std::string& message);
   void wireToolbar();
   void installInputRules();
   // Ctrl+S: the focused field applies its change first; an open form must submit.

@@ -186,6 +186,21 @@ void MainWindow::placeInitially() {
   }
 }
 
+void MainWindow::showStartupFailure(const QString& message) {
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->hide();
+  auto* text = new QLabel(message, this);
+  text->setObjectName(QStringLiteral("startup-failure"));
+  text->setWordWrap(true);
+  text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  text->setContentsMargins(16, 16, 16, 16);
+  text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  text->setGeometry(rect());
+  text->show();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(text);
+}
+
 void MainWindow::showToast(const std::string& text) {
   toast_->show(qs(text));
   dragTip_->raise();

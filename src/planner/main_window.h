@@ -61,6 +61,8 @@ class MainWindow : public QWidget {
   void destroyWindow();
   // Centred on the primary screen at 1440 x 900.
   void placeInitially();
+  // After a failure that escaped start-up: the window shows only this text.
+  void showStartupFailure(const QString& message);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

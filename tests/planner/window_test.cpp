@@ -210,6 +210,28 @@ TEST_F(Window, ClosingWritesPendingWorkAndStaysOpenWhenThatFails) {
             "Werk");
 }
 
+// A failure that escapes the start-up sequence leaves only its message in the window.
+TEST_F(Window, StartUpFailureReplacesTheContentByItsMessage) {
+  struct BrokenHost : bwtest::FakeHost {
+    void registerCloseHandler(host::CloseHandler) override {
+      throw std::runtime_error("Het venster kon niet worden voorbereid.");
+    }
+  };
+  auto host = std::make_unique<BrokenHost>();
+  bwtest::FakeHost* raw = host.get();
+  Application app(std::move(host), std::make_unique<bwtest::FakeUi>());
+  app.window().show();
+  bool ready = false;
+  app.start([&] { ready = true; });
+  for (int i = 0; i < 20; ++i) raw->settle();
+  EXPECT_FALSE(ready);
+  auto* text = app.window().findChild<QLabel*>(QStringLiteral("startup-failure"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->isVisible());
+  EXPECT_EQ(text->text(), QStringLiteral("Het venster kon niet worden voorbereid."));
+  EXPECT_FALSE(app.window().chart()->isVisible());
+}
+
 TEST_F(Window, UntouchedSampleClosesWithoutWriting) {
   Started s = startWith();
   s.app->window().setCloseHandler(s.host->closeHandler);
