@@ -19,6 +19,8 @@
 #include "planner/dialogs/forms.h"
 #include "planner/dialogs/modal.h"
 #include "planner/input_rules.h"
+#include "planner/paper/export_dialog.h"
+#include "planner/paper/exports.h"
 #include "planner/termination.h"
 #include "planner/toolbar.h"
 #include "planner/qt_text.h"
@@ -185,6 +187,9 @@ Application::Application(std::unique_ptr<host::HostServices> host, std::unique_p
   if (auto* widgets = dynamic_cast<WidgetUi*>(ui_.get())) widgets->setDialogs(dialogs_.get());
   editor_ = std::make_unique<WindowEditor>(*window_, *dialogs_);
   commands_ = std::make_unique<EditingCommands>(state_, *editor_);
+  exports_ = new Exports(state_, *host_, [this](const std::string& text) { ui_->showToast(text); },
+                         window_.get());
+  exportDialog_ = new ExportDialog(state_, *window_->modal(), *exports_);
   wireToolbar();
   installInputRules();
 }
@@ -201,15 +206,9 @@ void Application::wireToolbar() {
   actions.addMilestone = [this] { commands_->addMilestone(); };
   actions.today = [this] { window_->chart()->scrollToToday(); };
   actions.zoom = [this](ZoomLevel level) { commands_->setZoom(level); };
-  actions.exportPdf = [this] {
-    if (openExportDialog) openExportDialog();
-  };
-  actions.print = [this] {
-    if (openExportDialog) openExportDialog();
-  };
-  actions.exportCsv = [this] {
-    if (exportCsv) exportCsv();
-  };
+  actions.exportPdf = [this] { exportDialog_->open(); };
+  actions.print = [this] { exportDialog_->open(); };
+  actions.exportCsv = [this] { exports_->exportCsvFile(); };
   window_->toolbar()->setActions(std::move(actions));
   window_->chart()->zoomStep = [this](int direction) { commands_->stepZoom(direction); };
   window_->chart()->openTaskDialog = [this](const std::string& id) {

@@ -33,6 +33,8 @@ class DesktopHost : public host::DesktopFileServices {
 };
 
 class EditorDialogs;
+class ExportDialog;
+class Exports;
 class InputRules;
 
 // The screen as the persistence commands see it.
@@ -92,9 +94,8 @@ class Application {
   host::HostServices& host() { return *host_; }
   EditingCommands& commands() { return *commands_; }
   EditorDialogs& dialogs() { return *dialogs_; }
-  // The CSV export and the export dialog, filled in by the printing code.
-  std::function<void()> exportCsv;
-  std::function<void()> openExportDialog;
+  Exports& exports() { return *exports_; }
+  ExportDialog& exportDialog() { return *exportDialog_; }
 
  private:
   void onChange(ChangeKind kind);
@@ -113,6 +114,8 @@ class Application {
   std::unique_ptr<Persistence> persistence_;
   std::unique_ptr<EditorDialogs> dialogs_;
   std::unique_ptr<WindowEditor> editor_;
+  Exports* exports_ = nullptr;             // owned by the window
+  ExportDialog* exportDialog_ = nullptr;   // owned by the modal host
   std::unique_ptr<EditingCommands> commands_;
   std::unique_ptr<class TerminationSignals> signals_;
   bool ending_ = false;

@@ -565,6 +565,11 @@ std::string upperCase(std::string_view utf8) {
 }
 
 std::string renderPdf(const ProjectFile& file, const PrintSettings& settings) {
+  return *renderPdf(file, settings, {});
+}
+
+std::optional<std::string> renderPdf(const ProjectFile& file, const PrintSettings& settings,
+                                     const std::function<bool(std::size_t, std::size_t)>& onPage) {
   const PrintPlan plan = buildPrintPlan(file, settings);
   const IsoDate today = todayIso();
   Pdf pdf;
@@ -589,9 +594,11 @@ std::string renderPdf(const ProjectFile& file, const PrintSettings& settings) {
   }
 
   PageDrawer drawer(pdf, file, lookup, logo, today);
+  std::size_t done = 0;
   for (const PrintPage& page : plan.pages) {
     pdf.addPage(page.paperWidth, page.paperHeight);
     drawer.draw(page);
+    if (onPage && !onPage(++done, plan.pages.size())) return std::nullopt;
   }
   return pdf.bytes();
 }

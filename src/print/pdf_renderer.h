@@ -3,6 +3,8 @@
 // millimetres with the standard Helvetica fonts (WinAnsi encoding; a character outside it
 // prints as "?").
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,10 @@ namespace bw {
 // The PDF bytes for the document under the given print settings.
 std::string renderPdf(const ProjectFile& file, const PrintSettings& settings);
 inline std::string renderPdf(const ProjectFile& file) { return renderPdf(file, file.print); }
+// The same, reporting each finished page (done, total); when the report answers false the
+// rendering stops and gives none.
+std::optional<std::string> renderPdf(const ProjectFile& file, const PrintSettings& settings,
+                                     const std::function<bool(std::size_t, std::size_t)>& onPage);
 
 // Every run of white space (line breaks and tabs included) becomes one space; the ends are
 // trimmed.

@@ -436,12 +436,14 @@ TEST_F(Editing, ToolbarTextsStatesAndMenu) {
   QTest::mousePress(window().chart()->viewport(), Qt::LeftButton, {}, QPoint(700, 400));
   QTest::mouseRelease(window().chart()->viewport(), Qt::LeftButton, {}, QPoint(700, 400));
   EXPECT_FALSE(bar.menuOpen());
-  int csv = 0;
-  app->exportCsv = [&] { ++csv; };
+  host->calls.clear();
   QTest::mouseClick(exportButton, Qt::LeftButton);
   QTest::mouseClick(button(bar.menuPopup(), QStringLiteral("CSV")), Qt::LeftButton);
-  EXPECT_EQ(csv, 1);
+  settle();
   EXPECT_FALSE(bar.menuOpen());
+  ASSERT_FALSE(host->calls.empty());
+  EXPECT_EQ(host->calls[0].op, "saveFileDialog");
+  EXPECT_EQ(host->calls[0].path, "Exporteren");
 }
 
 // From an empty new project, with the toolbar and the forms only: a phase, three linked tasks and

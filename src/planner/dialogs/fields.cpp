@@ -122,7 +122,9 @@ void DateField::openCalendar() {
 
 // ---- number ----
 
-NumberField::NumberField(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+NumberField::NumberField(const QString& text, QWidget* parent, double minimum, double maximum,
+                         double step)
+    : QLineEdit(text, parent), minimum_(minimum), maximum_(maximum), step_(step) {
   setProperty("class", QStringLiteral("field"));
   setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 }
@@ -131,10 +133,11 @@ void NumberField::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
     bool ok = false;
     const double value = text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    const double base = ok ? std::round(value) : 0;
-    const double next = std::clamp(base + (event->key() == Qt::Key_Up ? 1 : -1), 0.0, 100.0);
-    setText(QString::number(static_cast<int>(next)));
+    const double base = ok ? value : minimum_;
+    const double next = std::clamp(base + (event->key() == Qt::Key_Up ? step_ : -step_), minimum_, maximum_);
+    setText(QString::number(next, 'g', 10));
     event->accept();
+    emit stepped();
     return;
   }
   QLineEdit::keyPressEvent(event);

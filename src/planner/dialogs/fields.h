@@ -44,14 +44,22 @@ class DateField : public QWidget {
   QToolButton* button_;
 };
 
-// Keeps the typed text (12.5 stays 12.5); Up and Down step by one within 0 to 100.
+// Keeps the typed text (12.5 stays 12.5); Up and Down step within the bounds.
 class NumberField : public QLineEdit {
   Q_OBJECT
  public:
-  explicit NumberField(const QString& text, QWidget* parent = nullptr);
+  explicit NumberField(const QString& text, QWidget* parent = nullptr, double minimum = 0,
+                       double maximum = 100, double step = 1);
+
+ signals:
+  // Up or Down changed the value.
+  void stepped();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  double minimum_, maximum_, step_;
 };
 
 // A choice list of (stored value, shown text).

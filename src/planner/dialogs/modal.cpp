@@ -82,7 +82,7 @@ ModalHost::ModalHost(QWidget* modalRoot) : QObject(modalRoot), root_(modalRoot) 
 }
 
 DialogPanel* ModalHost::openDialog(const QString& title, QWidget* body, QWidget* actions,
-                                   Submit submit, int width) {
+                                   Submit submit, int width, int height) {
   if (panel_) {
     panel_->hide();
     panel_->deleteLater();
@@ -90,6 +90,7 @@ DialogPanel* ModalHost::openDialog(const QString& title, QWidget* body, QWidget*
   }
   submit_ = std::move(submit);
   width_ = width;
+  height_ = height;
   auto* panel = new DialogPanel(root_);
   panel->setAccessibleName(title);
   auto* shadow = new QGraphicsDropShadowEffect(panel);
@@ -156,7 +157,8 @@ DialogPanel* ModalHost::openDialog(const QString& title, QWidget* body, QWidget*
 void ModalHost::place() {
   if (!panel_) return;
   const QSize window = root_->size();
-  const int w = std::max(0, std::min(width_, window.width() - 32));
+  // A form keeps 16 pixels to the window's edges; the tall export dialog 12.
+  const int w = std::max(0, std::min(width_, window.width() - (height_ > 0 ? 24 : 32)));
   QLayout* layout = panel_->layout();
   layout->activate();
   // The body's own height at this width decides the panel's height, up to the window's.
@@ -169,7 +171,7 @@ void ModalHost::place() {
   const int heading = panel_->findChild<QLabel*>(QStringLiteral("dialog-title"))->sizeHint().height();
   QWidget* actions = panel_->findChild<QWidget*>(QStringLiteral("dialog-actions"));
   const int actionsHeight = actions ? actions->sizeHint().height() + 14 : 0;
-  const int wanted = 16 + heading + 14 + bodyHeight + actionsHeight + 14 + 2;
+  const int wanted = height_ > 0 ? height_ : 16 + heading + 14 + bodyHeight + actionsHeight + 14 + 2;
   const int h = std::min(wanted, std::max(0, window.height() - 48));
   panel_->setGeometry((window.width() - w) / 2, (window.height() - h) / 2, w, h);
 }

@@ -31,8 +31,10 @@ class ModalHost : public QObject {
   // Shows the dialog, replacing any open one; `submit` may be empty (a dialog without a
   // submit of its own). The focus goes to the first field. `width` is the panel's width when
   // the window is wide enough.
+  // `height`, when given, is the panel's height when the window is tall enough (a dialog whose
+  // body fills the space it is given); otherwise the body's own height decides.
   DialogPanel* openDialog(const QString& title, QWidget* body, QWidget* actions, Submit submit,
-                          int width = 560);
+                          int width = 560, int height = 0);
   void closeDialog();
   bool isDialogOpen() const { return panel_ != nullptr; }
   // True when there is no submit; otherwise its result.
@@ -59,6 +61,7 @@ class ModalHost : public QObject {
   QPointer<QScrollArea> scroll_;
   Submit submit_;
   int width_ = 560;
+  int height_ = 0;
 };
 
 // True when the widget takes typed text or is a choice list: Enter there submits a form, and

@@ -1,0 +1,342 @@
+#include "planner/paper/export_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "document/messages.h"
+#include "document/numbers.h"
+#include "document/validation.h"
+#include "planner/dialogs/fields.h"
+#include "planner/dialogs/forms.h"
+#include "planner/dialogs/modal.h"
+#include "planner/paper/exports.h"
+#include "planner/paper/print_preview.h"
+#include "planner/qt_text.h"
+#include "print/layout.h"
+#include "print/print_pages.h"
+
+namespace bw {
+namespace {
+
+QString m(Msg key) { return qs(msg(key)); }
+
+template <typename Enum, std::size_t N>
+Enum fromText(const std::array<Enum, N>& values, const std::string& text, Enum fallback) {
+  for (Enum v : values) {
+    if (toText(v) == text) return v;
+  }
+  return fallback;
+}
+
+constexpr std::array<PageOrientation, 3> kOrientations = {
+    PageOrientation::automatic, PageOrientation::landscape, PageOrientation::portrait};
+constexpr std::array<FitMode, 5> kFits = {FitMode::automatic, FitMode::width, FitMode::height,
+                                          FitMode::actual, FitMode::custom};
+constexpr std::array<MarginSize, 3> kMargins = {MarginSize::small, MarginSize::normal, MarginSize::large};
+constexpr std::array<MultiPageMode, 3> kMultiPage = {MultiPageMode::off, MultiPageMode::automatic,
+                                                     MultiPageMode::manual};
+
+std::string numberText(double v) {
+  std::string s = QString::number(v, 'g', 10).toStdString();
+  return s;
+}
+
+// A label that toggles its check box when clicked.
+class ClickLabel : public QLabel {
+ public:
+  ClickLabel(const QString& text, QWidget* parent, std::function<void()> onClick)
+      : QLabel(text, parent), onClick_(std::move(onClick)) {}
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QLabel::mouseReleaseEvent(event);
+    if (onClick_) onClick_();
+  }
+
+ private:
+  std::function<void()> onClick_;
+};
+
+// A labelled control: the label above it, 3 apart.
+QWidget* exportField(const QString& label, QWidget* control, QWidget* parent) {
+  auto* field = new QWidget(parent);
+  field->setObjectName(QStringLiteral("export-field"));
+  auto* column = new QVBoxLayout(field);
+  column->setContentsMargins(0, 8, 0, 0);
+  column->setSpacing(3);
+  auto* text = new QLabel(label, field);
+  text->setProperty("class", QStringLiteral("export-label"));
+  text->setBuddy(control);
+  control->setAccessibleName(label);
+  control->setParent(field);
+  control->setFixedHeight(28);
+  control->setMinimumWidth(0);
+  if (auto* choice = qobject_cast<QComboBox*>(control)) {
+    choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    choice->setMinimumContentsLength(8);
+  }
+  column->addWidget(text);
+  column->addWidget(control);
+  return field;
+}
+
+}  // namespace
+
+double readScaleField(const std::string& text) {
+  const double v = parseNumericText(text);
+  if (!std::isfinite(v) || v == 0) return 100;
+  return std::clamp(v, 25.0, 400.0);
+}
+
+int readPagesField(const std::string& text) {
+  const double v = parseNumericText(text);
+  if (!std::isfinite(v) || v == 0) return 1;
+  return static_cast<int>(std::clamp(roundHalfUp(v), 1.0, 24.0));
+}
+
+ExportDialog::ExportDialog(AppState& state, ModalHost& modal, Exports& exports)
+    : QObject(&modal), state_(state), modal_(modal), exports_(exports) {}
+
+bool ExportDialog::isOpen() const { return panel_ && modal_.panel() == panel_; }
+
+void ExportDialog::open() {
+  working_ = state_.file.print;
+  auto* body = new QWidget;
+  body->setObjectName(QStringLiteral("export-layout"));
+  auto* columns = new QHBoxLayout(body);
+  columns->setContentsMargins(0, 0, 0, 0);
+  columns->setSpacing(14);
+
+  // The fields column.
+  auto* fieldsScroll = new QScrollArea(body);
+  fieldsScroll->setObjectName(QStringLiteral("export-fields"));
+  fieldsScroll->setFrameShape(QFrame::NoFrame);
+  fieldsScroll->setWidgetResizable(true);
+  fieldsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fieldsScroll->setFixedWidth(280);
+  auto* fields = new QWidget(fieldsScroll);
+  auto* list = new QVBoxLayout(fields);
+  list->setContentsMargins(0, 0, 4, 0);
+  list->setSpacing(0);
+
+  auto* recommend = new QFrame(fields);
+  recommend->setObjectName(QStringLiteral("recommend"));
+  auto* recColumn = new QVBoxLayout(recommend);
+  recColumn->setContentsMargins(10, 8, 10, 8);
+  recColumn->setSpacing(0);
+  auto* recHeading = new QLabel(m(Msg::recommended), recommend);
+  recHeading->setObjectName(QStringLiteral("recommend-heading"));
+  recommendation_ = new QLabel(recommend);
+  recommendation_->setObjectName(QStringLiteral("recommend-text"));
+  recommendation_->setWordWrap(true);
+  auto* useButton = makeButton(m(Msg::useRecommendation), QString(), recommend);
+  recColumn->addWidget(recHeading);
+  recColumn->addSpacing(4);
+  recColumn->addWidget(recommendation_);
+  recColumn->addSpacing(8);
+  recColumn->addWidget(useButton, 0, Qt::AlignLeft);
+  list->addWidget(recommend);
+
+  const auto choices = [](auto values, auto label) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (auto v : values) out.emplace_back(std::string(toText(v)), label(v));
+    return out;
+  };
+  std::vector<std::pair<std::string, std::string>> papers;
+  for (PaperSize p : paperSizeList) papers.emplace_back(std::string(toText(p)), std::string(toText(p)));
+  paper_ = new ChoiceField(papers, std::string(toText(working_.paperSize)));
+  orientation_ = new ChoiceField(choices(kOrientations, [](PageOrientation o) {
+                                   return std::string(o == PageOrientation::automatic ? msg(Msg::orientationAuto)
+                                                      : o == PageOrientation::landscape ? msg(Msg::landscape)
+                                                                                        : msg(Msg::portrait));
+                                 }),
+                                 std::string(toText(working_.orientation)));
+  fit_ = new ChoiceField(choices(kFits, [](FitMode f) {
+                           switch (f) {
+                             case FitMode::automatic: return std::string(msg(Msg::fitAuto));
+                             case FitMode::width: return std::string(msg(Msg::fitWidth));
+                             case FitMode::height: return std::string(msg(Msg::fitHeight));
+                             case FitMode::actual: return std::string(msg(Msg::fitActual));
+                             case FitMode::custom: return std::string(msg(Msg::fitCustom));
+                           }
+                           return std::string();
+                         }),
+                         std::string(toText(working_.fitMode)));
+  scale_ = new NumberField(qs(numberText(working_.customScale)), nullptr, 25, 400, 5);
+  margins_ = new ChoiceField(choices(kMargins, [](MarginSize s) {
+                               return std::string(s == MarginSize::small ? msg(Msg::marginSmall)
+                                                  : s == MarginSize::normal ? msg(Msg::marginNormal)
+                                                                            : msg(Msg::marginLarge));
+                             }),
+                             std::string(toText(working_.margins)));
+  multiPage_ = new ChoiceField(choices(kMultiPage, [](MultiPageMode s) {
+                                 return std::string(s == MultiPageMode::off ? msg(Msg::splitOff)
+                                                    : s == MultiPageMode::automatic ? msg(Msg::splitAuto)
+                                                                                    : msg(Msg::splitManual));
+                               }),
+                               std::string(toText(working_.multiPage)));
+  pages_ = new NumberField(QString::number(working_.horizontalPages), nullptr, 1, 24, 1);
+  // The check box with its text to the right, wrapping in the narrow column.
+  auto* checkRow = new QWidget(fields);
+  checkRow->setObjectName(QStringLiteral("check-row"));
+  auto* checkLine = new QHBoxLayout(checkRow);
+  checkLine->setContentsMargins(0, 0, 0, 0);
+  checkLine->setSpacing(8);
+  fullPage_ = new QCheckBox(checkRow);
+  fullPage_->setAccessibleName(m(Msg::fullPage));
+  fullPage_->setChecked(working_.fullPage);
+  auto* checkText = new ClickLabel(m(Msg::fullPage), checkRow, [this] { fullPage_->toggle(); });
+  checkText->setWordWrap(true);
+  checkText->setBuddy(fullPage_);
+  checkLine->addWidget(fullPage_, 0, Qt::AlignTop);
+  checkLine->addWidget(checkText, 1);
+
+  list->addWidget(exportField(m(Msg::paper), paper_, fields));
+  list->addWidget(exportField(m(Msg::orientation), orientation_, fields));
+  list->addWidget(exportField(m(Msg::fit), fit_, fields));
+  scaleRow_ = exportField(m(Msg::scale), scale_, fields);
+  list->addWidget(scaleRow_);
+  list->addWidget(exportField(m(Msg::margin), margins_, fields));
+  list->addWidget(exportField(m(Msg::splitTimeline), multiPage_, fields));
+  pagesRow_ = exportField(m(Msg::horizontalPages), pages_, fields);
+  list->addWidget(pagesRow_);
+  list->addSpacing(10);
+  list->addWidget(checkRow);
+  list->addSpacing(8);
+  message_ = new ErrorLine(fields);
+  list->addWidget(message_);
+  list->addStretch(1);
+  fieldsScroll->setWidget(fields);
+  columns->addWidget(fieldsScroll);
+
+  // The preview column.
+  auto* previewColumn = new QWidget(body);
+  previewColumn->setObjectName(QStringLiteral("export-preview-wrap"));
+  auto* previewList = new QVBoxLayout(previewColumn);
+  previewList->setContentsMargins(0, 0, 0, 0);
+  previewList->setSpacing(0);
+  auto* previewHeading = new QLabel(m(Msg::preview), previewColumn);
+  previewHeading->setObjectName(QStringLiteral("preview-heading"));
+  caption_ = new QLabel(previewColumn);
+  caption_->setObjectName(QStringLiteral("preview-caption"));
+  preview_ = new PrintPreview(previewColumn);
+  preview_->setAccessibleName(m(Msg::preview));
+  previewList->addWidget(previewHeading);
+  previewList->addSpacing(6);
+  previewList->addWidget(caption_);
+  previewList->addSpacing(10);
+  previewList->addWidget(preview_, 1);
+  columns->addWidget(previewColumn, 1);
+
+  // Actions.
+  auto* actions = new QWidget;
+  actions->setObjectName(QStringLiteral("dialog-actions"));
+  auto* row = new QHBoxLayout(actions);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  row->addStretch(1);
+  auto* close = makeButton(m(Msg::close), QString(), actions);
+  auto* print = makeButton(m(Msg::print), QString(), actions);
+  auto* pdf = makeButton(m(Msg::exportPdfAction), QStringLiteral("primary"), actions);
+  row->addWidget(close);
+  row->addWidget(print);
+  row->addWidget(pdf);
+
+  // A committed change: a choice made, a number field left or stepped, the check box.
+  const auto changed = [this] {
+    commitPrintSettings();
+    refreshPreview();
+  };
+  for (ChoiceField* choice : {paper_, orientation_, fit_, margins_, multiPage_}) {
+    connect(choice, &QComboBox::activated, this, changed);
+  }
+  for (NumberField* number : {scale_, pages_}) {
+    connect(number, &QLineEdit::editingFinished, this, changed);
+    connect(number, &NumberField::stepped, this, changed);
+  }
+  connect(fullPage_, &QCheckBox::toggled, this, changed);
+  connect(useButton, &QPushButton::clicked, this, [this] { useRecommendation(); });
+  connect(close, &QPushButton::clicked, this, [this] { modal_.closeDialog(); });
+  connect(print, &QPushButton::clicked, this, [this] { printFromDialog(); });
+  connect(pdf, &QPushButton::clicked, this, [this] { exportPdfFromDialog(); });
+
+  panel_ = modal_.openDialog(m(Msg::exportSettings), body, actions, {}, 1100, 820);
+  panel_->setProperty("class", QStringLiteral("dialog export-dialog"));
+  refreshPreview();
+  // Once more when the dialog has its final size and the preview area its real width.
+  QTimer::singleShot(0, this, [this] {
+    if (isOpen()) refreshPreview();
+  });
+}
+
+void ExportDialog::readControls() {
+  working_.paperSize = fromText(paperSizeList, paper_->value(), PaperSize::A4);
+  working_.orientation = fromText(kOrientations, orientation_->value(), PageOrientation::automatic);
+  working_.fitMode = fromText(kFits, fit_->value(), FitMode::automatic);
+  working_.margins = fromText(kMargins, margins_->value(), MarginSize::normal);
+  working_.multiPage = fromText(kMultiPage, multiPage_->value(), MultiPageMode::automatic);
+  working_.customScale = readScaleField(scale_->text().toStdString());
+  working_.horizontalPages = readPagesField(pages_->text().toStdString());
+  working_.fullPage = fullPage_->isChecked();
+  scaleRow_->setVisible(working_.fitMode == FitMode::custom);
+  pagesRow_->setVisible(working_.multiPage == MultiPageMode::manual);
+}
+
+void ExportDialog::refreshPreview() {
+  if (!isOpen()) return;
+  readControls();
+  PrintPlan plan = buildPrintPlan(state_.file, working_);
+  message_->setMessage(plan.warning);
+  const PaperRecommendation& r = plan.recommendation;
+  recommendation_->setText(qs(std::string(toText(r.paperSize)) + " " +
+                              std::string(orientationLabel(toText(r.orientation))) + ". " + r.reason));
+  caption_->setText(qs(previewCaption(plan)));
+  preview_->show(state_.file, std::move(plan));
+}
+
+void ExportDialog::commitPrintSettings() {
+  readControls();
+  if (state_.file.print == working_) return;
+  const PrintSettings copy = working_;
+  state_.applyEdit([&](ProjectFile& f) { f.print = copy; });
+}
+
+void ExportDialog::useRecommendation() {
+  readControls();
+  const PrintPlan plan = buildPrintPlan(state_.file, working_);
+  paper_->setCurrentIndex(paper_->findData(qs(toText(plan.recommendation.paperSize))));
+  orientation_->setCurrentIndex(orientation_->findData(qs(toText(plan.recommendation.orientation))));
+  commitPrintSettings();
+  refreshPreview();
+}
+
+void ExportDialog::printFromDialog() {
+  if (const Validation problem = validateProject(state_.file.project)) {
+    message_->setMessage(*problem);
+    return;
+  }
+  commitPrintSettings();
+  exports_.print();
+}
+
+void ExportDialog::exportPdfFromDialog() {
+  if (const Validation problem = validateProject(state_.file.project)) {
+    message_->setMessage(*problem);
+    return;
+  }
+  commitPrintSettings();
+  exports_.exportPdf([this](std::optional<std::string> error) {
+    if (error) exports_.reportWriteFailure("PDF export", *error);
+  });
+}
+
+}  // namespace bw

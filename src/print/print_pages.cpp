@@ -1,0 +1,314 @@
+#include "print/print_pages.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+#include "document/logo.h"
+#include "document/messages.h"
+#include "print/timescale.h"
+#include "timeline/palette.h"
+
+namespace bw {
+namespace {
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QColor qcolor(std::string_view hex, int alpha = 255) {
+  const Rgb c = parseColour(hex);
+  return QColor(c.r, c.g, c.b, alpha);
+}
+
+QString interfaceFamily() {
+  static const QString family = [] {
+    return QFontDatabase::families().contains(QStringLiteral("Segoe UI"))
+               ? QStringLiteral("Segoe UI")
+               : QGuiApplication::font().family();
+  }();
+  return family;
+}
+
+// Draws in millimetres on a painter whose units are device units.
+class Sheet {
+ public:
+  Sheet(QPainter& p, double k) : p_(p), k_(k) {}
+  QRectF r(double x, double y, double w, double h) const { return QRectF(x * k_, y * k_, w * k_, h * k_); }
+  void fill(double x, double y, double w, double h, const QColor& c) const {
+    if (w <= 0 || h <= 0) return;
+    p_.fillRect(r(x, y, w, h), c);
+  }
+  void rounded(double x, double y, double w, double h, double radius, const QColor& c) const {
+    if (w <= 0 || h <= 0) return;
+    QPainterPath path;
+    const double rad = std::min({radius, w / 2, h / 2}) * k_;
+    path.addRoundedRect(r(x, y, w, h), rad, rad);
+    p_.fillPath(path, c);
+  }
+  QFont font(double points, int weight = 400, double letterSpacingEm = 0) const {
+    // Points of the page, whatever the painter's device: 1 pt = 25.4 / 72 mm.
+    QFont sized(interfaceFamily());
+    sized.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 25.4 / 72 * k_))));
+    sized.setWeight(static_cast<QFont::Weight>(weight));
+    if (letterSpacingEm != 0) {
+      sized.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacingEm * points * 25.4 / 72 * k_);
+    }
+    return sized;
+  }
+  // One line, vertically centred in the box, clipped at the box.
+  void text(const QString& s, double x, double y, double w, double h, const QFont& f, const QColor& c,
+            Qt::Alignment align = Qt::AlignLeft, bool clip = true) const {
+    if (s.isEmpty()) return;
+    p_.save();
+    if (clip) p_.setClipRect(r(x, y, w, h), Qt::IntersectClip);
+    p_.setFont(f);
+    p_.setPen(c);
+    p_.drawText(r(x, y, clip ? std::max(w, 0.0) : w + 1000, h),
+                static_cast<int>(align | Qt::AlignVCenter | Qt::TextSingleLine), s);
+    p_.restore();
+  }
+  double textWidth(const QString& s, const QFont& f) const {
+    return QFontMetricsF(f, p_.device()).horizontalAdvance(s) / k_;
+  }
+  QPainter& painter() const { return p_; }
+  double k() const { return k_; }
+
+ private:
+  QPainter& p_;
+  double k_;
+};
+
+}  // namespace
+
+std::string printRowLabel(const DocumentIndex& index, const RowRef& row) {
+  switch (row.kind) {
+    case RowKind::section: return std::string(msg(Msg::milestones));
+    case RowKind::phase: {
+      auto p = index.phases.find(row.id);
+      return p == index.phases.end() ? std::string() : qs(p->second->name).toUpper().toStdString();
+    }
+    case RowKind::task: {
+      auto t = index.tasks.find(row.id);
+      return t == index.tasks.end() ? std::string() : t->second->name;
+    }
+    case RowKind::milestone: {
+      auto m = index.milestones.find(row.id);
+      return m == index.milestones.end() ? std::string() : m->second->name;
+    }
+  }
+  return {};
+}
+
+PrintContext makePrintContext(const ProjectFile& file) {
+  PrintContext c;
+  c.file = &file;
+  c.index = indexDocument(file);
+  c.today = todayIso();
+  if (!file.project.logo.empty()) c.logo = renderLogo(file.project.logo.view(), 512);
+  return c;
+}
+
+double previewScale(double paperWidthMm, double available) {
+  return std::min(1.0, std::max(0.12, (available - 28) / (paperWidthMm * kPixelsPerMm)));
+}
+
+std::string previewCaption(const PrintPlan& plan) {
+  return std::string(toText(plan.settings.paperSize)) + " · " +
+         std::string(orientationLabel(toText(plan.orientation))) + " · " +
+         pagesLabel(static_cast<long long>(plan.pages.size())) + " · " + std::string(msg(Msg::scale)) +
+         " " + std::to_string(plan.scalePercent) + "%";
+}
+
+void renderPrintPage(QPainter& painter, const PrintContext& ctx, const PrintPage& page, double k) {
+  const ProjectFile& file = *ctx.file;
+  const ProjectInfo& project = file.project;
+  const Sheet s(painter, k);
+  const double m = page.margin;
+  const double W = page.paperWidth;
+  const QColor muted = qcolor(Palette::muted);
+  const QColor text = qcolor(Palette::text);
+  painter.save();
+  painter.setClipRect(s.r(0, 0, W, page.paperHeight));
+  s.fill(0, 0, W, page.paperHeight, Qt::white);
+
+  // Header: logo on page 1, the text block, the period at the right end.
+  {
+    double x = m;
+    const double top = m;
+    const double h = page.headerHeight;
+    if (page.showLogo && !ctx.logo.isNull()) {
+      const double lh = 12;
+      const double lw = std::min(28.0, lh * ctx.logo.width() / std::max(1, ctx.logo.height()));
+      // Fitted inside lw x lh without distortion.
+      const double scale = std::min(lw / ctx.logo.width(), lh / ctx.logo.height());
+      const double iw = ctx.logo.width() * scale;
+      const double ih = ctx.logo.height() * scale;
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      painter.drawImage(s.r(x + (lw - iw) / 2, top + (h - ih) / 2, iw, ih), ctx.logo);
+      x += lw + 3;
+    }
+    const std::string period =
+        page.number == 1 ? formatDate(project.startDate) + " – " + formatDate(project.endDate)
+                         : formatDate(page.sliceStart) + " – " + formatDate(page.sliceEnd);
+    const QFont small = s.font(8);
+    const QString periodText = qs(period);
+    const double periodW = s.textWidth(periodText, small);
+    s.text(periodText, W - m - periodW, top, periodW, h, small, muted, Qt::AlignLeft, false);
+    // The text block: lines stacked and centred as a whole.
+    struct Line {
+      QString text;
+      QFont font;
+      QColor colour;
+      double height;
+    };
+    std::vector<Line> lines;
+    const QFont heading = s.font(12, 700);
+    const double smallLine = 8 * 25.4 / 72 * 1.35;
+    if (page.number == 1 && !project.company.empty()) {
+      lines.push_back({qs(project.company), small, muted, smallLine});
+    }
+    lines.push_back({project.name.empty() ? qs(msg(Msg::unnamed)) : qs(project.name), heading, text,
+                     12 * 25.4 / 72 * 1.35});
+    if (page.number == 1) {
+      std::string details = projectLabel(project.projectNumber);
+      if (!project.address.empty()) details += " · " + project.address;
+      lines.push_back({qs(details), small, muted, smallLine});
+    }
+    double total = 0;
+    for (const Line& l : lines) total += l.height;
+    double y = top + (h - total) / 2;
+    const double blockW = std::max(0.0, W - m - periodW - 3 - x);
+    for (const Line& l : lines) {
+      s.text(l.text, x, y, blockW, l.height, l.font, l.colour);
+      y += l.height;
+    }
+  }
+
+  // Timescale.
+  const double chartW = page.chartWidth;
+  const double scaleTop = m + page.headerHeight;
+  const double scaleH = page.scaleHeight;
+  const QColor line = qcolor("#d5dae0");
+  s.fill(m, scaleTop, page.labelWidth + chartW, scaleH, qcolor(Palette::headerBand));
+  s.text(qs(msg(Msg::task)), m + 1.5, scaleTop, page.labelWidth - 3, scaleH, s.font(8, 650), text);
+  s.fill(m + page.labelWidth - 0.2, scaleTop, 0.2, scaleH, line);
+  for (const ScaleBand& band : printScaleBands(page)) {
+    if (band.label.empty()) continue;
+    const double bx = page.chartLeft + band.x;
+    const double by = scaleTop + (band.level == 0 ? 0 : scaleH / 2);
+    const QFont f = band.level == 0 ? s.font(7, 650) : s.font(7);
+    s.text(qs(band.label), bx + 0.6, by, std::max(0.0, band.width - 0.6), scaleH / 2, f,
+           band.level == 0 ? qcolor("#243040") : muted);
+  }
+  // The border, inside the box.
+  s.fill(m, scaleTop, page.labelWidth + chartW, 0.2, line);
+  s.fill(m, scaleTop + scaleH - 0.2, page.labelWidth + chartW, 0.2, line);
+  s.fill(m, scaleTop, 0.2, scaleH, line);
+  s.fill(m + page.labelWidth + chartW - 0.2, scaleTop, 0.2, scaleH, line);
+
+  // Body: month lines, weekend marks, today line, then the rows.
+  const double bodyTop = scaleTop + scaleH;
+  const double rh = page.rowHeight;
+  const double bodyH = std::max(rh, static_cast<double>(page.rows.size()) * rh);
+  const double cl = page.chartLeft;
+  const double dw = page.dayWidth;
+  {
+    const QColor monthLine = qcolor("#c5ccd4");
+    const QColor weekend = qcolor("#1f4e79", 0x0f);
+    IsoDate d = page.sliceStart;
+    for (int i = 0; i < page.dayCount; ++i, d = addDays(d, 1)) {
+      if (i > 0 && d.day() == 1) s.fill(cl + i * dw, bodyTop, 0.15, bodyH, monthLine);
+      if (isWeekend(d)) s.fill(cl + i * dw, bodyTop, dw, bodyH, weekend);
+    }
+    const int t = daysBetween(page.sliceStart, ctx.today);
+    if (t >= 0 && t < page.dayCount) s.fill(cl + t * dw, bodyTop, 0.35, bodyH, qcolor(Palette::today));
+  }
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const QColor border = qcolor("#e6e9ed");
+  for (std::size_t i = 0; i < page.rows.size(); ++i) {
+    const RowRef& row = page.rows[i];
+    const double y = bodyTop + static_cast<double>(i) * rh;
+    QColor labelBg = Qt::white;
+    if (row.kind == RowKind::phase) labelBg = qcolor(Palette::phaseRow);
+    if (row.kind == RowKind::section) labelBg = qcolor(Palette::sectionRow);
+    s.fill(m, y, page.labelWidth, rh, labelBg);
+    const QFont label = row.kind == RowKind::phase ? s.font(8, 650, 0.03) : s.font(8);
+    s.text(qs(printRowLabel(ctx.index, row)), m + 1.5, y, page.labelWidth - 3, rh, label, text);
+    switch (row.kind) {
+      case RowKind::phase: {
+        auto summary = ctx.index.summaries.find(row.id);
+        if (summary == ctx.index.summaries.end() || !summary->second) break;
+        if (auto span = printBarSpan(page, summary->second->start, summary->second->end)) {
+          s.rounded(cl + span->x, y + 1.6, span->w, 2.2, 0.4, qcolor("#8ea0b0"));
+        }
+        break;
+      }
+      case RowKind::task: {
+        auto t = ctx.index.tasks.find(row.id);
+        if (t == ctx.index.tasks.end()) break;
+        const Task& task = *t->second;
+        if (auto span = printBarSpan(page, task.startDate, task.endDate)) {
+          const std::string_view status = Palette::status(task.status);
+          const QRectF bar = s.r(cl + span->x, y + 1.6, span->w, 3);
+          QPainterPath path;
+          const double rad = std::min({0.4 * k, bar.width() / 2, bar.height() / 2});
+          path.addRoundedRect(bar, rad, rad);
+          painter.fillPath(path, qcolor(tintColor(status, 0.35)));
+          if (task.progress > 0) {
+            painter.save();
+            painter.setClipPath(path, Qt::IntersectClip);
+            painter.fillRect(QRectF(bar.x(), bar.y(), bar.width() * task.progress / 100.0, bar.height()),
+                             qcolor(status));
+            painter.restore();
+          }
+        }
+        break;
+      }
+      case RowKind::milestone: {
+        auto ms = ctx.index.milestones.find(row.id);
+        if (ms == ctx.index.milestones.end()) break;
+        if (!clipToSlice(page.rangeStart, page.dayStart, page.dayCount, ms->second->date, ms->second->date)) {
+          break;
+        }
+        const double cx = cl + daysBetween(page.sliceStart, ms->second->date) * dw + dw / 2;
+        const double cy = y + rh / 2;
+        painter.save();
+        painter.translate(cx * k, cy * k);
+        painter.rotate(45);
+        const double half = 1.3 * k;
+        painter.fillRect(QRectF(-half, -half, 2 * half, 2 * half), qcolor(Palette::milestone));
+        painter.restore();
+        break;
+      }
+      case RowKind::section: break;
+    }
+    s.fill(m, y + rh - 0.15, page.labelWidth + chartW, 0.15, border);
+  }
+  painter.setRenderHint(QPainter::Antialiasing, false);
+
+  // Footer.
+  {
+    const double fh = 5;
+    const double fy = page.paperHeight - m - fh;
+    const QFont small = s.font(8);
+    const QString left = project.company.empty()
+                             ? qs(msg(Msg::appName))
+                             : qs(project.company + " / " + std::string(msg(Msg::appName)));
+    const QString middle = qs(formatDate(ctx.today));
+    const QString right = qs(pageFooterLabel(page.number, page.pageCount));
+    const double lw = s.textWidth(left, small);
+    const double rw = s.textWidth(right, small);
+    const double mw = s.textWidth(middle, small);
+    s.text(left, m, fy, lw, fh, small, muted, Qt::AlignLeft, false);
+    s.text(right, W - m - rw, fy, rw, fh, small, muted, Qt::AlignLeft, false);
+    // Centred in the space between the two outer texts.
+    const double gapLeft = m + lw;
+    const double gapRight = W - m - rw;
+    s.text(middle, gapLeft + (gapRight - gapLeft - mw) / 2, fy, mw, fh, small, muted, Qt::AlignLeft, false);
+  }
+  painter.restore();
+}
+
+}  // namespace bw
