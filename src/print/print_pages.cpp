@@ -52,9 +52,8 @@ class Sheet {
     QFont sized(interfaceFamily());
     sized.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 25.4 / 72 * k_))));
     sized.setWeight(static_cast<QFont::Weight>(weight));
-    if (letterSpacingEm != 0) {
-      sized.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacingEm * points * 25.4 / 72 * k_);
-    }
+    // Relative spacing: absolute spacing is scaled again on high-resolution printers.
+    if (letterSpacingEm != 0) sized.setLetterSpacing(QFont::PercentageSpacing, 100 + letterSpacingEm * 100);
     return sized;
   }
   // One line, vertically centred in the box, clipped at the box.
