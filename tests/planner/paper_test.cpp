@@ -149,7 +149,7 @@ TEST(PrintPreview, ScaleAndCaption) {
   EXPECT_EQ(previewCaption(plan), "A4 · Liggend · 2 pagina's · Schaal 63%");
   PrintPreview preview;
   preview.resize(640, 500);
-  preview.show(file, plan);
+  preview.showPlan(file, plan);
   EXPECT_EQ(preview.availableWidth(), preview.viewport()->width());
   const double s = previewScale(297, preview.availableWidth());
   EXPECT_DOUBLE_EQ(preview.scale(), s);

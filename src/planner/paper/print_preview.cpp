@@ -20,7 +20,7 @@ int PrintPreview::availableWidth() const {
   return width <= 1 ? 640 : std::max(280, width);
 }
 
-void PrintPreview::show(const ProjectFile& file, PrintPlan plan) {
+void PrintPreview::showPlan(const ProjectFile& file, PrintPlan plan) {
   plan_ = std::move(plan);
   context_ = std::make_unique<PrintContext>(makePrintContext(file));
   layoutStack();

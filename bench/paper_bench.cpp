@@ -1,0 +1,119 @@
+// Paper from the window: refreshing the export dialog's preview (plan and the visible pages at
+// 640 pixels), printing the sample to a PDF-file printer, and the longest stall of the
+// user-interface thread while a large plan's PDF is rendered in the background.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPrinter>
+#include <QTimer>
+
+#include "app/app_state.h"
+#include "document/sample.h"
+#include "planner/paper/exports.h"
+#include "planner/paper/print_preview.h"
+#include "print/layout.h"
+#include "project_generator.h"
+
+namespace {
+
+const bw::ProjectFile& project(int tasks) {
+  static std::map<int, bw::ProjectFile> cache;
+  auto it = cache.find(tasks);
+  if (it == cache.end()) it = cache.emplace(tasks, bwtest::generateProject({tasks, 3, 42})).first;
+  return it->second;
+}
+
+void BM_PreviewRefresh(benchmark::State& state) {
+  bw::ProjectFile file = project(static_cast<int>(state.range(0)));
+  if (state.range(1) == 1) {
+    // About 20 000 pages: every day a column of its own at actual scale over five years.
+    file.print.fitMode = bw::FitMode::actual;
+    file.print.multiPage = bw::MultiPageMode::automatic;
+  }
+  bw::PrintPreview preview;
+  preview.resize(640 + 2, 700);
+  preview.show();
+  QImage target(preview.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  std::size_t pages = 0;
+  for (auto _ : state) {
+    bw::PrintPlan plan = bw::buildPrintPlan(file, file.print);
+    pages = plan.pages.size();
+    preview.showPlan(file, std::move(plan));
+    preview.viewport()->render(&target);
+  }
+  state.counters["pages"] = static_cast<double>(pages);
+}
+BENCHMARK(BM_PreviewRefresh)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
+
+void BM_PrintSampleToPdfPrinter(benchmark::State& state) {
+  const bw::ProjectFile file = bw::sampleProject();
+  for (auto _ : state) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QStringLiteral("/tmp/bw-bench-print.pdf"));
+    benchmark::DoNotOptimize(bw::printPlan(printer, file, bw::buildPrintPlan(file)));
+  }
+}
+BENCHMARK(BM_PrintSampleToPdfPrinter)->Unit(benchmark::kMillisecond);
+
+// A host whose save dialog is cancelled: the export renders and then writes nothing.
+struct CancellingHost : bw::host::HostServices {
+  void appPaths(bw::host::Callback<bw::host::AppPaths>) override {}
+  void fileExists(std::string, bw::host::Callback<bool>) override {}
+  void readTextFile(std::string, bw::host::Callback<std::string>) override {}
+  void writeTextFile(std::string, std::string, bw::host::Callback<bw::host::Done>) override {}
+  void writeBase64File(std::string, std::string, bw::host::Callback<bw::host::Done>) override {}
+  void openFileDialog(bw::host::OpenDialogOptions, bw::host::Callback<std::optional<std::string>>) override {}
+  void saveFileDialog(bw::host::SaveDialogOptions, bw::host::Callback<std::optional<std::string>> done) override {
+    done(bw::host::Answer<std::optional<std::string>>::success(std::nullopt));
+  }
+  void chooseImageFile(bw::host::OpenDialogOptions, std::size_t,
+                       bw::host::Callback<std::optional<bw::host::ChosenImage>>) override {}
+  void setWindowTitle(std::string, bw::host::Callback<bw::host::Done>) override {}
+  void registerCloseHandler(bw::host::CloseHandler) override {}
+  void destroyWindow() override {}
+};
+
+// The export of 10 000 tasks from the window: how long the event loop goes without a turn.
+void BM_PdfExportLongestStall(benchmark::State& state) {
+  bw::AppState app;
+  app.loadDocument(bw::ProjectFile(project(10000)), std::nullopt, true, bw::SaveStatus::saved);
+  CancellingHost host;
+  QWidget window;
+  bw::Exports exports(app, host, {}, &window);
+  double worst = 0;
+  for (auto _ : state) {
+    bool finished = false;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      const qint64 now = clock.nsecsElapsed();
+      longest = std::max(longest, now - last);
+      last = now;
+    });
+    tick.start(1);
+    exports.exportPdf([&](std::optional<std::string>) { finished = true; });
+    while (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    worst = std::max(worst, static_cast<double>(longest) / 1e6);
+  }
+  state.counters["longest_stall_ms"] = worst;
+}
+BENCHMARK(BM_PdfExportLongestStall)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qt(argc, argv);
+  bw::setTodaySource([] { return *bw::IsoDate::parse("2026-12-15"); });
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
