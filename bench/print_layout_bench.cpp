@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <map>
 
 #include "print/layout.h"
@@ -42,6 +44,27 @@ void BM_RowListAndLayout(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BuildPrintPlan)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The 10 000-task project with its period set to 1000-01-01 … 9999-12-31: millions of pages.
+// The plan must cost the same as any other: it holds bands and slices, not pages.
+void BM_PlanOfMillionsOfPages(benchmark::State& state) {
+  bw::ProjectFile f = project(10000);
+  f.project.startDate = *bw::IsoDate::parse("1000-01-01");
+  f.project.endDate = *bw::IsoDate::parse("9999-12-31");
+  std::size_t pages = 0;
+  std::size_t held = 0;
+  for (auto _ : state) {
+    const std::size_t before = mallinfo2().uordblks;
+    const bw::PrintPlan plan = bw::buildPrintPlan(f);
+    held = std::max(held, mallinfo2().uordblks - before);
+    pages = plan.pages.size();
+    // One page from the middle, made on demand.
+    benchmark::DoNotOptimize(plan.pages[pages / 2]);
+  }
+  state.counters["pages"] = static_cast<double>(pages);
+  state.counters["held_MB"] = static_cast<double>(held) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_PlanOfMillionsOfPages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowListAndLayout)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -79,6 +79,12 @@ JsonWriter& JsonWriter::value(std::string_view key, bool flag) {
   return *this;
 }
 
+std::string JsonWriter::take() {
+  std::string piece = std::move(out_);
+  out_.clear();
+  return piece;
+}
+
 std::string JsonWriter::finish() {
   out_ += '\n';
   return std::move(out_);

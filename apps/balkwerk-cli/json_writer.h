@@ -22,6 +22,9 @@ class JsonWriter {
   // Writes single-line objects inside arrays when `compact` is set for the current container.
   JsonWriter& compact(bool on) { compactNext_ = on; return *this; }
   std::string finish();
+  // The text written so far, handed out and forgotten (for writing a long document piece by
+  // piece); the writer goes on where it was.
+  std::string take();
 
  private:
   void item(std::string_view key);

@@ -198,7 +198,7 @@ int run(int argc, char** argv) {
     if (!file) return 1;
     bw::PrintSettings settings = file->print;
     for (const PrintOverride& o : overrides) o(settings);
-    std::cout << bwcli::printPlanJson(bw::buildPrintPlan(*file, settings));
+    bwcli::writePrintPlanJson(bw::buildPrintPlan(*file, settings), std::cout);
     return std::cout.good() ? 0 : 1;
   }
   if (command == "pdf" || command == "csv") {

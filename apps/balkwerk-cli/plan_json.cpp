@@ -1,11 +1,19 @@
 #include "plan_json.h"
 
+#include <sstream>
+
 #include "json_writer.h"
 #include "print/timescale.h"
 
 namespace bwcli {
 
 std::string printPlanJson(const bw::PrintPlan& plan) {
+  std::ostringstream out;
+  writePrintPlanJson(plan, out);
+  return out.str();
+}
+
+void writePrintPlanJson(const bw::PrintPlan& plan, std::ostream& out) {
   JsonWriter w;
   w.beginObject();
   w.value("orientation", bw::toText(plan.orientation));
@@ -79,10 +87,11 @@ std::string printPlanJson(const bw::PrintPlan& plan) {
     }
     w.endArray();
     w.endObject();
+    out << w.take();
   }
   w.endArray();
   w.endObject();
-  return w.finish();
+  out << w.finish();
 }
 
 }  // namespace bwcli

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace bw {
 namespace {
@@ -85,38 +86,28 @@ PrintLayout buildLayout(const TimelineRange& range, std::span<const RowRef> rows
   layout.orientation = orientation;
   layout.paperWidth = c.paperWidth;
   layout.paperHeight = c.paperHeight;
-  const int pageCount = c.pageCount();
-  layout.pages.reserve(static_cast<std::size_t>(pageCount));
+  // The pages are made when they are asked for, from the bands and slices.
+  auto data = std::make_shared<PageList::Data>();
+  PrintPage& p = data->common;
+  p.pageCount = c.pageCount();
+  p.paperWidth = c.paperWidth;
+  p.paperHeight = c.paperHeight;
+  p.margin = c.margin;
+  p.labelWidth = c.labelWidth;
+  p.chartLeft = c.margin + c.labelWidth;
+  p.chartWidth = c.chartWidth;
+  p.rowHeight = c.rowHeight;
+  p.rangeStart = range.start;
+  data->rows.assign(rows.begin(), rows.end());
+  data->bandStart.reserve(c.bands.size() + 1);
   std::size_t rowStart = 0;
-  for (std::size_t b = 0; b < c.bands.size(); ++b) {
-    const auto bandRows = rows.subspan(rowStart, static_cast<std::size_t>(c.bands[b]));
-    rowStart += bandRows.size();
-    for (std::size_t s = 0; s < c.slices.size(); ++s) {
-      const TimeSlice& slice = c.slices[s];
-      PrintPage p;
-      p.number = static_cast<int>(layout.pages.size()) + 1;
-      p.pageCount = pageCount;
-      p.paperWidth = c.paperWidth;
-      p.paperHeight = c.paperHeight;
-      p.margin = c.margin;
-      p.labelWidth = c.labelWidth;
-      p.chartLeft = c.margin + c.labelWidth;
-      p.chartWidth = c.chartWidth;
-      p.dayWidth = slice.dayWidth;
-      p.rowHeight = c.rowHeight;
-      p.rangeStart = range.start;
-      p.dayStart = slice.start;
-      p.dayCount = slice.count;
-      p.rows.assign(bandRows.begin(), bandRows.end());
-      p.headerMode = headerModeFor(slice.dayWidth);
-      p.showLogo = p.number == 1;
-      p.sliceStart = addDays(range.start, slice.start);
-      p.sliceEnd = addDays(range.start, slice.start + slice.count - 1);
-      p.column = static_cast<int>(s);
-      p.band = static_cast<int>(b);
-      layout.pages.push_back(std::move(p));
-    }
+  for (int band : c.bands) {
+    data->bandStart.push_back(rowStart);
+    rowStart += static_cast<std::size_t>(band);
   }
+  data->bandStart.push_back(rowStart);
+  data->slices = c.slices;
+  layout.pages = PageList(std::move(data));
   const int n = static_cast<int>(rows.size());
   layout.readable = readableCore(c, n);
   if (!layout.readable) layout.warning = std::string(kUnreadableWarning);
@@ -273,6 +264,37 @@ std::vector<int> splitRowBands(std::span<const RowRef> rows, int perPage) {
     i += c;
   }
   return bands;
+}
+
+std::size_t PageList::size() const {
+  return data_ ? (data_->bandStart.size() - 1) * data_->slices.size() : 0;
+}
+
+PrintPage PageList::operator[](std::size_t index) const {
+  const Data& d = *data_;
+  const std::size_t columns = d.slices.size();
+  const std::size_t b = index / columns;
+  const std::size_t s = index % columns;
+  const TimeSlice& slice = d.slices[s];
+  PrintPage p = d.common;
+  p.number = static_cast<int>(index) + 1;
+  p.dayWidth = slice.dayWidth;
+  p.dayStart = slice.start;
+  p.dayCount = slice.count;
+  p.rows.assign(d.rows.begin() + static_cast<std::ptrdiff_t>(d.bandStart[b]),
+                d.rows.begin() + static_cast<std::ptrdiff_t>(d.bandStart[b + 1]));
+  p.headerMode = headerModeFor(slice.dayWidth);
+  p.showLogo = index == 0;
+  p.sliceStart = addDays(p.rangeStart, slice.start);
+  p.sliceEnd = addDays(p.rangeStart, slice.start + slice.count - 1);
+  p.column = static_cast<int>(s);
+  p.band = static_cast<int>(b);
+  return p;
+}
+
+PrintPage PageList::at(std::size_t index) const {
+  if (index >= size()) throw std::out_of_range("no such page");
+  return (*this)[index];
 }
 
 double smallestDayWidth(const std::vector<PrintPage>& pages) {

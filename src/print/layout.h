@@ -3,6 +3,8 @@
 // settings, in millimetres. The print pages, the preview, the PDF and the export dialog draw
 // exactly these records and decide nothing about pagination themselves.
 
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,11 +65,59 @@ struct PrintPage {
   int band = 0;
 };
 
+// The pages of a layout, in order: row bands top to bottom, within each band the time slices
+// left to right. The list holds the bands and slices and makes a page when it is asked for, so
+// its memory and the time to build it do not grow with the number of pages (a project period
+// of thousands of years gives millions of pages). Copies share their data.
+class PageList {
+ public:
+  struct Data {
+    PrintPage common;                 // the fields every page shares (no rows)
+    std::vector<RowRef> rows;         // all rows of the document, in order
+    std::vector<std::size_t> bandStart;  // first row of each band, then the end
+    std::vector<TimeSlice> slices;
+  };
+  class Iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = PrintPage;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = PrintPage;
+    Iterator(const PageList* list, std::size_t index) : list_(list), index_(index) {}
+    PrintPage operator*() const { return (*list_)[index_]; }
+    Iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
+
+   private:
+    const PageList* list_;
+    std::size_t index_;
+  };
+
+  PageList() = default;
+  explicit PageList(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
+  std::size_t size() const;
+  bool empty() const { return size() == 0; }
+  // The page at this index (0 is page 1).
+  PrintPage operator[](std::size_t index) const;
+  PrintPage at(std::size_t index) const;
+  PrintPage front() const { return (*this)[0]; }
+  PrintPage back() const { return (*this)[size() - 1]; }
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, size()}; }
+
+ private:
+  std::shared_ptr<const Data> data_;
+};
+
 struct PrintLayout {
   PageOrientation orientation = PageOrientation::landscape;  // never automatic
   double paperWidth = 0;
   double paperHeight = 0;
-  std::vector<PrintPage> pages;  // never empty
+  PageList pages;  // never empty
   bool readable = true;
   std::string warning;
   int dayCount = 1;

@@ -138,15 +138,22 @@ void applyPageSizeRule(QPrinter& printer, const PrintPlan& plan) {
   printer.setColorMode(QPrinter::Color);
 }
 
-bool printPlan(QPrinter& printer, const ProjectFile& file, const PrintPlan& plan) {
+bool printPlan(QPrinter& printer, const ProjectFile& file, const PrintPlan& plan,
+               const std::function<bool(std::size_t, std::size_t)>& onPage) {
   applyPageSizeRule(printer, plan);
   QPainter painter;
   if (!painter.begin(&printer)) return false;
   const PrintContext context = makePrintContext(file);
   const double unitsPerMm = printer.resolution() / 25.4;
-  for (std::size_t i = 0; i < plan.pages.size(); ++i) {
+  const std::size_t total = plan.pages.size();
+  for (std::size_t i = 0; i < total; ++i) {
     if (i > 0) printer.newPage();
     renderPrintPage(painter, context, plan.pages[i], unitsPerMm);
+    if (onPage && !onPage(i + 1, total)) {
+      printer.abort();
+      painter.end();
+      return false;
+    }
   }
   return painter.end();
 }
@@ -159,7 +166,18 @@ void Exports::print() {
   dialog.setWindowTitle(qs(msg(Msg::print)));
   if (dialog.exec() != QDialog::Accepted) return;
   const PrintPlan plan = buildPrintPlan(state_.file);
-  if (!printPlan(printer, state_.file, plan)) qCWarning(bwPrint) << "the printer could not start";
+  // A long job shows its progress and can be stopped; the window keeps answering.
+  QProgressDialog progress(qs(msg(Msg::print)) + QStringLiteral("…"), qs(msg(Msg::cancel)), 0,
+                           static_cast<int>(std::min<std::size_t>(plan.pages.size(), 1 << 30)), window_);
+  progress.setWindowTitle(qs(msg(Msg::print)));
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(400);
+  const bool printed = printPlan(printer, state_.file, plan, [&](std::size_t done, std::size_t) {
+    progress.setValue(static_cast<int>(std::min<std::size_t>(done, 1 << 30)));
+    QCoreApplication::processEvents();
+    return !progress.wasCanceled();
+  });
+  if (!printed && !progress.wasCanceled()) qCWarning(bwPrint) << "the printer could not start";
 }
 
 }  // namespace bw

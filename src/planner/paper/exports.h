@@ -70,7 +70,9 @@ class Exports : public QObject {
 // Sends every page of the plan to the printer: the paper of the plan, margins 0, full colour,
 // one page per sheet. Pages are painted one after another; none is kept as an image. False
 // when the printer could not start.
-bool printPlan(QPrinter& printer, const ProjectFile& file, const PrintPlan& plan);
+// `onPage` (done, total) may stop the job by answering false: the printer then discards it.
+bool printPlan(QPrinter& printer, const ProjectFile& file, const PrintPlan& plan,
+               const std::function<bool(std::size_t, std::size_t)>& onPage = {});
 // The printer's page layout for the plan: its paper in millimetres and margins of 0.
 void applyPageSizeRule(QPrinter& printer, const PrintPlan& plan);
 
