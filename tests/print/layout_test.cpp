@@ -29,6 +29,42 @@ class Layout : public ::testing::Test {
   }
 };
 
+// A period of nine thousand years gives tens of thousands of pages (millions for a large
+// project); each is made when asked for and is the page the bands and slices say, in
+// band-then-column order.
+TEST_F(Layout, PagesOfAHugePeriodAreMadeOnDemand) {
+  ProjectFile f = sampleProject();
+  f.project.startDate = D("1000-01-01");
+  f.project.endDate = D("9999-12-31");
+  f.print.fitMode = FitMode::actual;
+  f.print.orientation = PageOrientation::landscape;
+  const PrintPlan plan = buildPrintPlan(f);
+  const std::size_t count = plan.pages.size();
+  ASSERT_GT(count, 20'000u);
+  ASSERT_GE(plan.rowBands, 2);
+  EXPECT_EQ(count, static_cast<std::size_t>(plan.columns) * static_cast<std::size_t>(plan.rowBands));
+  const PrintPage first = plan.pages.front();
+  const PrintPage last = plan.pages.back();
+  EXPECT_EQ(first.number, 1);
+  EXPECT_TRUE(first.showLogo);
+  EXPECT_EQ(first.sliceStart, computeTimelineRange(f).start);
+  EXPECT_EQ(last.number, static_cast<int>(count));
+  EXPECT_EQ(last.pageCount, static_cast<int>(count));
+  EXPECT_FALSE(last.showLogo);
+  EXPECT_EQ(last.band, plan.rowBands - 1);
+  EXPECT_EQ(last.column, plan.columns - 1);
+  EXPECT_EQ(last.sliceEnd, computeTimelineRange(f).end);
+  // Neighbouring columns meet without a gap; the next band starts again at the first day.
+  const PrintPage a = plan.pages[4];
+  const PrintPage b = plan.pages[5];
+  EXPECT_EQ(addDays(a.sliceEnd, 1), b.sliceStart);
+  const PrintPage nextBand = plan.pages[static_cast<std::size_t>(plan.columns)];
+  EXPECT_EQ(nextBand.band, 1);
+  EXPECT_EQ(nextBand.column, 0);
+  EXPECT_EQ(nextBand.sliceStart, first.sliceStart);
+  EXPECT_THROW(plan.pages.at(count), std::out_of_range);
+}
+
 TEST_F(Layout, SampleUnderDefaults) {
   const ProjectFile f = sampleProject();
   const PrintPlan plan = buildPrintPlan(f);
