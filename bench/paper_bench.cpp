@@ -9,9 +9,13 @@
 #include <QImage>
 #include <QPrinter>
 #include <QTimer>
+#include <malloc.h>
+#include <map>
 
 #include "app/app_state.h"
 #include "document/sample.h"
+#include "planner/dialogs/modal.h"
+#include "planner/paper/export_dialog.h"
 #include "planner/paper/exports.h"
 #include "planner/paper/print_preview.h"
 #include "print/layout.h"
@@ -105,6 +109,42 @@ void BM_PdfExportLongestStall(benchmark::State& state) {
   state.counters["longest_stall_ms"] = worst;
 }
 BENCHMARK(BM_PdfExportLongestStall)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The export dialog opened on the 10 000-task project whose period runs from 1000-01-01 to
+// 9999-12-31 (millions of pages): the time until it shows its preview, and the memory it holds.
+void BM_OpenExportDialogOnMillionsOfPages(benchmark::State& state) {
+  bw::AppState app;
+  bw::ProjectFile f = project(10000);
+  f.project.startDate = *bw::IsoDate::parse("1000-01-01");
+  f.project.endDate = *bw::IsoDate::parse("9999-12-31");
+  app.loadDocument(std::move(f), std::nullopt, true, bw::SaveStatus::saved);
+  CancellingHost host;
+  QWidget window;
+  window.resize(1440, 900);
+  auto* root = new QWidget(&window);
+  root->setObjectName(QStringLiteral("modal-root"));
+  root->resize(1440, 900);
+  window.show();
+  bw::ModalHost modal(root);
+  bw::Exports exports(app, host, {}, &window);
+  bw::ExportDialog dialog(app, modal, exports);
+  std::size_t held = 0;
+  std::size_t pages = 0;
+  for (auto _ : state) {
+    const std::size_t before = mallinfo2().uordblks;
+    dialog.open();
+    QApplication::processEvents();
+    held = std::max(held, mallinfo2().uordblks - before);
+    pages = dialog.preview()->plan()->pages.size();
+    state.PauseTiming();
+    modal.closeDialog();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+  state.counters["pages"] = static_cast<double>(pages);
+  state.counters["held_MB"] = static_cast<double>(held) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_OpenExportDialogOnMillionsOfPages)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
