@@ -1,26 +1,112 @@
 // Balkwerk: the planner window.
+//   balkwerk [BESTAND]    opens the planner, with BESTAND instead of the last project
+//   balkwerk --help | --version
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
-#include <QLoggingCategory>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <cstring>
+#include <iostream>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "host/file_ops.h"
 #include "planner/application.h"
+#include "planner/single_instance.h"
+
+namespace {
+
+constexpr const char* kVersion = "1.0.0";
+constexpr const char* kHelp =
+    "Gebruik: balkwerk [BESTAND]\n"
+    "Balkwerk, de planner voor bouwprojecten.\n"
+    "\n"
+    "  BESTAND         een projectbestand (.bwproj) dat wordt geopend in plaats van het\n"
+    "                  laatste project; draait Balkwerk al, dan opent dat venster het\n"
+    "  -h, --help      deze hulp tonen\n"
+    "  -v, --version   de versie tonen\n";
+
+// Qt asks for the runtime folder and complains on the terminal when the session has none: give
+// it the private folder it would pick itself.
+void ensureRuntimeFolder() {
+  if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) return;
+  const QByteArray folder = "/tmp/runtime-" + QByteArray::number(::getuid());
+  ::mkdir(folder.constData(), 0700);
+  struct stat st {};
+  if (::lstat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+      (st.st_mode & 0077) == 0) {
+    qputenv("XDG_RUNTIME_DIR", folder);
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  std::optional<std::string> file;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
+      std::cout << kHelp;
+      return 0;
+    }
+    if (!std::strcmp(a, "-v") || !std::strcmp(a, "--version")) {
+      std::cout << "balkwerk " << kVersion << "\n";
+      return 0;
+    }
+    if (a[0] == '-' && a[1] != '\0' && std::strcmp(a, "--") != 0) {
+      std::cerr << "balkwerk: onbekende optie: " << a << "\n" << kHelp;
+      return 2;
+    }
+    if (!std::strcmp(a, "--")) {
+      if (i + 1 < argc) file = argv[i + 1];
+      break;
+    }
+    if (file) {
+      std::cerr << "balkwerk: één bestand tegelijk\n" << kHelp;
+      return 2;
+    }
+    file = a;
+  }
+  ensureRuntimeFolder();
+
   QApplication qt(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Balkwerk"));
-  QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+  QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
   QApplication::setOrganizationDomain(QStringLiteral("balkwerk.nl"));
+  QApplication::setDesktopFileName(QStringLiteral("nl.balkwerk.planner"));
   QApplication::setWindowIcon(bw::programIcon());
+  // Qt's own dialogs (files, printing, message boxes) speak Dutch like the rest.
+  bw::installDutchTranslations(qt);
   qt.setStyleSheet(bw::styleSheet());
+
+  // A relative path means the folder the program was started in.
+  std::optional<std::string> absolute;
+  if (file) {
+    absolute = QFileInfo(QString::fromLocal8Bit(file->c_str())).absoluteFilePath().toUtf8().toStdString();
+  }
+  bool handedOver = false;
+  const QString dataFolder = QString::fromStdString(bw::host::roamingDataFolder() + "/" +
+                                                    std::string(bw::host::kApplicationId));
+  std::unique_ptr<bw::SingleInstance> instance = bw::SingleInstance::claim(
+      dataFolder, absolute ? QString::fromStdString(*absolute) : QString(), &handedOver);
+  if (handedOver) return 0;  // the running planner takes it from here
+
   std::unique_ptr<bw::Application> application;
   std::unique_ptr<QLabel> failure;
   try {
     application = std::make_unique<bw::Application>();
     application->window().placeInitially();
     application->window().show();
-    application->start();
+    application->start({}, absolute);
+    if (instance) {
+      bw::Application* app = application.get();
+      instance->onRequest = [app](const QString& path) { app->handleRequest(path.toStdString()); };
+    }
   } catch (const std::exception& e) {
     // A failure that escapes start-up: the window shows its message, and the log has it.
     qCritical("balkwerk: start-up failed: %s", e.what());

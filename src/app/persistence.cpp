@@ -255,23 +255,32 @@ void Persistence::newCommand(std::function<void()> done) {
   });
 }
 
-void Persistence::chooseProjectToOpen(
-    std::function<void(std::optional<std::pair<std::string, std::string>>,
-                       std::optional<std::string>)> done) {
+void Persistence::chooseProjectToOpen(Chosen done) {
   host_.openFileDialog(
       host::OpenDialogOptions{false, std::string(msg(Msg::open)), kProjectFilter},
       [this, done](host::Answer<std::optional<std::string>> answer) {
         if (!answer.ok()) return done(std::nullopt, answer.error);
         if (!*answer.value) return done(std::nullopt, std::nullopt);
-        const std::string path = **answer.value;
-        host_.readTextFile(path, [done, path](host::Answer<std::string> text) {
-          if (!text.ok()) return done(std::nullopt, text.error);
-          done(std::make_pair(std::move(*text.value), path), std::nullopt);
-        });
+        readProjectAt(**answer.value, done);
       });
 }
 
+void Persistence::readProjectAt(const std::string& path, Chosen done) {
+  host_.readTextFile(path, [done, path](host::Answer<std::string> text) {
+    if (!text.ok()) return done(std::nullopt, text.error);
+    done(std::make_pair(std::move(*text.value), path), std::nullopt);
+  });
+}
+
 void Persistence::openCommand(std::function<void()> done) {
+  openWith([this](Chosen chosen) { chooseProjectToOpen(std::move(chosen)); }, std::move(done));
+}
+
+void Persistence::openPath(const std::string& path, std::function<void()> done) {
+  openWith([this, path](Chosen chosen) { readProjectAt(path, std::move(chosen)); }, std::move(done));
+}
+
+void Persistence::openWith(std::function<void(Chosen)> choose, std::function<void()> done) {
   auto finish = [done] {
     if (done) done();
   };
@@ -281,11 +290,11 @@ void Persistence::openCommand(std::function<void()> done) {
     ui_.showToast(std::string(msg(Msg::invalidProject)));
     finish();
   };
-  commitFocusedField([this, finish, failed] {
+  commitFocusedField([this, finish, failed, choose] {
     if (ui_.isDialogOpen()) ui_.closeDialog();
-    mayDiscardDocument([this, finish, failed](bool may) {
+    mayDiscardDocument([this, finish, failed, choose](bool may) {
       if (!may) return finish();
-      chooseProjectToOpen([this, finish, failed](auto chosen, std::optional<std::string> error) {
+      choose([this, finish, failed](auto chosen, std::optional<std::string> error) {
         if (error) return failed(*error);
         if (!chosen) return finish();
         ReadResult document = parseProjectText(chosen->first);
@@ -297,6 +306,33 @@ void Persistence::openCommand(std::function<void()> done) {
           finish();
         });
       });
+    });
+  });
+}
+
+void Persistence::restoreWithFile(const std::string& path,
+                                  std::function<void(RestoredProject)> done) {
+  host_.readTextFile(path, [this, path, done](host::Answer<std::string> text) {
+    std::string message;
+    if (text.ok()) {
+      ReadResult document = parseProjectText(*text.value);
+      if (document.ok()) {
+        RestoredProject opened{std::move(*document.file), path, true, SaveStatus::saved};
+        // The session record names it, so that the next start comes back to it.
+        recordSession(path, false, [opened = std::make_shared<RestoredProject>(std::move(opened)),
+                                    done](bool) mutable { done(std::move(*opened)); });
+        return;
+      }
+      message = document.error;
+    } else {
+      // As Open: an unreadable file gets the same refusal as an invalid one.
+      logFailure("opening the given file failed:", text.error);
+      message = std::string(msg(Msg::invalidProject));
+    }
+    restoreLastProject([this, message, done](RestoredProject restored) {
+      // The given file's problem is the one the user asked about.
+      restoreMessage_ = message;
+      done(std::move(restored));
     });
   });
 }

@@ -49,6 +49,13 @@ class Persistence {
   void saveCommand(bool saveAs, std::function<void()> done = {});
   void saveProject(bool saveAs, Outcome done = {});
   void openCommand(std::function<void()> done = {});
+  // Open without the dialog: a file given to the program (a second start, the file manager),
+  // by the same rules as Open, the confirm-leave question included.
+  void openPath(const std::string& path, std::function<void()> done = {});
+  // Start-up with a file given on the command line: that file instead of the last project. A
+  // file that cannot be read or is not a project leaves its message and falls back to the
+  // restore of the last project.
+  void restoreWithFile(const std::string& path, std::function<void(RestoredProject)> done);
   void newCommand(std::function<void()> done = {});
   void mayDiscardDocument(Outcome done);
   void commitFocusedField(std::function<void()> then);
@@ -84,9 +91,11 @@ class Persistence {
       std::function<void(std::optional<std::string> text, std::optional<std::string> error)> done);
   void askSavePath(const std::string& defaultName,
                    std::function<void(std::optional<std::string>)> done);
-  void chooseProjectToOpen(
-      std::function<void(std::optional<std::pair<std::string, std::string>> chosen,
-                         std::optional<std::string> error)> done);
+  using Chosen = std::function<void(std::optional<std::pair<std::string, std::string>> chosen,
+                                    std::optional<std::string> error)>;
+  void chooseProjectToOpen(Chosen done);
+  void readProjectAt(const std::string& path, Chosen done);
+  void openWith(std::function<void(Chosen)> choose, std::function<void()> done);
   void confirmLeave(Outcome done);
 
   AppState& state_;

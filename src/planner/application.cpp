@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
@@ -72,6 +74,19 @@ QIcon programIcon() {
     icon.addPixmap(pixmap);
   }
   return icon;
+}
+
+void installDutchTranslations(QCoreApplication& app) {
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const char* name : {"qtbase_nl"}) {
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QString::fromLatin1(name), folder)) {
+      QCoreApplication::installTranslator(translator);
+    } else {
+      qCWarning(bwUi) << "no Dutch translation" << name << "in" << folder;
+      delete translator;
+    }
+  }
 }
 
 QString styleSheet() {
@@ -276,10 +291,10 @@ void Application::onChange(ChangeKind kind) {
   });
 }
 
-void Application::start(std::function<void()> ready) {
+void Application::start(std::function<void()> ready, std::optional<std::string> file) {
   persistence_->installHooks();
   state_.subscribe(this, [this](ChangeKind kind) { onChange(kind); });
-  persistence_->restoreLastProject([this, ready](RestoredProject restored) {
+  auto loaded = [this, ready](RestoredProject restored) {
     try {
       finishStart(std::move(restored));
     } catch (const std::exception& e) {
@@ -290,7 +305,20 @@ void Application::start(std::function<void()> ready) {
       return;
     }
     if (ready) ready();
-  });
+  };
+  if (file) {
+    persistence_->restoreWithFile(*file, loaded);
+  } else {
+    persistence_->restoreLastProject(loaded);
+  }
+}
+
+void Application::handleRequest(const std::string& path) {
+  window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+  if (!path.empty()) persistence_->openPath(path);
 }
 
 void Application::startupFailed(const std::string& message) {

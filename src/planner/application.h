@@ -2,6 +2,7 @@
 // The program put together: state, host, persistence, window, and the start-up sequence that
 // restores the last project and keeps the window in step with every change.
 
+#include <QCoreApplication>
 #include <memory>
 
 #include "app/app_state.h"
@@ -81,7 +82,12 @@ class Application {
 
   // The start-up sequence: hooks, listener, restore, load, restore toast, close handler.
   // `ready` runs when the restored document is on screen.
-  void start(std::function<void()> ready = {});
+  // With `file`, that file is opened instead of the last project (a file given on the command
+  // line); when it cannot be opened its message shows and the last project comes back.
+  void start(std::function<void()> ready = {}, std::optional<std::string> file = std::nullopt);
+  // A later start's request, handed over by it: the window comes to the front and, with a
+  // path, that file is opened by the rules of Open.
+  void handleRequest(const std::string& path);
 
   // Writes pending work like a close request, then calls `done` (also when the write failed:
   // the program is ending and cannot keep its window). Used for the termination signals and
@@ -128,5 +134,7 @@ bool askOkCancel(QWidget* parent, const std::string& question);
 QIcon programIcon();
 // The built-in style sheet.
 QString styleSheet();
+// Qt's Dutch texts for its own dialogs and buttons, whatever the system's language.
+void installDutchTranslations(QCoreApplication& app);
 
 }  // namespace bw

@@ -478,6 +478,59 @@ TEST_F(PersistenceTest, RestoreCallSequence) {
   EXPECT_EQ(host.calls[3].path, "/p/a.bwproj");
 }
 
+// A file given on the command line comes instead of the last project; one that cannot be
+// opened leaves Open's message and the last project comes back.
+TEST_F(PersistenceTest, StartUpWithAGivenFile) {
+  ProjectFile last = sampleProject();
+  last.project.name = "Laatst";
+  ProjectFile given = sampleProject();
+  given.project.name = "Gegeven";
+  host.files[kSession] = session("/p/laatst.bwproj", false);
+  host.files["/p/laatst.bwproj"] = serializeProject(last);
+  host.files["/p/Plan één.bwproj"] = serializeProject(given);
+  host.files["/p/kapot.bwproj"] = "{niet";
+  struct Case {
+    const char* path;
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"/p/Plan één.bwproj", "Gegeven", ""},
+      {"/p/kapot.bwproj", "Laatst", "Dit bestand is geen geldig Balkwerk-project."},
+      {"/p/weg.bwproj", "Laatst", "Dit bestand is geen geldig Balkwerk-project."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    host.files[kSession] = session("/p/laatst.bwproj", false);
+    std::optional<RestoredProject> restored;
+    persistence.restoreWithFile(c.path, [&](RestoredProject r) { restored = std::move(r); });
+    settle();
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->file.project.name, c.name);
+    EXPECT_EQ(persistence.takeRestoreMessage(), c.message);
+    if (std::string(c.message).empty()) {
+      EXPECT_EQ(restored->filePath, c.path);
+      EXPECT_EQ(restored->saveStatus, SaveStatus::saved);
+      EXPECT_EQ(host.files[kSession], session(c.path, false));
+    }
+  }
+}
+
+TEST_F(PersistenceTest, OpenPathFollowsTheOpenRules) {
+  restore();
+  edit("Bewerkt");  // touched, without a file: the question comes first
+  host.files["/p/ander.bwproj"] = serializeProject(sampleProject());
+  ui.answers = {false};
+  persistence.openPath("/p/ander.bwproj");
+  settle();
+  EXPECT_EQ(ui.questions.size(), 1u);
+  EXPECT_EQ(state.file.project.name, "Bewerkt");
+  ui.answers = {true};
+  persistence.openPath("/p/ander.bwproj");
+  settle();
+  EXPECT_EQ(state.filePath, "/p/ander.bwproj");
+  EXPECT_EQ(state.file.project.name, "Voorbeeld bouwproject");
+}
+
 TEST(PersistenceLifetime, HooksLeaveWithThePersistence) {
   FakeHost host;
   FakeUi ui;
