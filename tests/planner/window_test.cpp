@@ -1,6 +1,10 @@
 // The window's regions, header, title and close request, on the fake host.
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -230,6 +234,23 @@ TEST_F(Window, StartUpFailureReplacesTheContentByItsMessage) {
   EXPECT_TRUE(text->isVisible());
   EXPECT_EQ(text->text(), QStringLiteral("Het venster kon niet worden voorbereid."));
   EXPECT_FALSE(app.window().chart()->isVisible());
+}
+
+// Qt's own dialogs speak Dutch whatever the system's language.
+TEST_F(Window, QtDialogsSpeakDutch) {
+  installDutchTranslations(*QCoreApplication::instance());
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Balkwerk"), QStringLiteral("?"),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Ja"));
+  EXPECT_EQ(box.button(QMessageBox::No)->text().remove(u'&'), QStringLiteral("Nee"));
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(u'&'), QStringLiteral("Annuleren"));
+  QFileDialog files(nullptr, QStringLiteral("Openen"));
+  files.setOption(QFileDialog::DontUseNativeDialog);
+  files.setAcceptMode(QFileDialog::AcceptOpen);
+  auto* buttons = files.findChild<QDialogButtonBox*>();
+  ASSERT_NE(buttons, nullptr);
+  EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text().remove(u'&'), QStringLiteral("Annuleren"));
+  EXPECT_EQ(buttons->button(QDialogButtonBox::Open)->text().remove(u'&'), QStringLiteral("Openen"));
 }
 
 TEST_F(Window, UntouchedSampleClosesWithoutWriting) {
