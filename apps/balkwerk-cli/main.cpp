@@ -30,6 +30,8 @@
 
 #include <QGuiApplication>
 
+#include "host/runtime_folder.h"
+
 namespace {
 
 constexpr const char* kUsage =
@@ -237,6 +239,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bw::host::ensureRuntimeFolder();
   try {
     return run(argc, argv);
   } catch (const UsageError& e) {

@@ -12,10 +12,9 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "host/file_ops.h"
+#include "host/runtime_folder.h"
 #include "planner/application.h"
 #include "planner/single_instance.h"
 
@@ -30,19 +29,6 @@ constexpr const char* kHelp =
     "                  laatste project; draait Balkwerk al, dan opent dat venster het\n"
     "  -h, --help      deze hulp tonen\n"
     "  -v, --version   de versie tonen\n";
-
-// Qt asks for the runtime folder and complains on the terminal when the session has none: give
-// it the private folder it would pick itself.
-void ensureRuntimeFolder() {
-  if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) return;
-  const QByteArray folder = "/tmp/runtime-" + QByteArray::number(::getuid());
-  ::mkdir(folder.constData(), 0700);
-  struct stat st {};
-  if (::lstat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-      (st.st_mode & 0077) == 0) {
-    qputenv("XDG_RUNTIME_DIR", folder);
-  }
-}
 
 }  // namespace
 
@@ -72,7 +58,7 @@ int main(int argc, char** argv) {
     }
     file = a;
   }
-  ensureRuntimeFolder();
+  bw::host::ensureRuntimeFolder();
 
   QApplication qt(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Balkwerk"));

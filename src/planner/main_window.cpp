@@ -96,10 +96,16 @@ void ProjectHeader::build(const ProjectInfo& project) {
     logo->setObjectName(QStringLiteral("project-logo"));
     logo->setAccessibleName(project.company.empty() ? qs(msg(Msg::logo)) : qs(project.company));
     if (!logoSource_.sharesBufferWith(project.logo)) {
-      const QImage image = renderLogo(project.logo.view(), 256);
-      logoPixmap_ = image.isNull() ? QPixmap()
-                                   : QPixmap::fromImage(image.scaled(132, 48, Qt::KeepAspectRatio,
-                                                                     Qt::SmoothTransformation));
+      const QImage image = renderLogo(project.logo.view(), 512);
+      // Drawn at the screen's own resolution: crisp on a high-density screen.
+      const qreal ratio = devicePixelRatioF();
+      if (image.isNull()) {
+        logoPixmap_ = QPixmap();
+      } else {
+        logoPixmap_ = QPixmap::fromImage(image.scaled(QSize(132, 48) * ratio, Qt::KeepAspectRatio,
+                                                      Qt::SmoothTransformation));
+        logoPixmap_.setDevicePixelRatio(ratio);
+      }
       logoSource_ = project.logo;
     }
     if (!logoPixmap_.isNull()) logo->setPixmap(logoPixmap_);

@@ -188,6 +188,29 @@ TEST_F(ChartPixels, PartlyVisibleTopRowIsPaintedAfterAVerticalScroll) {
   EXPECT_EQ(at(300, 52 + 8), hex("#f4f6f8"));
 }
 
+// Drawn at the device's own resolution (this test also runs at a scale factor of 2): a bar's
+// edge goes from background to bar within one device pixel, and text reaches its full colour.
+TEST_F(ChartPixels, BarEdgesAndTextAreSharp) {
+  render(ZoomLevel::week, D("2026-08-30"));
+  // "Planning" has no predecessor: nothing arrives at its left edge. Completed, 100 %.
+  const int y = static_cast<int>((chart->viewportYOfRow(rowOf("task-planning")) + 18) * dpr);
+  const int edge = static_cast<int>(std::lround(chart->viewportXOfDay(day(D("2026-09-01"))) * dpr));
+  const QColor tint = image.pixelColor(edge + 6, y);
+  ASSERT_FALSE(near(tint, Qt::white, 40));
+  EXPECT_EQ(image.pixelColor(edge, y), tint);
+  EXPECT_EQ(image.pixelColor(edge + 1, y), tint);
+  EXPECT_FALSE(near(image.pixelColor(edge - 1, y), tint, 8));
+  // The name "Muren" in the label column: some of its pixels carry the text colour itself.
+  const double rowTop = chart->viewportYOfRow(rowOf("task-walls"));
+  int darkest = 255;
+  for (int x = static_cast<int>(40 * dpr); x < static_cast<int>(120 * dpr); ++x) {
+    for (int yy = static_cast<int>((rowTop + 8) * dpr); yy < static_cast<int>((rowTop + 28) * dpr); ++yy) {
+      darkest = std::min(darkest, image.pixelColor(x, yy).lightness());
+    }
+  }
+  EXPECT_LE(darkest, hex("#1c2128").lightness() + 12);
+}
+
 TEST_F(ChartPixels, NoDayGridAtMonthZoomAndBarsStillPlaced) {
   render(ZoomLevel::month, D("2026-08-30"));
   const double px = 8;
