@@ -9,25 +9,10 @@
 
 #include "planner/dialogs/forms.h"
 #include "planner/dialogs/modal.h"
+#include "fake_host.h"
 #include "project_generator.h"
 
 namespace {
-
-// The forms only ask the host for a logo file, which these runs never do.
-struct NoHost : bw::host::HostServices {
-  void appPaths(bw::host::Callback<bw::host::AppPaths>) override {}
-  void fileExists(std::string, bw::host::Callback<bool>) override {}
-  void readTextFile(std::string, bw::host::Callback<std::string>) override {}
-  void writeTextFile(std::string, std::string, bw::host::Callback<bw::host::Done>) override {}
-  void writeBase64File(std::string, std::string, bw::host::Callback<bw::host::Done>) override {}
-  void openFileDialog(bw::host::OpenDialogOptions, bw::host::Callback<std::optional<std::string>>) override {}
-  void saveFileDialog(bw::host::SaveDialogOptions, bw::host::Callback<std::optional<std::string>>) override {}
-  void chooseImageFile(bw::host::OpenDialogOptions, std::size_t,
-                       bw::host::Callback<std::optional<bw::host::ChosenImage>>) override {}
-  void setWindowTitle(std::string, bw::host::Callback<bw::host::Done>) override {}
-  void registerCloseHandler(bw::host::CloseHandler) override {}
-  void destroyWindow() override {}
-};
 
 void BM_OpenTaskForm(benchmark::State& state) {
   bw::AppState app;
@@ -40,7 +25,7 @@ void BM_OpenTaskForm(benchmark::State& state) {
   root->resize(1440, 900);
   window.show();
   bw::ModalHost modal(root);
-  NoHost host;
+  bwtest::NullHost host;
   bw::EditorDialogs dialogs(app, modal, host);
   const std::string id = app.file.tasks[app.file.tasks.size() / 2].id;
   for (auto _ : state) {

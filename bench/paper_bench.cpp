@@ -19,6 +19,7 @@
 #include "planner/paper/exports.h"
 #include "planner/paper/print_preview.h"
 #include "print/layout.h"
+#include "fake_host.h"
 #include "project_generator.h"
 
 namespace {
@@ -63,29 +64,11 @@ void BM_PrintSampleToPdfPrinter(benchmark::State& state) {
 }
 BENCHMARK(BM_PrintSampleToPdfPrinter)->Unit(benchmark::kMillisecond);
 
-// A host whose save dialog is cancelled: the export renders and then writes nothing.
-struct CancellingHost : bw::host::HostServices {
-  void appPaths(bw::host::Callback<bw::host::AppPaths>) override {}
-  void fileExists(std::string, bw::host::Callback<bool>) override {}
-  void readTextFile(std::string, bw::host::Callback<std::string>) override {}
-  void writeTextFile(std::string, std::string, bw::host::Callback<bw::host::Done>) override {}
-  void writeBase64File(std::string, std::string, bw::host::Callback<bw::host::Done>) override {}
-  void openFileDialog(bw::host::OpenDialogOptions, bw::host::Callback<std::optional<std::string>>) override {}
-  void saveFileDialog(bw::host::SaveDialogOptions, bw::host::Callback<std::optional<std::string>> done) override {
-    done(bw::host::Answer<std::optional<std::string>>::success(std::nullopt));
-  }
-  void chooseImageFile(bw::host::OpenDialogOptions, std::size_t,
-                       bw::host::Callback<std::optional<bw::host::ChosenImage>>) override {}
-  void setWindowTitle(std::string, bw::host::Callback<bw::host::Done>) override {}
-  void registerCloseHandler(bw::host::CloseHandler) override {}
-  void destroyWindow() override {}
-};
-
 // The export of 10 000 tasks from the window: how long the event loop goes without a turn.
 void BM_PdfExportLongestStall(benchmark::State& state) {
   bw::AppState app;
   app.loadDocument(bw::ProjectFile(project(10000)), std::nullopt, true, bw::SaveStatus::saved);
-  CancellingHost host;
+  bwtest::NullHost host;
   QWidget window;
   bw::Exports exports(app, host, {}, &window);
   double worst = 0;
@@ -118,7 +101,7 @@ void BM_OpenExportDialogOnMillionsOfPages(benchmark::State& state) {
   f.project.startDate = *bw::IsoDate::parse("1000-01-01");
   f.project.endDate = *bw::IsoDate::parse("9999-12-31");
   app.loadDocument(std::move(f), std::nullopt, true, bw::SaveStatus::saved);
-  CancellingHost host;
+  bwtest::NullHost host;
   QWidget window;
   window.resize(1440, 900);
   auto* root = new QWidget(&window);

@@ -82,4 +82,24 @@ class FakeHost : public bw::host::HostServices {
   int inFlight_ = 0;
 };
 
+// A host that does nothing, for benchmarks of the window's parts; its save dialog is
+// cancelled.
+struct NullHost : bw::host::HostServices {
+  void appPaths(bw::host::Callback<bw::host::AppPaths>) override {}
+  void fileExists(std::string, bw::host::Callback<bool>) override {}
+  void readTextFile(std::string, bw::host::Callback<std::string>) override {}
+  void writeTextFile(std::string, std::string, bw::host::Callback<bw::host::Done>) override {}
+  void writeBase64File(std::string, std::string, bw::host::Callback<bw::host::Done>) override {}
+  void openFileDialog(bw::host::OpenDialogOptions, bw::host::Callback<std::optional<std::string>>) override {}
+  void saveFileDialog(bw::host::SaveDialogOptions,
+                      bw::host::Callback<std::optional<std::string>> done) override {
+    done(bw::host::Answer<std::optional<std::string>>::success(std::nullopt));
+  }
+  void chooseImageFile(bw::host::OpenDialogOptions, std::size_t,
+                       bw::host::Callback<std::optional<bw::host::ChosenImage>>) override {}
+  void setWindowTitle(std::string, bw::host::Callback<bw::host::Done>) override {}
+  void registerCloseHandler(bw::host::CloseHandler) override {}
+  void destroyWindow() override {}
+};
+
 }  // namespace bwtest

@@ -89,16 +89,22 @@ QPushButton* makeButton(const QString& text, const QString& variant, QWidget* pa
   return button;
 }
 
+QWidget* makeActionsRow(QHBoxLayout** row) {
+  auto* actions = new QWidget;
+  actions->setObjectName(QStringLiteral("dialog-actions"));
+  *row = new QHBoxLayout(actions);
+  (*row)->setContentsMargins(0, 0, 0, 0);
+  (*row)->setSpacing(8);
+  return actions;
+}
+
 EditorDialogs::EditorDialogs(AppState& state, ModalHost& modal, host::HostServices& host)
     : state_(state), modal_(modal), host_(host) {}
 
 QWidget* EditorDialogs::standardActions(std::function<void()> deleteAction,
                                         std::function<void()> saveAction) {
-  auto* actions = new QWidget;
-  actions->setObjectName(QStringLiteral("dialog-actions"));
-  auto* row = new QHBoxLayout(actions);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  QHBoxLayout* row = nullptr;
+  QWidget* actions = makeActionsRow(&row);
   auto* remove = makeButton(m(Msg::delete_), QStringLiteral("danger"), actions);
   remove->setToolTip(m(Msg::deleteTitle));
   auto* cancel = makeButton(m(Msg::cancel), QString(), actions);
@@ -437,11 +443,8 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
     return true;
   };
 
-  auto* actions = new QWidget;
-  actions->setObjectName(QStringLiteral("dialog-actions"));
-  auto* row = new QHBoxLayout(actions);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  QHBoxLayout* row = nullptr;
+  QWidget* actions = makeActionsRow(&row);
   row->addStretch(1);
   auto* cancel = makeButton(m(Msg::cancel), QString(), actions);
   auto* save = makeButton(m(Msg::saveAction), QStringLiteral("primary"), actions);

@@ -11,6 +11,7 @@
 #include "app/app_state.h"
 #include "host/host_services.h"
 
+class QHBoxLayout;
 class QPushButton;
 class QWidget;
 
@@ -28,6 +29,9 @@ std::string durationText(const std::string& startIso, const std::string& endIso)
 
 // A plain push button of style `btn` (plus the variant); Enter on it activates only it.
 QPushButton* makeButton(const QString& text, const QString& variant, QWidget* parent);
+
+// An empty actions row (`dialog-actions`), 8 between its buttons; `row` gets its layout.
+QWidget* makeActionsRow(QHBoxLayout** row);
 
 class EditorDialogs : public QObject {
   Q_OBJECT

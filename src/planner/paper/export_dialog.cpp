@@ -238,11 +238,8 @@ void ExportDialog::open() {
   columns->addWidget(previewColumn, 1);
 
   // Actions.
-  auto* actions = new QWidget;
-  actions->setObjectName(QStringLiteral("dialog-actions"));
-  auto* row = new QHBoxLayout(actions);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  QHBoxLayout* row = nullptr;
+  QWidget* actions = makeActionsRow(&row);
   row->addStretch(1);
   auto* close = makeButton(m(Msg::close), QString(), actions);
   auto* print = makeButton(m(Msg::print), QString(), actions);
