@@ -11,6 +11,7 @@
 
 #include "planner/chart_view.h"
 #include "project_generator.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -25,15 +26,20 @@ bw::AppState& stateFor(int tasks) {
   return *slot;
 }
 
+// Shown at 1440 x 900, so that it is laid out at its full size as on screen, and rendered.
+void showChart(bw::ChartView& chart) {
+  chart.resize(1440, 900);
+  chart.show();
+  chart.renderPlanner();
+}
+
 void BM_ChartPaint(benchmark::State& state) {
   const int tasks = static_cast<int>(state.range(0));
   const auto zoom = static_cast<bw::ZoomLevel>(state.range(1));
   bw::AppState& app = stateFor(tasks);
   app.zoom = zoom;
   bw::ChartView chart(app);
-  chart.resize(1440, 900);
-  chart.show();  // laid out at its full size, as on screen
-  chart.renderPlanner();
+  showChart(chart);
   chart.horizontalScrollBar()->setValue(chart.horizontalScrollBar()->maximum() / 2);
   chart.verticalScrollBar()->setValue(chart.verticalScrollBar()->maximum() / 2);
   QImage target(chart.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
@@ -47,8 +53,7 @@ void BM_RefreshAfterEdit(benchmark::State& state) {
   bw::AppState& app = stateFor(10000);
   app.zoom = bw::ZoomLevel::week;
   bw::ChartView chart(app);
-  chart.resize(1440, 900);
-  chart.renderPlanner();
+  showChart(chart);
   QImage target(chart.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
   int i = 0;
   for (auto _ : state) {
@@ -66,9 +71,7 @@ void BM_HitTest(benchmark::State& state) {
   bw::AppState& app = stateFor(50000);
   app.zoom = bw::ZoomLevel::week;
   bw::ChartView chart(app);
-  chart.resize(1440, 900);
-  chart.show();
-  chart.renderPlanner();
+  showChart(chart);
   chart.verticalScrollBar()->setValue(chart.verticalScrollBar()->maximum() / 2);
   const bw::chart::Viewport v = chart.viewportValue();
   const bw::ChartModel& model = *chart.model();
@@ -93,9 +96,7 @@ void BM_DragMove(benchmark::State& state) {
   bw::AppState& app = stateFor(50000);
   app.zoom = bw::ZoomLevel::week;
   bw::ChartView chart(app);
-  chart.resize(1440, 900);
-  chart.show();
-  chart.renderPlanner();
+  showChart(chart);
   chart.verticalScrollBar()->setValue(chart.verticalScrollBar()->maximum() / 2);
   // The first task row in view, pressed on its bar.
   const auto& rows = chart.currentGeometry()->rows;
@@ -139,12 +140,4 @@ BENCHMARK(BM_DragMove)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  bw::setTodaySource([] { return *bw::IsoDate::parse("2026-12-15"); });
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BW_QT_BENCH_MAIN(QApplication)

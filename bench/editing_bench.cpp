@@ -11,6 +11,7 @@
 #include "planner/dialogs/modal.h"
 #include "fake_host.h"
 #include "project_generator.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -41,12 +42,4 @@ BENCHMARK(BM_OpenTaskForm)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::k
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qt(argc, argv);
-  bw::setTodaySource([] { return *bw::IsoDate::parse("2026-12-15"); });
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BW_QT_BENCH_MAIN(QApplication)

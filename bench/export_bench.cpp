@@ -10,6 +10,7 @@
 #include "print/layout.h"
 #include "print/pdf_renderer.h"
 #include "project_generator.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -45,12 +46,4 @@ BENCHMARK(BM_Csv50000Tasks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  bw::setTodaySource([] { return *bw::IsoDate::parse("2026-12-15"); });
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BW_QT_BENCH_MAIN(QGuiApplication)

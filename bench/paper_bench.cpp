@@ -21,6 +21,7 @@
 #include "print/layout.h"
 #include "fake_host.h"
 #include "project_generator.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -131,12 +132,4 @@ BENCHMARK(BM_OpenExportDialogOnMillionsOfPages)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qt(argc, argv);
-  bw::setTodaySource([] { return *bw::IsoDate::parse("2026-12-15"); });
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BW_QT_BENCH_MAIN(QApplication)

@@ -224,10 +224,7 @@ std::optional<Selection> ChartView::selectionOfRow(std::size_t row) const {
 std::optional<std::size_t> ChartView::selectedRow() const {
   if (!rendered_ || !state_.selection) return std::nullopt;
   const Selection& s = *state_.selection;
-  const RowKind kind = s.kind == SelectionKind::phase  ? RowKind::phase
-                       : s.kind == SelectionKind::task ? RowKind::task
-                                                       : RowKind::milestone;
-  return model_.rowOf(kind, s.id);
+  return model_.rowOf(rowKindOf(s.kind), s.id);
 }
 
 bool ChartView::isSelectedRow(std::size_t row) const {

@@ -22,15 +22,6 @@ QColor qcolor(std::string_view hex, int alpha = 255) {
   return QColor(c.r, c.g, c.b, alpha);
 }
 
-QString interfaceFamily() {
-  static const QString family = [] {
-    return QFontDatabase::families().contains(QStringLiteral("Segoe UI"))
-               ? QStringLiteral("Segoe UI")
-               : QGuiApplication::font().family();
-  }();
-  return family;
-}
-
 // Draws in millimetres on a painter whose units are device units.
 class Sheet {
  public:
@@ -49,7 +40,7 @@ class Sheet {
   }
   QFont font(double points, int weight = 400, double letterSpacingEm = 0) const {
     // Points of the page, whatever the painter's device: 1 pt = 25.4 / 72 mm.
-    QFont sized(interfaceFamily());
+    QFont sized(interfaceFontFamily());
     sized.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 25.4 / 72 * k_))));
     sized.setWeight(static_cast<QFont::Weight>(weight));
     // Relative spacing: absolute spacing is scaled again on high-resolution printers.
@@ -80,6 +71,15 @@ class Sheet {
 };
 
 }  // namespace
+
+QString interfaceFontFamily() {
+  static const QString family = [] {
+    return QFontDatabase::families().contains(QStringLiteral("Segoe UI"))
+               ? QStringLiteral("Segoe UI")
+               : QGuiApplication::font().family();
+  }();
+  return family;
+}
 
 std::string printRowLabel(const DocumentIndex& index, const RowRef& row) {
   switch (row.kind) {

@@ -12,6 +12,10 @@ class QPainter;
 
 namespace bw {
 
+// The interface font: "Segoe UI" where present, else the system's interface font (screen and
+// paper alike).
+QString interfaceFontFamily();
+
 // The label of a printed row: "Mijlpalen", the phase name in capitals, the task or milestone
 // name; empty when the item is gone.
 std::string printRowLabel(const DocumentIndex& index, const RowRef& row);

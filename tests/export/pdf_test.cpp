@@ -16,6 +16,7 @@
 #include "document/base64.h"
 #include "document/file_format.h"
 #include "document/sample.h"
+#include "run_command.h"
 #include "print/csv_export.h"
 #include "print/layout.h"
 
@@ -23,18 +24,6 @@ namespace fs = std::filesystem;
 
 namespace bw {
 namespace {
-
-std::string run(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int rc = ::pclose(pipe);
-  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
-}
 
 class Pdf : public ::testing::Test {
  protected:
@@ -59,26 +48,26 @@ class Pdf : public ::testing::Test {
 TEST_F(Pdf, SampleSchedule) {
   const std::string path = write(renderPdf(sampleProject()));
   int status = 0;
-  const std::string check = run("qpdf --check " + path + " 2>&1", &status);
+  const std::string check = bwtest::runCommand("qpdf --check " + path + " 2>&1", &status);
   EXPECT_EQ(status, 0) << check;
-  const std::string info = run("pdfinfo " + path);
+  const std::string info = bwtest::runCommand("pdfinfo " + path);
   EXPECT_NE(info.find("Title:           Voorbeeld bouwproject"), std::string::npos) << info;
   EXPECT_NE(info.find("Subject:         VB-2026-014"), std::string::npos);
   EXPECT_NE(info.find("Creator:         Balkwerk"), std::string::npos);
   EXPECT_NE(info.find("Pages:           2"), std::string::npos);
   EXPECT_NE(info.find("841.89 x 595.276 pts (A4)"), std::string::npos);
 
-  const std::string fonts = run("pdffonts " + path);
+  const std::string fonts = bwtest::runCommand("pdffonts " + path);
   EXPECT_NE(fonts.find("Helvetica                            Type 1            WinAnsi          no"),
             std::string::npos) << fonts;
   EXPECT_NE(fonts.find("Helvetica-Bold                       Type 1            WinAnsi          no"),
             std::string::npos);
 
-  const std::string page1 = run("pdftotext -f 1 -l 1 -raw " + path + " -");
+  const std::string page1 = bwtest::runCommand("pdftotext -f 1 -l 1 -raw " + path + " -");
   // The details line keeps its three-space gap (text extraction would fold it).
   const std::string plain = (dir / "plain.pdf").string();
-  run("qpdf --qdf --object-streams=disable " + path + " " + plain);
-  EXPECT_NE(run("cat " + plain).find("(Project: VB-2026-014   Leeuwarden) Tj"), std::string::npos);
+  bwtest::runCommand("qpdf --qdf --object-streams=disable " + path + " " + plain);
+  EXPECT_NE(bwtest::runCommand("cat " + plain).find("(Project: VB-2026-014   Leeuwarden) Tj"), std::string::npos);
   for (const char* text : {"Vlotbouw", "Voorbeeld bouwproject", "Project: VB-2026-014 Leeuwarden",
                            "01-09-2026 - 22-12-2026", "30-08-2026 - 27-12-2026", "Taak", "W36",
                            "September 2026", "VOORBEREIDING", "Materialen bestellen", "AFWERKING",
@@ -87,7 +76,7 @@ TEST_F(Pdf, SampleSchedule) {
     EXPECT_NE(page1.find(text), std::string::npos) << text << "\n" << page1;
   }
   EXPECT_EQ(page1.find("Schilderwerk"), std::string::npos);
-  const std::string page2 = run("pdftotext -f 2 -l 2 -raw " + path + " -");
+  const std::string page2 = bwtest::runCommand("pdftotext -f 2 -l 2 -raw " + path + " -");
   for (const char* text : {"Voorbeeld bouwproject", "30-08-2026 - 27-12-2026", "Schilderwerk",
                            "Eindschoonmaak", "MIJLPALEN", "Start fundering", "21-09", "Oplevering",
                            "22-12", "Planning - Pagina 2 van 2"}) {
@@ -96,7 +85,7 @@ TEST_F(Pdf, SampleSchedule) {
   EXPECT_EQ(page2.find("Vlotbouw\n"), std::string::npos);  // no company line after page 1
 
   // The logo is on page 1 only.
-  const std::string images = run("pdfimages -list " + path);
+  const std::string images = bwtest::runCommand("pdfimages -list " + path);
   EXPECT_NE(images.find("\n   1     0 image      96    96"), std::string::npos) << images;
   EXPECT_EQ(images.find("\n   2 "), std::string::npos) << images;
 }
@@ -109,7 +98,7 @@ TEST_F(Pdf, TodayLineAndConnectorLegSitWhereThePlanPutsThem) {
   const PrintPlan plan = buildPrintPlan(file);
   const std::string path = write(renderPdf(file));
   constexpr int dpi = 300;
-  run("pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -png " + path + " " + (dir / "p").string());
+  bwtest::runCommand("pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -png " + path + " " + (dir / "p").string());
   QImage image(QString::fromStdString((dir / "p-1.png").string()));
   ASSERT_FALSE(image.isNull());
   const PrintPage& page = plan.pages.at(0);
@@ -162,11 +151,11 @@ TEST_F(Pdf, PageSizesFollowThePlan) {
   s.horizontalPages = 3;
   const PrintPlan plan = buildPrintPlan(f, s);
   const std::string path = write(renderPdf(f, s));
-  const std::string info = run("pdfinfo -f 1 -l 100 " + path);
+  const std::string info = bwtest::runCommand("pdfinfo -f 1 -l 100 " + path);
   EXPECT_NE(info.find("Pages:           " + std::to_string(plan.pages.size())), std::string::npos) << info;
   EXPECT_NE(info.find("Page    1 size:  841.89 x 1190.55 pts (A3)"), std::string::npos) << info;
-  EXPECT_EQ(run("pdfimages -list " + path).find("image"), std::string::npos);
-  const std::string page1 = run("pdftotext -f 1 -l 1 -raw " + path + " -");
+  EXPECT_EQ(bwtest::runCommand("pdfimages -list " + path).find("image"), std::string::npos);
+  const std::string page1 = bwtest::runCommand("pdftotext -f 1 -l 1 -raw " + path + " -");
   EXPECT_NE(page1.find("\nBalkwerk "), std::string::npos) << page1;  // footer without company
   EXPECT_NE(page1.find("Planning - Pagina 1 van " + std::to_string(plan.pages.size())),
             std::string::npos);
@@ -179,7 +168,7 @@ TEST_F(Pdf, TextsOutsideTheFontPrintAsQuestionMarks) {
   f.project.address = "Straat\n  12";
   f.tasks[0].name = "Een heel erg lange taaknaam die nooit in de kolom past omdat hij zo lang is";
   const std::string path = write(renderPdf(f));
-  const std::string page1 = run("pdftotext -f 1 -l 1 -raw " + path + " -");
+  const std::string page1 = bwtest::runCommand("pdftotext -f 1 -l 1 -raw " + path + " -");
   EXPECT_NE(page1.find("Café € 5 – ? ? ok"), std::string::npos) << page1;
   EXPECT_NE(page1.find("Project: — Straat 12"), std::string::npos) << page1;  // em dash prints too
   EXPECT_NE(page1.find("Een heel erg lange taaknaam"), std::string::npos);
@@ -210,7 +199,7 @@ TEST_F(Pdf, AnyReadableDocumentRenders) {
     const std::string bytes = renderPdf(*r.file);
     ASSERT_EQ(bytes.rfind("%PDF-", 0), 0u) << text;
     int status = 0;
-    run("qpdf --check " + write(bytes) + " >/dev/null 2>&1", &status);
+    bwtest::runCommand("qpdf --check " + write(bytes) + " >/dev/null 2>&1", &status);
     EXPECT_EQ(status, 0) << text;
   }
 }
@@ -218,11 +207,11 @@ TEST_F(Pdf, AnyReadableDocumentRenders) {
 TEST_F(Pdf, CommandLineWritesTheFile) {
   const std::string out = (dir / "cli.pdf").string();
   int status = 0;
-  run(std::string(BW_CLI_PATH) + " pdf sample " + out + " --today 2026-12-15 2>&1", &status);
+  bwtest::runCommand(std::string(BW_CLI_PATH) + " pdf sample " + out + " --today 2026-12-15 2>&1", &status);
   ASSERT_EQ(status, 0);
-  EXPECT_NE(run("pdfinfo " + out).find("Pages:           2"), std::string::npos);
+  EXPECT_NE(bwtest::runCommand("pdfinfo " + out).find("Pages:           2"), std::string::npos);
   const std::string csv = (dir / "cli.csv").string();
-  run(std::string(BW_CLI_PATH) + " csv sample " + csv, &status);
+  bwtest::runCommand(std::string(BW_CLI_PATH) + " csv sample " + csv, &status);
   ASSERT_EQ(status, 0);
   std::ifstream in(csv, std::ios::binary);
   std::stringstream s;

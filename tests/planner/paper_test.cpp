@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "document/sample.h"
+#include "run_command.h"
 #include "fake_host.h"
 #include "planner/application.h"
 #include "planner/dialogs/fields.h"
@@ -29,17 +30,6 @@ namespace fs = std::filesystem;
 
 namespace bw {
 namespace {
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
 
 class Paper : public ::testing::Test {
  protected:
@@ -102,16 +92,16 @@ class Paper : public ::testing::Test {
 
 TEST_F(Paper, PrintedSampleHasTwoLandscapeSheetsWithItsTexts) {
   const std::string path = printToFile(sampleProject(), "sample.pdf");
-  const std::string info = run("pdfinfo " + path);
+  const std::string info = bwtest::runCommand("pdfinfo " + path);
   EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
   EXPECT_NE(info.find("842 x 595 pts (A4)"), std::string::npos) << info;  // landscape
-  const std::string page1 = run("pdftotext -f 1 -l 1 -layout " + path + " -");
+  const std::string page1 = bwtest::runCommand("pdftotext -f 1 -l 1 -layout " + path + " -");
   for (const char* text : {"Vlotbouw", "Voorbeeld bouwproject", "Project: VB-2026-014 · Leeuwarden",
                            "01-09-2026 – 22-12-2026", "Taak", "VOORBEREIDING", "Materialen bestellen",
                            "Vlotbouw / Balkwerk", "15-12-2026", "Planning - Pagina 1 van 2"}) {
     EXPECT_NE(page1.find(text), std::string::npos) << text << "\n" << page1;
   }
-  const std::string page2 = run("pdftotext -f 2 -l 2 -layout " + path + " -");
+  const std::string page2 = bwtest::runCommand("pdftotext -f 2 -l 2 -layout " + path + " -");
   EXPECT_NE(page2.find("Mijlpalen"), std::string::npos) << page2;
   EXPECT_NE(page2.find("30-08-2026 – 27-12-2026"), std::string::npos) << page2;
   EXPECT_EQ(page2.find("Vlotbouw\n"), std::string::npos);
@@ -134,7 +124,7 @@ TEST_F(Paper, EveryPrintJobGetsThePlansPaper) {
     file.print.paperSize = c.paper;
     file.print.orientation = c.orientation;
     const std::string path = printToFile(file, std::string(toText(c.paper)) + ".pdf");
-    const std::string info = run("pdfinfo " + path);
+    const std::string info = bwtest::runCommand("pdfinfo " + path);
     EXPECT_NE(info.find(c.size), std::string::npos) << toText(c.paper) << "\n" << info;
   }
 }

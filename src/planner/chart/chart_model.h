@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/app_state.h"
 #include "timeline/chart_layout.h"
 #include "timeline/geometry.h"
 
@@ -32,6 +33,16 @@ struct ChartLink {
   const Task* from;
   const Task* to;
 };
+
+// The kind of row an item of this kind stands in.
+inline RowKind rowKindOf(SelectionKind kind) {
+  switch (kind) {
+    case SelectionKind::phase: return RowKind::phase;
+    case SelectionKind::task: return RowKind::task;
+    case SelectionKind::milestone: return RowKind::milestone;
+  }
+  return RowKind::task;
+}
 
 class ChartModel {
  public:

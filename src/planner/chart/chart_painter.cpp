@@ -1,7 +1,5 @@
 #include "planner/chart/chart_painter.h"
 
-#include <QFontDatabase>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +9,7 @@
 
 #include "document/messages.h"
 #include "planner/qt_text.h"
+#include "print/print_pages.h"
 #include "timeline/palette.h"
 
 namespace bw {
@@ -37,19 +36,11 @@ QRectF rectOf(const Box& b, double dx, double dy) { return QRectF(b.x + dx, b.y 
 
 bool isSelectedRowRef(const std::optional<Selection>& selection, const RowRef& row) {
   if (!selection || row.kind == RowKind::section) return false;
-  const RowKind kind = selection->kind == SelectionKind::phase  ? RowKind::phase
-                       : selection->kind == SelectionKind::task ? RowKind::task
-                                                                : RowKind::milestone;
-  return kind == row.kind && selection->id == row.id;
+  return rowKindOf(selection->kind) == row.kind && selection->id == row.id;
 }
 
 QFont ChartPainter::uiFont(int pixelSize, int weight, double letterSpacingEm) {
-  static const QString family = [] {
-    const QStringList families = QFontDatabase::families();
-    return families.contains(QStringLiteral("Segoe UI")) ? QStringLiteral("Segoe UI")
-                                                         : QGuiApplication::font().family();
-  }();
-  QFont f(family);
+  QFont f(interfaceFontFamily());
   f.setPixelSize(pixelSize);
   f.setWeight(static_cast<QFont::Weight>(weight));
   if (letterSpacingEm != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacingEm * pixelSize);
@@ -471,10 +462,7 @@ void ChartPainter::paintFocus(QPainter& p, const ChartModel& model, const Viewpo
   // The keyboard focus: an outline around the selected row, or around the chart's body.
   QRectF box(1, headerHeight + 1, v.width - 2, v.height - headerHeight - 2);
   if (marks.selection) {
-    const RowKind kind = marks.selection->kind == SelectionKind::phase  ? RowKind::phase
-                         : marks.selection->kind == SelectionKind::task ? RowKind::task
-                                                                        : RowKind::milestone;
-    if (auto row = model.rowOf(kind, marks.selection->id)) {
+    if (auto row = model.rowOf(rowKindOf(marks.selection->kind), marks.selection->id)) {
       const LaidOutRow& r = model.geometry().rows[*row];
       box = QRectF(1, v.yOfContent(r.top) + 1, v.width - 2, r.height - 2);
     }

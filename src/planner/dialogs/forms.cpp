@@ -40,14 +40,6 @@ std::vector<std::pair<std::string, std::string>> enumChoices(const std::array<En
   return choices;
 }
 
-template <typename Enum, std::size_t N>
-Enum enumFromText(const std::array<Enum, N>& values, const std::string& text, Enum fallback) {
-  for (Enum v : values) {
-    if (toText(v) == text) return v;
-  }
-  return fallback;
-}
-
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> predecessorChoices(
@@ -192,8 +184,8 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
     values.phaseId = phaseField->value();
     values.startDate = startField->isoText();
     values.endDate = endField->isoText();
-    values.status = enumFromText(taskStatuses, status->value(), TaskStatus::not_started);
-    values.priority = enumFromText(taskPriorities, priority->value(), TaskPriority::normal);
+    values.status = taskStatusFromText(status->value()).value_or(TaskStatus::not_started);
+    values.priority = taskPriorityFromText(priority->value()).value_or(TaskPriority::normal);
     values.progress = progress->text().toStdString();
     values.notes = notes->value();
     values.predecessorId = predecessor->value();

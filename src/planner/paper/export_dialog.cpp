@@ -29,14 +29,6 @@ namespace {
 
 QString m(Msg key) { return qs(msg(key)); }
 
-template <typename Enum, std::size_t N>
-Enum fromText(const std::array<Enum, N>& values, const std::string& text, Enum fallback) {
-  for (Enum v : values) {
-    if (toText(v) == text) return v;
-  }
-  return fallback;
-}
-
 constexpr std::array<PageOrientation, 3> kOrientations = {
     PageOrientation::automatic, PageOrientation::landscape, PageOrientation::portrait};
 constexpr std::array<FitMode, 5> kFits = {FitMode::automatic, FitMode::width, FitMode::height,
@@ -44,11 +36,6 @@ constexpr std::array<FitMode, 5> kFits = {FitMode::automatic, FitMode::width, Fi
 constexpr std::array<MarginSize, 3> kMargins = {MarginSize::small, MarginSize::normal, MarginSize::large};
 constexpr std::array<MultiPageMode, 3> kMultiPage = {MultiPageMode::off, MultiPageMode::automatic,
                                                      MultiPageMode::manual};
-
-std::string numberText(double v) {
-  std::string s = QString::number(v, 'g', 10).toStdString();
-  return s;
-}
 
 // A label that toggles its check box when clicked.
 class ClickLabel : public QLabel {
@@ -171,7 +158,7 @@ void ExportDialog::open() {
                            return std::string();
                          }),
                          std::string(toText(working_.fitMode)));
-  scale_ = new NumberField(qs(numberText(working_.customScale)), nullptr, 25, 400, 5);
+  scale_ = new NumberField(QString::number(working_.customScale, 'g', 10), nullptr, 25, 400, 5);
   margins_ = new ChoiceField(choices(kMargins, [](MarginSize s) {
                                return std::string(s == MarginSize::small ? msg(Msg::marginSmall)
                                                   : s == MarginSize::normal ? msg(Msg::marginNormal)
@@ -276,11 +263,11 @@ void ExportDialog::open() {
 }
 
 void ExportDialog::readControls() {
-  working_.paperSize = fromText(paperSizeList, paper_->value(), PaperSize::A4);
-  working_.orientation = fromText(kOrientations, orientation_->value(), PageOrientation::automatic);
-  working_.fitMode = fromText(kFits, fit_->value(), FitMode::automatic);
-  working_.margins = fromText(kMargins, margins_->value(), MarginSize::normal);
-  working_.multiPage = fromText(kMultiPage, multiPage_->value(), MultiPageMode::automatic);
+  working_.paperSize = paperSizeFromText(paper_->value()).value_or(PaperSize::A4);
+  working_.orientation = orientationFromText(orientation_->value()).value_or(PageOrientation::automatic);
+  working_.fitMode = fitModeFromText(fit_->value()).value_or(FitMode::automatic);
+  working_.margins = marginSizeFromText(margins_->value()).value_or(MarginSize::normal);
+  working_.multiPage = multiPageFromText(multiPage_->value()).value_or(MultiPageMode::automatic);
   working_.customScale = readScaleField(scale_->text().toStdString());
   working_.horizontalPages = readPagesField(pages_->text().toStdString());
   working_.fullPage = fullPage_->isChecked();
