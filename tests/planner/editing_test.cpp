@@ -24,6 +24,7 @@
 #include "planner/dialogs/fields.h"
 #include "planner/dialogs/forms.h"
 #include "planner/dialogs/modal.h"
+#include "planner/paper/export_dialog.h"
 #include "planner/toolbar.h"
 
 namespace bw {
@@ -246,6 +247,30 @@ TEST_F(Editing, DeleteInTheForm) {
   EXPECT_EQ(state().file.tasks.size(), count - 1);
   EXPECT_EQ(task("Muren"), nullptr);
   EXPECT_EQ(state().undo.size(), 1u);
+}
+
+// A screen reader can name every control a keyboard user reaches, in the forms and the toolbar.
+TEST_F(Editing, EveryFocusableControlHasAnAccessibleName) {
+  const auto unnamed = [](QWidget* root) {
+    std::vector<std::string> missing;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+      if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || !w->isVisibleTo(root)) continue;
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+      if (!a || a->text(QAccessible::Name).trimmed().isEmpty()) {
+        missing.push_back(w->metaObject()->className() + std::string(" ") + w->objectName().toStdString());
+      }
+    }
+    return missing;
+  };
+  EXPECT_EQ(unnamed(window().toolbar()), std::vector<std::string>{});
+  app->dialogs().openTaskDialog(std::string("task-walls"), std::nullopt);
+  EXPECT_EQ(unnamed(dialog()), std::vector<std::string>{});
+  modal().closeDialog();
+  app->dialogs().openProjectSettings();
+  EXPECT_EQ(unnamed(dialog()), std::vector<std::string>{});
+  modal().closeDialog();
+  app->exportDialog().open();
+  EXPECT_EQ(unnamed(dialog()), std::vector<std::string>{});
 }
 
 TEST_F(Editing, TabStaysInsideTheDialog) {

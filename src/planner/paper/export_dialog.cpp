@@ -110,6 +110,7 @@ void ExportDialog::open() {
   fieldsScroll->setWidgetResizable(true);
   fieldsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   fieldsScroll->setFixedWidth(280);
+  fieldsScroll->setFocusPolicy(Qt::NoFocus);  // its controls take the focus, not the area
   auto* fields = new QWidget(fieldsScroll);
   auto* list = new QVBoxLayout(fields);
   list->setContentsMargins(0, 0, 4, 0);
