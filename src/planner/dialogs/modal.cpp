@@ -87,6 +87,8 @@ DialogPanel* ModalHost::openDialog(const QString& title, QWidget* body, QWidget*
     panel_->hide();
     panel_->deleteLater();
     panel_ = nullptr;
+  } else {
+    focusBefore_ = QApplication::focusWidget();
   }
   submit_ = std::move(submit);
   width_ = width;
@@ -183,9 +185,13 @@ void ModalHost::closeDialog() {
   panel_ = nullptr;
   QAccessibleEvent closed(panel, QAccessible::DialogEnd);
   QAccessible::updateAccessibility(&closed);
+  const bool hadFocus = panel->isAncestorOf(QApplication::focusWidget());
   panel->hide();
   panel->deleteLater();
   root_->hide();
+  // The keyboard goes on where it was before the dialog.
+  if (hadFocus && focusBefore_ && focusBefore_->isVisible()) focusBefore_->setFocus(Qt::OtherFocusReason);
+  focusBefore_ = nullptr;
   emit dialogClosed();
 }
 

@@ -59,6 +59,7 @@ class ModalHost : public QObject {
   QWidget* root_;
   QPointer<DialogPanel> panel_;
   QPointer<QScrollArea> scroll_;
+  QPointer<QWidget> focusBefore_;  // gets the focus back when the dialog closes
   Submit submit_;
   int width_ = 560;
   int height_ = 0;
