@@ -23,9 +23,9 @@ void BM_ApplyEdit(benchmark::State& state) {
   bw::AppState app;
   app.loadDocument(withLogo(), std::nullopt, true, bw::SaveStatus::saved);
   int i = 0;
-  for (int k = 0; k < 100; ++k) app.applyEdit([&](bw::ProjectFile& f) { f.tasks[0].progress = k; });
+  for (int k = 0; k < 100; ++k) app.applyEdit([&](bw::ProjectFile& f) { f.tasks.edit(0).progress = k; });
   for (auto _ : state) {
-    app.applyEdit([&](bw::ProjectFile& f) { f.tasks[0].progress = ++i % 100; });
+    app.applyEdit([&](bw::ProjectFile& f) { f.tasks.edit(0).progress = ++i % 100; });
   }
 }
 BENCHMARK(BM_ApplyEdit)->Unit(benchmark::kMillisecond);
@@ -41,7 +41,7 @@ void BM_ApplyEditFillingHistory(benchmark::State& state) {
       app.loadDocument(withLogo(), std::nullopt, true, bw::SaveStatus::saved);
       state.ResumeTiming();
       for (int k = 0; k < 100; ++k) {
-        app.applyEdit([&](bw::ProjectFile& f) { f.tasks[0].progress = k; });
+        app.applyEdit([&](bw::ProjectFile& f) { f.tasks.edit(0).progress = k; });
       }
       state.PauseTiming();
     }
@@ -70,7 +70,7 @@ void BM_HundredUndoStepsMemory(benchmark::State& state) {
       const std::size_t beforeEdits = heapInUse();
       state.ResumeTiming();
       for (int i = 0; i < 100; ++i) {
-        app.applyEdit([i](bw::ProjectFile& f) { f.tasks[0].progress = i; });
+        app.applyEdit([i](bw::ProjectFile& f) { f.tasks.edit(0).progress = i; });
       }
       state.PauseTiming();
       held = heapInUse() - beforeEdits;

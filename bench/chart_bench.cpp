@@ -9,7 +9,10 @@
 #include <QScrollBar>
 #include <map>
 
+#include "fake_host.h"
+#include "planner/application.h"
 #include "planner/chart_view.h"
+#include "planner/main_window.h"
 #include "project_generator.h"
 #include "qt_bench_main.h"
 
@@ -59,7 +62,7 @@ void BM_RefreshAfterEdit(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     ++i;
-    app.file.tasks[static_cast<std::size_t>(i % 100)].progress = i % 100;
+    app.file.tasks.edit(static_cast<std::size_t>(i % 100)).progress = i % 100;
     state.ResumeTiming();
     chart.refreshPlanner();  // row list, layout, lookups
     chart.viewport()->render(&target);
@@ -128,6 +131,86 @@ void BM_DragMove(benchmark::State& state) {
   app.undoEdit();
 }
 
+// The whole window on the fake host, 1440 x 900, with a generated project loaded and shown.
+struct PlannerWindow {
+  explicit PlannerWindow(int tasks) {
+    auto fake = std::make_unique<bwtest::FakeHost>();
+    host = fake.get();
+    app = std::make_unique<bw::Application>(std::move(fake));
+    app->window().resize(1440, 900);
+    app->window().show();
+    bool ready = false;
+    app->start([&] { ready = true; });
+    for (int i = 0; i < 100 && !ready; ++i) host->settle();
+    app->state().loadDocument(bwtest::generateProject({tasks, 3, 42}), std::nullopt, true,
+                              bw::SaveStatus::saved);
+    app->state().zoom = bw::ZoomLevel::week;
+    app->state().refreshView();
+    QApplication::processEvents();
+    bw::ChartView& chart = *app->window().chart();
+    chart.verticalScrollBar()->setValue(chart.verticalScrollBar()->maximum() / 2);
+    target = QImage(chart.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  }
+  bw::AppState& state() { return app->state(); }
+  bw::ChartView& chart() { return *app->window().chart(); }
+  void paint() { chart().viewport()->render(&target); }
+
+  bwtest::FakeHost* host = nullptr;
+  std::unique_ptr<bw::Application> app;
+  QImage target;
+};
+
+// One undoable edit of one task from the window: the edit with its undo entry, the
+// notification (toolbar, header, the chart's refresh) and one paint of the chart.
+void BM_EditRefreshPaint(benchmark::State& state) {
+  PlannerWindow w(static_cast<int>(state.range(0)));
+  const std::size_t count = w.state().file.tasks.size();
+  int i = 0;
+  for (auto _ : state) {
+    ++i;
+    const std::size_t at = static_cast<std::size_t>(i * 7919) % count;
+    w.state().applyEdit([&](bw::ProjectFile& f) { f.tasks.edit(at).progress = i % 101; });
+    w.paint();
+  }
+}
+
+// The release of a bar drag on 50 000 tasks: the drag's one undo entry, the refresh and a paint.
+void BM_DragEnd(benchmark::State& state) {
+  PlannerWindow w(50000);
+  bw::ChartView& chart = w.chart();
+  const auto& rows = chart.currentGeometry()->rows;
+  std::size_t row = 0;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (rows[r].ref.kind == bw::RowKind::task && chart.viewportYOfRow(r) > 80) {
+      row = r;
+      break;
+    }
+  }
+  const std::string id(rows[row].ref.id);
+  const bw::Task* task = chart.model()->index().tasks.at(id);
+  const int day = bw::daysBetween(chart.currentGeometry()->rangeStart, task->startDate);
+  chart.horizontalScrollBar()->setValue(std::max(0, day * 20 - 200));
+  const auto send = [&](QEvent::Type type, QPointF pos) {
+    QMouseEvent e(type, pos, chart.viewport()->mapToGlobal(pos), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(chart.viewport(), &e);
+  };
+  int step = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const int rowNow = static_cast<int>(*chart.model()->rowOf(bw::RowKind::task, id));
+    const bw::Task* now = chart.model()->index().tasks.at(id);
+    const int dayNow = bw::daysBetween(chart.currentGeometry()->rangeStart, now->startDate);
+    const QPointF at(chart.viewportXOfDay(dayNow) + 10, chart.viewportYOfRow(static_cast<std::size_t>(rowNow)) + 18);
+    send(QEvent::MouseButtonPress, at);
+    send(QEvent::MouseMove, at + QPointF(++step % 2 ? 40 : -40, 0));
+    state.ResumeTiming();
+    send(QEvent::MouseButtonRelease, at + QPointF(step % 2 ? 40 : -40, 0));
+    w.paint();
+  }
+  state.counters["undo_entries"] = static_cast<double>(w.state().undo.size());
+}
+
 void zooms(benchmark::internal::Benchmark* b) {
   for (int tasks : {100, 10000, 50000}) {
     for (int zoom = 0; zoom < 4; ++zoom) b->Args({tasks, zoom});
@@ -137,6 +220,8 @@ BENCHMARK(BM_ChartPaint)->Apply(zooms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshAfterEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HitTest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditRefreshPaint)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragEnd)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

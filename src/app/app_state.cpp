@@ -93,7 +93,7 @@ void AppState::pushUndo(ProjectFile snapshot) {
 }
 
 void AppState::applyEdit(const Mutation& mutation) {
-  pushUndo(cloneProject(file));
+  pushUndo(file);
   redo.clear();
   mutation(file);
   pruneSelection();
@@ -121,31 +121,47 @@ void AppState::redoEdit() {
 }
 
 void AppState::beginDrag() {
-  dragSnapshot_ = cloneProject(file);
+  dragSnapshot_ = file;
+  dragPosition_.reset();
   dragging = true;
 }
 
+namespace {
+
+// The position of the record with `id`: the cached one when it still holds that record (a drag
+// moves the same record on every pointer move and never adds or removes one), else found anew.
+template <typename Record>
+std::optional<std::size_t> positionOf(const RecordList<Record>& list, std::string_view id,
+                                      std::optional<std::size_t>& cached) {
+  if (cached && *cached < list.size() && list[*cached].id == id) return cached;
+  cached.reset();
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->id == id) return cached = it.index();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool AppState::dragTaskTo(std::string_view taskId, IsoDate start, IsoDate end) {
   if (!dragging) return false;
-  for (Task& t : file.tasks) {
-    if (t.id != taskId) continue;
-    if (t.startDate == start && t.endDate == end) return false;
-    t.startDate = start;
-    t.endDate = end;
-    return true;
-  }
-  return false;
+  const auto at = positionOf(file.tasks, taskId, dragPosition_);
+  if (!at) return false;
+  const Task& t = file.tasks[*at];
+  if (t.startDate == start && t.endDate == end) return false;
+  Task& changed = file.tasks.edit(*at);
+  changed.startDate = start;
+  changed.endDate = end;
+  return true;
 }
 
 bool AppState::dragMilestoneTo(std::string_view milestoneId, IsoDate date) {
   if (!dragging) return false;
-  for (Milestone& m : file.milestones) {
-    if (m.id != milestoneId) continue;
-    if (m.date == date) return false;
-    m.date = date;
-    return true;
-  }
-  return false;
+  const auto at = positionOf(file.milestones, milestoneId, dragPosition_);
+  if (!at) return false;
+  if (file.milestones[*at].date == date) return false;
+  file.milestones.edit(*at).date = date;
+  return true;
 }
 
 void AppState::endDrag(bool changed) {

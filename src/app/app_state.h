@@ -45,8 +45,10 @@ class AppState {
   bool dragging = false;
   bool pendingScrollOpening = false;   // the next full render scrolls to the opening position
   std::optional<IsoDate> scrollAnchor;  // the next full render puts this date at the left edge
-  std::deque<ProjectFile> undo;         // oldest first
-  std::deque<ProjectFile> redo;         // next to redo last
+  // Whole documents, oldest first / next to redo last. Copies share every record that did not
+  // change between them, so a step costs about the records it changed.
+  std::deque<ProjectFile> undo;
+  std::deque<ProjectFile> redo;
 
   // ---- operations ----
   // Adds a listener; returns a function that removes it. A listener added again under the same
@@ -87,6 +89,7 @@ class AppState {
   Hook changeHook_ = [] {};
   Hook loadHook_ = [] {};
   std::optional<ProjectFile> dragSnapshot_;
+  std::optional<std::size_t> dragPosition_;  // where the dragged record was last found
 };
 
 // Whether the document has a record of the selection's kind with its id.

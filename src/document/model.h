@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/calendar.h"
+#include "document/record_list.h"
 #include "document/shared_text.h"
 
 namespace bw {
@@ -110,13 +111,15 @@ struct PrintSettings {
   friend bool operator==(const PrintSettings&, const PrintSettings&) = default;
 };
 
+// A plain value: copies are independent documents. The record lists share their storage between
+// copies until one of them changes (see RecordList), so copying is cheap.
 struct ProjectFile {
   int version = 1;
   ProjectInfo project;
-  std::vector<Phase> phases;
-  std::vector<Task> tasks;
-  std::vector<Milestone> milestones;
-  std::vector<Dependency> dependencies;
+  RecordList<Phase> phases;
+  RecordList<Task> tasks;
+  RecordList<Milestone> milestones;
+  RecordList<Dependency> dependencies;
   PrintSettings print;
   friend bool operator==(const ProjectFile&, const ProjectFile&) = default;
 };
@@ -134,7 +137,8 @@ double marginWidth(MarginSize size);
 
 // A random version-4 UUID in lower-case 8-4-4-4-12 form.
 std::string newId();
-// An independent deep copy (the logo buffer is shared; it is immutable).
+// An independent copy. Records and the logo buffer are shared until changed: nothing a copy
+// does is seen by the other.
 ProjectFile cloneProject(const ProjectFile& file);
 // A fresh document starting today: "Nieuw project", one phase "Algemeen".
 ProjectFile newProjectFile();

@@ -33,14 +33,16 @@ inline Phase generalPhase() { return Phase{newId(), std::string(msg(Msg::general
 
 // Indexes of the links that survive: both ends name known tasks, the ends differ, and the
 // successor has no earlier surviving link. A dropped link claims nothing.
-inline std::vector<std::size_t> survivingLinks(const std::vector<Dependency>& links,
-                                               const std::unordered_set<std::string_view>& taskIds) {
+template <typename Links>
+std::vector<std::size_t> survivingLinks(const Links& links,
+                                        const std::unordered_set<std::string_view>& taskIds) {
   std::vector<std::size_t> kept;
   kept.reserve(links.size());
   std::unordered_set<std::string_view> claimed;
   claimed.reserve(links.size());
-  for (std::size_t i = 0; i < links.size(); ++i) {
-    const Dependency& d = links[i];
+  std::size_t i = 0;
+  for (auto it = links.begin(); it != links.end(); ++it, ++i) {
+    const Dependency& d = *it;
     if (d.fromTaskId.empty() || d.toTaskId.empty()) continue;
     if (!taskIds.contains(d.fromTaskId) || !taskIds.contains(d.toTaskId)) continue;
     if (d.fromTaskId == d.toTaskId) continue;

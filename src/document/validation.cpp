@@ -22,11 +22,6 @@ Validation checkDates(std::string_view start, std::string_view end) {
   return std::nullopt;
 }
 
-template <typename T, typename Pred>
-void eraseIf(std::vector<T>& list, Pred pred) {
-  list.erase(std::remove_if(list.begin(), list.end(), pred), list.end());
-}
-
 }  // namespace
 
 
@@ -89,20 +84,20 @@ std::string predecessorOf(const ProjectFile& file, std::string_view taskId) {
 void setPredecessor(ProjectFile& file, std::string_view taskId, std::string_view predecessorId) {
   const std::string task(taskId);  // taskId may point into a link that is about to go
   const std::string from(predecessorId);
-  eraseIf(file.dependencies, [&](const Dependency& d) { return d.toTaskId == task; });
+  file.dependencies.eraseIf([&](const Dependency& d) { return d.toTaskId == task; });
   if (!from.empty()) file.dependencies.push_back(Dependency{newId(), from, task});
 }
 
 void removeTask(ProjectFile& file, std::string_view taskId) {
   const std::string id(taskId);
-  eraseIf(file.tasks, [&](const Task& t) { return t.id == id; });
-  eraseIf(file.dependencies,
-          [&](const Dependency& d) { return d.fromTaskId == id || d.toTaskId == id; });
+  file.tasks.eraseIf([&](const Task& t) { return t.id == id; });
+  file.dependencies.eraseIf(
+      [&](const Dependency& d) { return d.fromTaskId == id || d.toTaskId == id; });
 }
 
 void removeMilestone(ProjectFile& file, std::string_view milestoneId) {
   const std::string id(milestoneId);
-  eraseIf(file.milestones, [&](const Milestone& m) { return m.id == id; });
+  file.milestones.eraseIf([&](const Milestone& m) { return m.id == id; });
 }
 
 void removePhase(ProjectFile& file, std::string_view phaseId) {
@@ -111,9 +106,9 @@ void removePhase(ProjectFile& file, std::string_view phaseId) {
   for (const Task& t : file.tasks) {
     if (t.phaseId == id) taskIds.insert(t.id);
   }
-  eraseIf(file.phases, [&](const Phase& p) { return p.id == id; });
-  eraseIf(file.tasks, [&](const Task& t) { return t.phaseId == id; });
-  eraseIf(file.dependencies, [&](const Dependency& d) {
+  file.phases.eraseIf([&](const Phase& p) { return p.id == id; });
+  file.tasks.eraseIf([&](const Task& t) { return t.phaseId == id; });
+  file.dependencies.eraseIf([&](const Dependency& d) {
     return taskIds.contains(d.fromTaskId) || taskIds.contains(d.toTaskId);
   });
 }

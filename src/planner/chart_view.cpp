@@ -63,7 +63,7 @@ chart::Viewport ChartView::viewportValue() const {
 }
 
 void ChartView::renderPlanner() {
-  model_.build(state_.file, state_.zoom, todayIso());
+  model_.update(state_.file, state_.zoom, todayIso());
   rendered_ = true;
   hoverRow_.reset();
   hoverBar_ = false;
@@ -284,11 +284,8 @@ void ChartView::press(const Hit& hit, QMouseEvent* event) {
     // The click flips the phase and does not reach the row: the selection stays.
     const std::string id(ref.id);
     state_.applyEdit([&](ProjectFile& f) {
-      for (Phase& p : f.phases) {
-        if (p.id == id) {
-          p.collapsed = !p.collapsed;
-          break;
-        }
+      if (Phase* p = f.phases.editIf([&](const Phase& candidate) { return candidate.id == id; })) {
+        p->collapsed = !p->collapsed;
       }
     });
     return;
@@ -325,10 +322,12 @@ void ChartView::startDrag(const Hit& hit, QMouseEvent* event) {
 void ChartView::dragTo(QMouseEvent* event) {
   const auto moved = drag_.move(event->position().x(), model_.geometry().px);
   if (!moved) return;
-  if (moved->changed && drag_.itemKind() == SelectionKind::task) {
-    model_.refreshPhaseSummary(moved->phaseId);
+  if (moved->changed) {
+    // The moved item, its phase's summary and its links; a milestone keeps its row until the
+    // drag ends.
+    model_.update(state_.file, state_.zoom, todayIso(), true);
+    viewport()->update();
   }
-  if (moved->changed) viewport()->update();
   if (dragTip) {
     dragTip->setText(qs(dragTipText(moved->start, moved->end)));
     dragTip->adjustSize();
@@ -744,9 +743,8 @@ void ChartView::finishRename(bool commit) {
   const bool exists = model_.index().phases.find(id) != model_.index().phases.end();
   if (commit && !text.empty() && text != renameOriginal_ && exists) {
     state_.applyEdit([&](ProjectFile& f) {
-      for (Phase& p : f.phases) {
-        if (p.id == id) p.name = text;
-      }
+      f.phases.editWhere([&](const Phase& p) { return p.id == id; },
+                         [&](Phase& p) { p.name = text; });
     });
   } else {
     state_.refreshView();

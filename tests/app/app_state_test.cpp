@@ -117,7 +117,7 @@ TEST(AppState, DragsAreOneStep) {
 
   const IsoDate before = s.file.tasks[0].startDate;
   s.beginDrag();
-  for (int d = 1; d <= 5; ++d) s.file.tasks[0].startDate = addDays(before, d);  // live moves
+  for (int d = 1; d <= 5; ++d) s.file.tasks.edit(0).startDate = addDays(before, d);  // live moves
   s.undoEdit();  // ignored while dragging
   EXPECT_EQ(s.file.tasks[0].startDate, addDays(before, 5));
   s.endDrag(true);
@@ -129,7 +129,7 @@ TEST(AppState, DragsAreOneStep) {
   // A changed drag is a new edit: it clears the redo history.
   ASSERT_EQ(s.redo.size(), 1u);
   s.beginDrag();
-  s.file.tasks[0].endDate = addDays(s.file.tasks[0].endDate, 1);
+  s.file.tasks.edit(0).endDate = addDays(s.file.tasks[0].endDate, 1);
   s.endDrag(true);
   EXPECT_TRUE(s.redo.empty());
 }

@@ -43,7 +43,7 @@ class Commands : public ::testing::Test {
 
 TEST_F(Commands, TargetPhaseFollowsTheSelection) {
   // Phases in display order: the sample's lowest order is "phase-prep".
-  state.file.phases[0].order = 9;  // "phase-prep" moves to the end of the display order
+  state.file.phases.edit(0).order = 9;  // "phase-prep" moves to the end of the display order
   EXPECT_EQ(commands.targetPhaseId(), "phase-foundation");
   state.selection = Selection{SelectionKind::milestone, state.file.milestones[0].id};
   EXPECT_EQ(commands.targetPhaseId(), "phase-foundation");
@@ -74,9 +74,9 @@ TEST_F(Commands, AddTaskWithoutPhasesMakesTheGeneralPhaseAsItsOwnStep) {
 
 TEST_F(Commands, AddPhaseTakesTheNextOrderAndStartsTheRename) {
   state.file.phases.resize(3);
-  state.file.phases[0].order = 1;
-  state.file.phases[1].order = 2;
-  state.file.phases[2].order = 5;
+  state.file.phases.edit(0).order = 1;
+  state.file.phases.edit(1).order = 2;
+  state.file.phases.edit(2).order = 5;
   commands.addPhase();
   ASSERT_EQ(state.file.phases.size(), 4u);
   EXPECT_EQ(state.file.phases.back().name, "Nieuwe fase");

@@ -83,7 +83,7 @@ TEST_F(EndToEnd, AutosaveCopyComesBackAtTheNextStart) {
   {
     Run first;
     EXPECT_EQ(first.state.file, sampleProject());
-    first.state.applyEdit([](ProjectFile& f) { f.tasks[0].progress = 42; });
+    first.state.applyEdit([](ProjectFile& f) { f.tasks.edit(0).progress = 42; });
     EXPECT_TRUE(waitFor([&] { return first.state.saveStatus == SaveStatus::saved; }));
     EXPECT_TRUE(fs::exists(dataDir / "autosave.bwproj"));
     EXPECT_EQ(*host::readTextFileNow((dataDir / "session.json").string()).value,
@@ -106,7 +106,7 @@ TEST_F(EndToEnd, ProjectFileComesBackAtTheNextStart) {
     first.persistence.saveCommand(true, [&] { saved = true; });
     EXPECT_TRUE(waitFor([&] { return saved; }));
     EXPECT_EQ(first.ui.toasts.back(), "Opgeslagen: Woning.bwproj");
-    first.state.applyEdit([](ProjectFile& f) { f.tasks[1].progress = 7; });
+    first.state.applyEdit([](ProjectFile& f) { f.tasks.edit(1).progress = 7; });
     // Closing writes the pending change at once.
     bool finished = false, prevented = false;
     first.persistence.closeRequestHandler([&] { prevented = true; }, [&] { finished = true; });

@@ -417,7 +417,7 @@ TEST_F(FileFormat, EscapesStringsAndWritesShortestNumbers) {
                          TaskStatus::planned, TaskPriority::low, "", 2.5});
   const double orders[] = {1, -3, 0.1, 1e21, 1e-7, 0.000001, 123456789012345680000.0, -0.0, 1e300};
   for (double o : orders) {
-    f.tasks.back().order = o;
+    f.tasks.edit(f.tasks.size() - 1).order = o;
     const std::string text = serializeProject(f);
     EXPECT_NE(text.find(R"("name": "q\"b\\s/\b\f\n\r\t\u0001\u001f)" "\x7f é – 😀\\u0000\""),
               std::string::npos);
@@ -441,10 +441,10 @@ TEST_F(FileFormat, WritingRepairsTheDocumentInMemory) {
   ProjectFile f = sampleProject();
   f.print.customScale = 37.5;
   f.print.horizontalPages = 99;
-  f.phases[0].name = "  ";                     // dropped: its tasks go to the next first phase
-  f.tasks[1].id = "";                          // gets a new id
+  f.phases.edit(0).name = "  ";                     // dropped: its tasks go to the next first phase
+  f.tasks.edit(1).id = "";                          // gets a new id
   f.dependencies.push_back(Dependency{"x", "task-walls", "ghost"});
-  f.milestones[0].name = " Start ";
+  f.milestones.edit(0).name = " Start ";
   const ProjectFile back = read(serializeProject(f));
   EXPECT_EQ(back.print.customScale, 38);
   EXPECT_EQ(back.print.horizontalPages, 24);
@@ -482,11 +482,11 @@ TEST_F(FileFormat, ParsedValueAndTextGiveTheSameDocument) {
     ProjectFile b = *fromValue.file;
     ASSERT_EQ(a.tasks.size(), b.tasks.size());
     for (std::size_t i = 0; i < a.tasks.size(); ++i) {
-      if (a.tasks[i].id.size() == 36) b.tasks[i].id = a.tasks[i].id;
+      if (a.tasks[i].id.size() == 36) b.tasks.edit(i).id = a.tasks[i].id;
     }
     if (a.phases[0].id.size() == 36) {
-      b.phases[0].id = a.phases[0].id;
-      for (Task& t : b.tasks) t.phaseId = a.phases[0].id;
+      b.phases.edit(0).id = a.phases[0].id;
+      b.tasks.editWhere([](const Task&) { return true; }, [&](Task& t) { t.phaseId = a.phases[0].id; });
     }
     EXPECT_EQ(serializeProject(a), serializeProject(b)) << text;
   }

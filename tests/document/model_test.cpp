@@ -94,7 +94,7 @@ TEST(Model, CloneIsIndependent) {
   const ProjectFile copy = cloneProject(live);
   EXPECT_EQ(copy, live);
   EXPECT_TRUE(copy.project.logo.sharesBufferWith(live.project.logo));  // the logo is not copied
-  live.tasks[0].progress = 90;
+  live.tasks.edit(0).progress = 90;
   live.phases.push_back({"q", "Q", 2, false});
   live.project.logo = SharedText("data:image/png;base64,BBBB");
   EXPECT_EQ(copy.tasks[0].progress, 10);

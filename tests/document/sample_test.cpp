@@ -63,7 +63,7 @@ TEST(Sample, RoundTripsAndIsFreshEveryCall) {
   const ReadResult back = parseProjectText(serializeProject(a));
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(*back.file, a);
-  a.tasks[0].name = "Anders";
+  a.tasks.edit(0).name = "Anders";
   EXPECT_EQ(b.tasks[0].name, "Planning");
   EXPECT_EQ(sampleProject().tasks[0].name, "Planning");
 }

@@ -55,7 +55,7 @@ TEST(Csv, FieldsAndEdgeCases) {
   EXPECT_EQ(csvField("\r=x"), "'\r=x");
 
   ProjectFile f = sampleProject();
-  f.phases[0].collapsed = true;
+  f.phases.edit(0).collapsed = true;
   f.tasks.push_back(Task{"orphan", "ghost", "Wees", f.project.startDate, f.project.startDate, 0,
                          TaskStatus::planned, TaskPriority::low, "", 1});
   const auto l = lines(buildCsv(f).substr(3));

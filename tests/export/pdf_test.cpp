@@ -166,7 +166,7 @@ TEST_F(Pdf, TextsOutsideTheFontPrintAsQuestionMarks) {
   f.project.name = "Café € 5 – \xe2\x98\x83 \xf0\x9f\x98\x80 ok";
   f.project.projectNumber = "";
   f.project.address = "Straat\n  12";
-  f.tasks[0].name = "Een heel erg lange taaknaam die nooit in de kolom past omdat hij zo lang is";
+  f.tasks.edit(0).name = "Een heel erg lange taaknaam die nooit in de kolom past omdat hij zo lang is";
   const std::string path = write(renderPdf(f));
   const std::string page1 = bwtest::runCommand("pdftotext -f 1 -l 1 -raw " + path + " -");
   EXPECT_NE(page1.find("Café € 5 – ? ? ok"), std::string::npos) << page1;

@@ -63,8 +63,8 @@ TEST_F(Geometry, RowListOrderAndLayout) {
   EXPECT_EQ(rows[25].id, "ms-start");
   EXPECT_EQ(rows[28].id, "ms-done");
 
-  f.phases[0].collapsed = true;
-  f.phases[1].order = 0;  // Fundering first now
+  f.phases.edit(0).collapsed = true;
+  f.phases.edit(1).order = 0;  // Fundering first now
   f.tasks.push_back(Task{"orphan", "nowhere", "x", {}, {}, 0, {}, {}, "", 0});
   rows = buildRowList(f);
   ASSERT_EQ(rows.size(), 25u);

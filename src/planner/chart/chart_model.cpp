@@ -1,6 +1,7 @@
 #include "planner/chart/chart_model.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace bw {
 namespace {
@@ -11,29 +12,44 @@ constexpr std::size_t kLongLinkRows = 4096;
 }  // namespace
 
 void ChartModel::build(const ProjectFile& file, ZoomLevel zoom, IsoDate today) {
-  const double px = zoomPixelsPerDay(zoom);
-  const TimelineRange range = computeTimelineRange(file);
+  doc_ = file;
+  zoom_ = zoom;
   today_ = today;
-  ChartGeometry g;
-  g.rangeStart = range.start;
-  g.rangeEnd = range.end;
-  g.dayCount = range.dayCount;
-  g.px = px;
-  g.labelWidth = chart::labelWidth;
-  g.rows = layoutRows(buildRowList(file));
-  bodyHeight_ = g.rows.empty() ? 0 : g.rows.back().top + g.rows.back().height;
-  scale_ = screenScaleBands(range, px, zoom);
-  const int t = daysBetween(range.start, today);
+  buildAll();
+}
+
+void ChartModel::setRange(const TimelineRange& range) {
+  range_ = range;
+  geometry_.rangeStart = range.start;
+  geometry_.rangeEnd = range.end;
+  geometry_.dayCount = range.dayCount;
+  geometry_.px = zoomPixelsPerDay(zoom_);
+  geometry_.labelWidth = chart::labelWidth;
+  scale_ = screenScaleBands(range, geometry_.px, zoom_);
+  const int t = daysBetween(range.start, today_);
   todayColumn_ = t >= 0 && t < range.dayCount ? std::optional<int>(t) : std::nullopt;
+}
+
+void ChartModel::buildAll() {
+  const ProjectFile& file = doc_;
+  built_ = true;
+  unsorted_ = false;
+  setRange(computeTimelineRange(file));
+  geometry_.rows = layoutRows(buildRowList(file));
+  const auto& rows = geometry_.rows;
+  bodyHeight_ = rows.empty() ? 0 : rows.back().top + rows.back().height;
 
   index_ = indexDocument(file);
+  uniqueIds_ = index_.phases.size() == file.phases.size() &&
+               index_.tasks.size() == file.tasks.size() &&
+               index_.milestones.size() == file.milestones.size();
   phaseTasks_.clear();
   for (const Task& task : file.tasks) phaseTasks_[task.phaseId].push_back(&task);
   taskRow_.clear();
   milestoneRow_.clear();
   phaseRow_.clear();
-  for (std::size_t i = 0; i < g.rows.size(); ++i) {
-    const RowRef& ref = g.rows[i].ref;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const RowRef& ref = rows[i].ref;
     switch (ref.kind) {
       case RowKind::task: taskRow_.try_emplace(ref.id, i); break;
       case RowKind::milestone: milestoneRow_.try_emplace(ref.id, i); break;
@@ -41,12 +57,15 @@ void ChartModel::build(const ProjectFile& file, ZoomLevel zoom, IsoDate today) {
       case RowKind::section: break;
     }
   }
+  buildLinks();
+}
 
+void ChartModel::buildLinks() {
   // Links whose both tasks have a row, indexed by the blocks of rows they span.
   links_.clear();
   longLinks_.clear();
-  linkBlocks_.assign(g.rows.size() / kLinkBlock + 1, {});
-  for (const Dependency& d : file.dependencies) {
+  linkBlocks_.assign(geometry_.rows.size() / kLinkBlock + 1, {});
+  for (const Dependency& d : doc_.dependencies) {
     auto from = taskRow_.find(d.fromTaskId);
     auto to = taskRow_.find(d.toTaskId);
     if (from == taskRow_.end() || to == taskRow_.end()) continue;
@@ -61,7 +80,136 @@ void ChartModel::build(const ProjectFile& file, ZoomLevel zoom, IsoDate today) {
       for (std::size_t b = lo / kLinkBlock; b <= hi / kLinkBlock; ++b) linkBlocks_[b].push_back(index);
     }
   }
-  geometry_ = std::move(g);
+}
+
+bool ChartModel::update(const ProjectFile& file, ZoomLevel zoom, IsoDate today, bool keepRows) {
+  if (!built_ || !uniqueIds_ || zoom != zoom_ || today != today_ || (unsorted_ && !keepRows)) {
+    build(file, zoom, today);
+    return false;
+  }
+  // The old copy keeps the records the views point at alive until they are moved over.
+  const ProjectFile old = std::exchange(doc_, file);
+  if (patch(old, keepRows)) return true;
+  buildAll();
+  return false;
+}
+
+namespace {
+
+// The records of `now` that sit in chunks `before` does not share, paired with the record at the
+// same position in `before`. Empty optional when the two lists differ in their chunks' bounds.
+template <typename Record>
+std::optional<std::vector<std::pair<const Record*, const Record*>>> changedRecords(
+    const RecordList<Record>& before, const RecordList<Record>& now) {
+  if (before.chunkCount() != now.chunkCount()) return std::nullopt;
+  std::vector<std::pair<const Record*, const Record*>> changed;
+  for (std::size_t c = 0; c < now.chunkCount(); ++c) {
+    if (before.chunkEnd(c) != now.chunkEnd(c)) return std::nullopt;
+    if (before.chunkIdentity(c) == now.chunkIdentity(c)) continue;
+    auto a = before.begin() + static_cast<std::ptrdiff_t>(now.chunkStart(c));
+    auto b = now.begin() + static_cast<std::ptrdiff_t>(now.chunkStart(c));
+    for (std::size_t i = now.chunkStart(c); i < now.chunkEnd(c); ++i, ++a, ++b) {
+      changed.emplace_back(&*a, &*b);
+    }
+  }
+  return changed;
+}
+
+// Moves a map entry keyed by a view of `from`'s text to a view of `to`'s (equal) text; the value
+// is replaced by `value` when it was `was`.
+template <typename Map, typename Value>
+void rekey(Map& map, std::string_view from, std::string_view to, Value was, Value value) {
+  auto node = map.extract(from);
+  if (node.empty()) return;
+  node.key() = to;
+  if (node.mapped() == was) node.mapped() = value;
+  map.insert(std::move(node));
+}
+
+template <typename Map>
+void rekeyRow(Map& map, std::vector<LaidOutRow>& rows, std::string_view from, std::string_view to) {
+  auto node = map.extract(from);
+  if (node.empty()) return;
+  node.key() = to;
+  rows[node.mapped()].ref.id = to;
+  map.insert(std::move(node));
+}
+
+}  // namespace
+
+bool ChartModel::patch(const ProjectFile& old, bool keepRows) {
+  auto phases = changedRecords(old.phases, doc_.phases);
+  auto tasks = changedRecords(old.tasks, doc_.tasks);
+  auto milestones = changedRecords(old.milestones, doc_.milestones);
+  if (!phases || !tasks || !milestones) return false;
+  // Only fields that keep every row where it is may change: not an id, a task's phase or
+  // order, a phase's order or folding, a milestone's date or name (they sort the milestones).
+  for (const auto& [a, b] : *phases) {
+    if (a->id != b->id || a->order != b->order || a->collapsed != b->collapsed) return false;
+  }
+  for (const auto& [a, b] : *tasks) {
+    if (a->id != b->id || a->phaseId != b->phaseId || a->order != b->order) return false;
+  }
+  for (const auto& [a, b] : *milestones) {
+    if (a->id != b->id || a->name != b->name) return false;
+    if (a->date != b->date) {
+      if (!keepRows) return false;
+      unsorted_ = true;
+    }
+  }
+
+  const TimelineRange range = computeTimelineRange(doc_);
+  if (!(range == range_)) setRange(range);
+
+  for (const auto& [a, b] : *phases) {
+    rekey(index_.phases, a->id, b->id, a, b);
+    rekeyRow(phaseRow_, geometry_.rows, a->id, b->id);
+    auto node = index_.summaries.extract(a->id);
+    if (!node.empty()) {
+      node.key() = b->id;
+      index_.summaries.insert(std::move(node));
+    }
+  }
+  for (const auto& [a, b] : *milestones) {
+    rekey(index_.milestones, a->id, b->id, a, b);
+    rekeyRow(milestoneRow_, geometry_.rows, a->id, b->id);
+  }
+  if (!tasks->empty()) {
+    // Old record to new one, sorted for lookups.
+    std::vector<std::pair<const Task*, const Task*>> moved = *tasks;
+    std::sort(moved.begin(), moved.end());
+    const auto movedTo = [&](const Task* t) {
+      auto it = std::lower_bound(moved.begin(), moved.end(), std::make_pair(t, (const Task*)nullptr));
+      return it != moved.end() && it->first == t ? it->second : t;
+    };
+    std::vector<std::string_view> phasesTouched;
+    for (const auto& [a, b] : *tasks) {
+      rekey(index_.tasks, a->id, b->id, a, b);
+      rekeyRow(taskRow_, geometry_.rows, a->id, b->id);
+      auto group = phaseTasks_.find(a->phaseId);
+      if (group != phaseTasks_.end() && group->first.data() == a->phaseId.data()) {
+        auto node = phaseTasks_.extract(group);
+        node.key() = b->phaseId;
+        phaseTasks_.insert(std::move(node));
+      }
+      phasesTouched.push_back(b->phaseId);
+    }
+    std::sort(phasesTouched.begin(), phasesTouched.end());
+    phasesTouched.erase(std::unique(phasesTouched.begin(), phasesTouched.end()), phasesTouched.end());
+    for (std::string_view phaseId : phasesTouched) {
+      auto group = phaseTasks_.find(phaseId);
+      if (group == phaseTasks_.end()) continue;
+      for (const Task*& t : group->second) t = movedTo(t);
+      auto summary = index_.summaries.find(phaseId);
+      if (summary != index_.summaries.end()) summary->second = summarizePhase(group->second);
+    }
+    for (ChartLink& link : links_) {
+      link.from = movedTo(link.from);
+      link.to = movedTo(link.to);
+    }
+  }
+  if (!(old.dependencies == doc_.dependencies)) buildLinks();
+  return true;
 }
 
 std::optional<std::size_t> ChartModel::rowOf(RowKind kind, std::string_view id) const {
@@ -84,13 +232,6 @@ std::vector<std::size_t> ChartModel::linksNear(std::size_t first, std::size_t la
   std::sort(visible.begin(), visible.end());
   visible.erase(std::unique(visible.begin(), visible.end()), visible.end());
   return visible;
-}
-
-void ChartModel::refreshPhaseSummary(std::string_view phaseId) {
-  auto summary = index_.summaries.find(phaseId);
-  if (summary == index_.summaries.end()) return;
-  auto tasks = phaseTasks_.find(phaseId);
-  summary->second = tasks == phaseTasks_.end() ? std::nullopt : summarizePhase(tasks->second);
 }
 
 }  // namespace bw

@@ -1,8 +1,12 @@
 #pragma once
 // What one render of the chart knows: the timeline range and scale, the laid-out rows, the
 // records by id with the phases' summaries, the rows by item, and the drawable links indexed by
-// blocks of rows. Views into the live document: valid until the document changes other than by
-// a drag, which only moves dates (the model's summaries are then refreshed per phase).
+// blocks of rows. The model keeps its own copy of the document it shows (copies share records),
+// so its views stay valid whatever happens to the live document until the next update.
+//
+// An update after an edit does work in proportion to what changed: records whose fields changed
+// without moving a row are looked up in place (the copies share every untouched chunk of
+// records); a change of rows, order or ids builds everything again.
 
 #include <optional>
 #include <string>
@@ -46,7 +50,14 @@ inline RowKind rowKindOf(SelectionKind kind) {
 
 class ChartModel {
  public:
+  // Builds everything from `file`.
   void build(const ProjectFile& file, ZoomLevel zoom, IsoDate today);
+  // Shows `file`: patched from the last one where only record fields changed, else built.
+  // Returns whether it was patched. During a drag (`keepRows`) a milestone keeps its row when
+  // its date changes; the first update after the drag sorts the rows again.
+  bool update(const ProjectFile& file, ZoomLevel zoom, IsoDate today, bool keepRows = false);
+  // The document shown.
+  const ProjectFile& document() const { return doc_; }
 
   const ChartGeometry& geometry() const { return geometry_; }
   const DocumentIndex& index() const { return index_; }
@@ -61,10 +72,22 @@ class ChartModel {
   // The links that may cross the rows [first, last), each once, in document order.
   std::vector<std::size_t> linksNear(std::size_t first, std::size_t last) const;
 
-  // After a drag moved a task: the summary of its phase again.
-  void refreshPhaseSummary(std::string_view phaseId);
+  // Whether the record lists hold no two records of one kind with one id (patching needs it).
+  bool uniqueIds() const { return uniqueIds_; }
 
  private:
+  void buildAll();
+  void setRange(const TimelineRange& range);
+  void buildLinks();
+  // Checks and applies a patch from `old` to doc_; false (nothing changed) when rows move.
+  bool patch(const ProjectFile& old, bool keepRows);
+
+  ProjectFile doc_;
+  bool built_ = false;
+  bool uniqueIds_ = true;
+  bool unsorted_ = false;  // a milestone kept its row while its date changed
+  ZoomLevel zoom_ = ZoomLevel::week;
+  TimelineRange range_;
   ChartGeometry geometry_;
   DocumentIndex index_;
   ScreenScale scale_;

@@ -201,18 +201,17 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
       const IsoDate endDate = *IsoDate::parse(values.endDate);
       bool found = false;
       if (existing) {
-        for (Task& t : f.tasks) {
-          if (t.id != taskIdNow) continue;
-          t.name = trimmed(values.name);
-          t.phaseId = values.phaseId;
-          t.startDate = startDate;
-          t.endDate = endDate;
-          t.status = values.status;
-          t.priority = values.priority;
-          t.progress = percent;
-          t.notes = trimmed(values.notes);
-          found = true;
-        }
+        found = f.tasks.editWhere([&](const Task& t) { return t.id == taskIdNow; },
+                                  [&](Task& t) {
+                                    t.name = trimmed(values.name);
+                                    t.phaseId = values.phaseId;
+                                    t.startDate = startDate;
+                                    t.endDate = endDate;
+                                    t.status = values.status;
+                                    t.priority = values.priority;
+                                    t.progress = percent;
+                                    t.notes = trimmed(values.notes);
+                                  }) > 0;
       }
       if (!found) {
         double largest = 0;
@@ -270,13 +269,11 @@ void EditorDialogs::openMilestoneDialog(std::optional<std::string> milestoneId) 
     state_.selection = Selection{SelectionKind::milestone, idNow};
     state_.applyEdit([&](ProjectFile& f) {
       const IsoDate when = *IsoDate::parse(dateText);
-      for (Milestone& ms : f.milestones) {
-        if (ms.id == idNow) {
-          ms.name = trimmed(nameText);
-          ms.date = when;
-          ms.notes = trimmed(notes->value());
-          return;
-        }
+      if (Milestone* ms = f.milestones.editIf([&](const Milestone& m) { return m.id == idNow; })) {
+        ms->name = trimmed(nameText);
+        ms->date = when;
+        ms->notes = trimmed(notes->value());
+        return;
       }
       f.milestones.push_back(Milestone{idNow, trimmed(nameText), when, trimmed(notes->value())});
     });
