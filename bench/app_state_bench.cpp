@@ -1,5 +1,5 @@
-// One undoable edit on the 10 000-task project with a 2 MB logo, and the memory that 100 undo
-// steps hold (measured with the allocator's own statistics).
+// One undoable edit on projects of 10 000 and 50 000 tasks with a 2 MB logo, and the memory
+// that 100 undo steps hold (measured with the allocator's own statistics).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -9,81 +9,64 @@
 
 namespace {
 
-bw::ProjectFile withLogo() {
-  bw::ProjectFile f = bwtest::generateProject({10000, 3, 42});
+bw::ProjectFile withLogo(int tasks) {
+  bw::ProjectFile f = bwtest::generateProject({tasks, 3, 42});
   f.project.logo = bw::SharedText("data:image/png;base64," + std::string(2 * 1024 * 1024, 'A'));
   return f;
 }
 
 std::size_t heapInUse() { return mallinfo2().uordblks; }
 
-// Steady state: the history is full, so every edit also drops the oldest snapshot and the
-// allocator reuses its memory.
+// The task an edit changes: spread over the whole list, as a user's edits are.
+std::size_t taskOf(int step, std::size_t count) {
+  return static_cast<std::size_t>(step) * 7919 % count;
+}
+
+// Steady state: the history is full, so every edit also drops the oldest step.
 void BM_ApplyEdit(benchmark::State& state) {
   bw::AppState app;
-  app.loadDocument(withLogo(), std::nullopt, true, bw::SaveStatus::saved);
+  app.loadDocument(withLogo(static_cast<int>(state.range(0))), std::nullopt, true,
+                   bw::SaveStatus::saved);
+  const std::size_t count = app.file.tasks.size();
   int i = 0;
-  for (int k = 0; k < 100; ++k) app.applyEdit([&](bw::ProjectFile& f) { f.tasks.edit(0).progress = k; });
+  for (; i < 100; ++i) {
+    app.applyEdit([&](bw::ProjectFile& f) { f.tasks.edit(taskOf(i, count)).progress = i % 101; });
+  }
   for (auto _ : state) {
-    app.applyEdit([&](bw::ProjectFile& f) { f.tasks.edit(0).progress = ++i % 100; });
+    ++i;
+    app.applyEdit([&](bw::ProjectFile& f) { f.tasks.edit(taskOf(i, count)).progress = i % 101; });
   }
 }
-BENCHMARK(BM_ApplyEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyEdit)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// The first 100 edits of a session (the time shown is for all 100): every snapshot takes memory
-// the process has not touched before, so the figure includes the system's cost of handing out
-// fresh pages.
-void BM_ApplyEditFillingHistory(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      bw::AppState app;
-      app.loadDocument(withLogo(), std::nullopt, true, bw::SaveStatus::saved);
-      state.ResumeTiming();
-      for (int k = 0; k < 100; ++k) {
-        app.applyEdit([&](bw::ProjectFile& f) { f.tasks.edit(0).progress = k; });
-      }
-      state.PauseTiming();
-    }
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_ApplyEditFillingHistory)->Unit(benchmark::kMillisecond)->Iterations(3);
-
+// What 100 steps that each change one task hold, against what the document itself takes (its
+// records, without the logo, which every copy shares).
 void BM_HundredUndoStepsMemory(benchmark::State& state) {
+  const int tasks = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    const std::size_t base = heapInUse();
-    std::size_t documentBytes = 0;
-    std::size_t held = 0;
-    {
-      bw::AppState app;
-      app.undo.clear();
-      const std::size_t beforeLoad = heapInUse();
-      app.loadDocument(withLogo(), std::nullopt, true, bw::SaveStatus::saved);
-      const std::size_t loaded = heapInUse();
-      {
-        const std::size_t before = heapInUse();
-        const bw::ProjectFile copy = bw::cloneProject(app.file);
-        documentBytes = heapInUse() - before;  // one copy: the logo is shared, not copied
-      }
-      const std::size_t beforeEdits = heapInUse();
-      state.ResumeTiming();
-      for (int i = 0; i < 100; ++i) {
-        app.applyEdit([i](bw::ProjectFile& f) { f.tasks.edit(0).progress = i; });
-      }
-      state.PauseTiming();
-      held = heapInUse() - beforeEdits;
-      state.counters["document_without_logo_MB"] = static_cast<double>(documentBytes) / 1e6;
-      state.counters["live_document_with_logo_MB"] = static_cast<double>(loaded - beforeLoad) / 1e6;
-      state.counters["held_by_100_steps_MB"] = static_cast<double>(held) / 1e6;
-      state.counters["held_per_step_vs_copy"] =
-          static_cast<double>(held) / 100.0 / static_cast<double>(documentBytes);
+    bw::AppState app;
+    const std::string logo = "data:image/png;base64," + std::string(2 * 1024 * 1024, 'A');
+    const std::size_t beforeDocument = heapInUse();
+    bw::ProjectFile document = bwtest::generateProject({tasks, 3, 42});
+    const std::size_t documentBytes = heapInUse() - beforeDocument;
+    document.project.logo = bw::SharedText(logo);
+    app.loadDocument(std::move(document), std::nullopt, true, bw::SaveStatus::saved);
+    const std::size_t count = app.file.tasks.size();
+    const std::size_t beforeEdits = heapInUse();
+    state.ResumeTiming();
+    for (int i = 0; i < 100; ++i) {
+      app.applyEdit([&](bw::ProjectFile& f) { f.tasks.edit(taskOf(i, count)).progress = i % 101; });
     }
-    (void)base;
+    state.PauseTiming();
+    const std::size_t held = heapInUse() - beforeEdits;
+    state.counters["document_MB"] = static_cast<double>(documentBytes) / 1e6;
+    state.counters["held_by_100_steps_MB"] = static_cast<double>(held) / 1e6;
+    state.counters["held_vs_document"] = static_cast<double>(held) / static_cast<double>(documentBytes);
+    state.counters["undo_entries"] = static_cast<double>(app.undo.size());
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_HundredUndoStepsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HundredUndoStepsMemory)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

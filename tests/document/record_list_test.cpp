@@ -1,0 +1,131 @@
+// The shared record list against a plain vector: random sequences of every change, with older
+// copies kept and checked to stay exactly as they were when copied.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "document/record_list.h"
+
+namespace bw {
+namespace {
+
+struct Item {
+  std::string id;
+  int value = 0;
+  friend bool operator==(const Item&, const Item&) = default;
+};
+
+std::vector<Item> asVector(const RecordList<Item>& list) {
+  std::vector<Item> out;
+  for (const Item& item : list) out.push_back(item);
+  return out;
+}
+
+TEST(RecordList, RandomChangesMatchAVectorAndNeverReachOlderCopies) {
+  for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    RecordList<Item> list;
+    std::vector<Item> plain;
+    std::vector<std::pair<RecordList<Item>, std::vector<Item>>> copies;
+    int next = 0;
+    for (int step = 0; step < 3000; ++step) {
+      const std::size_t op = pick(plain.empty() ? 2 : 9);
+      const Item fresh{"r" + std::to_string(next++), next};
+      switch (op) {
+        case 0: list.push_back(fresh); plain.push_back(fresh); break;
+        case 1: {
+          const std::size_t at = pick(plain.size() + 1);
+          list.insert(at, fresh);
+          plain.insert(plain.begin() + static_cast<std::ptrdiff_t>(at), fresh);
+          break;
+        }
+        case 2: case 3: {
+          const std::size_t at = pick(plain.size());
+          list.edit(at).value += 1000;
+          plain[at].value += 1000;
+          break;
+        }
+        case 4: {
+          const std::size_t at = pick(plain.size());
+          list.erase(at);
+          plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(at));
+          break;
+        }
+        case 5: {
+          const int mod = static_cast<int>(pick(7)) + 3;
+          const auto gone = [&](const Item& i) { return i.value % mod == 0; };
+          EXPECT_EQ(list.eraseIf(gone), static_cast<std::size_t>(std::erase_if(plain, gone)));
+          break;
+        }
+        case 6: {
+          const std::string id = plain[pick(plain.size())].id;
+          list.editWhere([&](const Item& i) { return i.id == id; }, [](Item& i) { i.value = -1; });
+          for (Item& i : plain) {
+            if (i.id == id) i.value = -1;
+          }
+          break;
+        }
+        case 7: copies.emplace_back(list, plain); break;
+        case 8: {
+          if (Item* found = list.editIf([](const Item& i) { return i.value % 2 == 0; })) {
+            found->value += 1;
+            for (Item& i : plain) {
+              if (i.value % 2 == 0) {
+                i.value += 1;
+                break;
+              }
+            }
+          }
+          break;
+        }
+      }
+      ASSERT_EQ(list.size(), plain.size());
+      if (step % 50 == 0) {
+        ASSERT_EQ(asVector(list), plain);
+        for (std::size_t i = 0; i < plain.size(); i += 7) ASSERT_EQ(list[i], plain[i]);
+        if (!plain.empty()) {
+          EXPECT_EQ(list.front(), plain.front());
+          EXPECT_EQ(list.back(), plain.back());
+          EXPECT_EQ(*(list.end() - 1), plain.back());
+          EXPECT_EQ(list.end() - list.begin(), static_cast<std::ptrdiff_t>(plain.size()));
+        }
+      }
+    }
+    EXPECT_EQ(asVector(list), plain);
+    EXPECT_EQ(list, RecordList<Item>(plain));
+    for (const auto& [copy, expected] : copies) ASSERT_EQ(asVector(copy), expected);
+  }
+}
+
+TEST(RecordList, ACopyThatChangesOneRecordSharesEveryOtherChunk) {
+  std::vector<Item> records;
+  for (int i = 0; i < 1000; ++i) records.push_back({"r" + std::to_string(i), i});
+  const RecordList<Item> original(records);
+  RecordList<Item> copy = original;
+  copy.edit(500).value = -5;
+  ASSERT_EQ(copy.chunkCount(), original.chunkCount());
+  std::size_t differing = 0;
+  for (std::size_t c = 0; c < copy.chunkCount(); ++c) {
+    differing += copy.chunkIdentity(c) != original.chunkIdentity(c);
+  }
+  EXPECT_EQ(differing, 1u);
+  EXPECT_EQ(original[500].value, 500);
+  EXPECT_EQ(copy[500].value, -5);
+  EXPECT_NE(copy, original);
+  copy.edit(500).value = 500;
+  EXPECT_EQ(copy, original);  // equal again although the chunk is no longer shared
+  // Removing records nobody matches copies nothing.
+  RecordList<Item> untouched = original;
+  EXPECT_EQ(untouched.eraseIf([](const Item& i) { return i.value < 0; }), 0u);
+  for (std::size_t c = 0; c < untouched.chunkCount(); ++c) {
+    EXPECT_EQ(untouched.chunkIdentity(c), original.chunkIdentity(c));
+  }
+}
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,138 @@
+// The chart's model after an edit is patched where only record fields changed. Whatever the
+// edit, the patched model must describe the document exactly as a model built afresh does.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "app/app_state.h"
+#include "planner/chart/chart_model.h"
+#include "project_generator.h"
+
+namespace bw {
+namespace {
+
+// Everything the painter, the hit test and the screen reader read from a model, as text.
+std::string describe(const ChartModel& m) {
+  std::ostringstream out;
+  const ChartGeometry& g = m.geometry();
+  out << g.rangeStart.text() << ' ' << g.rangeEnd.text() << ' ' << g.dayCount << ' '
+      << g.px << ' ' << m.bodyHeight() << ' ' << m.todayColumn().value_or(-1) << '\n';
+  for (const ScaleCell& c : m.scale().top) out << c.label << '@' << c.x << ' ';
+  out << '\n';
+  const DocumentIndex& index = m.index();
+  for (std::size_t i = 0; i < g.rows.size(); ++i) {
+    const RowRef& ref = g.rows[i].ref;
+    out << toText(ref.kind) << ' ' << ref.id << ' ' << g.rows[i].top << ' ' << g.rows[i].height;
+    if (ref.kind != RowKind::section) out << " row " << m.rowOf(ref.kind, ref.id).value_or(999999);
+    if (ref.kind == RowKind::task) {
+      const Task& t = *index.tasks.at(ref.id);
+      out << " | " << t.id << ' ' << t.name << ' ' << t.startDate.text() << ' '
+          << t.endDate.text() << ' ' << t.progress << ' ' << toText(t.status);
+    } else if (ref.kind == RowKind::phase) {
+      const Phase& p = *index.phases.at(ref.id);
+      out << " | " << p.id << ' ' << p.name << ' ' << p.collapsed;
+      if (const auto& s = index.summaries.at(ref.id)) {
+        out << ' ' << s->start.text() << ' ' << s->end.text() << ' ' << s->progress;
+      }
+    } else if (ref.kind == RowKind::milestone) {
+      const Milestone& ms = *index.milestones.at(ref.id);
+      out << " | " << ms.id << ' ' << ms.name << ' ' << ms.date.text() << ' ' << ms.notes;
+    }
+    out << '\n';
+  }
+  out << index.phases.size() << ' ' << index.tasks.size() << ' ' << index.milestones.size() << ' '
+      << index.summaries.size() << '\n';
+  for (const auto& [id, task] : index.tasks) {
+    if (id != task->id) out << "key " << id << " names " << task->id << '\n';
+  }
+  for (const ChartLink& l : m.links()) {
+    out << l.fromRow << '>' << l.toRow << ' ' << l.from->id << ' ' << l.from->endDate.text()
+        << ' ' << l.to->id << ' ' << l.to->startDate.text() << '\n';
+  }
+  for (std::size_t first = 0; first < g.rows.size(); first += 50) {
+    for (std::size_t link : m.linksNear(first, first + 50)) out << link << ' ';
+    out << '\n';
+  }
+  return out.str();
+}
+
+TEST(ChartModelUpdate, PatchedModelEqualsAFreshBuildAfterEveryEdit) {
+  setTodaySource([] { return *IsoDate::parse("2026-10-14"); });
+  std::mt19937 random(7);
+  const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  AppState app;
+  app.loadDocument(bwtest::generateProject({400, 2, 7}), std::nullopt, true, SaveStatus::saved);
+  const IsoDate today = todayIso();
+  ChartModel model;
+  model.build(app.file, ZoomLevel::week, today);
+  int patched = 0;
+  for (int step = 0; step < 300; ++step) {
+    const std::size_t task = pick(app.file.tasks.size());
+    const std::size_t milestone = pick(app.file.milestones.size());
+    const std::size_t phase = pick(app.file.phases.size());
+    bool dragLike = false;
+    switch (pick(12)) {
+      case 0: case 1: case 2:  // fields that keep the rows: the patched path
+        app.applyEdit([&](ProjectFile& f) {
+          Task& t = f.tasks.edit(task);
+          t.progress = step % 101;
+          t.name = "Taak " + std::to_string(step);
+          t.endDate = addDays(t.endDate, 2);
+        });
+        break;
+      case 3:
+        app.applyEdit([&](ProjectFile& f) { f.tasks.edit(task).startDate = addDays(f.tasks[task].startDate, -3); });
+        break;
+      case 4:
+        app.applyEdit([&](ProjectFile& f) { f.phases.edit(phase).name = "Fase " + std::to_string(step); });
+        break;
+      case 5:
+        app.applyEdit([&](ProjectFile& f) { f.milestones.edit(milestone).notes = "n" + std::to_string(step); });
+        break;
+      case 6:  // project dates: the range moves
+        app.applyEdit([&](ProjectFile& f) { f.project.endDate = addDays(f.project.endDate, 20); });
+        break;
+      case 7:  // a milestone moved during a drag keeps its row until the drag ends
+        app.beginDrag();
+        app.dragMilestoneTo(app.file.milestones[milestone].id,
+                            addDays(app.file.milestones[milestone].date, 40));
+        model.update(app.file, ZoomLevel::week, today, true);
+        app.endDrag(true);
+        dragLike = true;
+        break;
+      case 8:  // rows change: a new task, a folded phase, a new order
+        app.applyEdit([&](ProjectFile& f) {
+          if (step % 3 == 0) f.phases.edit(phase).collapsed = !f.phases[phase].collapsed;
+          if (step % 3 == 1) f.tasks.edit(task).order = -step;
+          if (step % 3 == 2) {
+            Task added;
+            added.id = "new-" + std::to_string(step);
+            added.phaseId = f.phases[phase].id;
+            added.name = "Nieuw";
+            added.startDate = today;
+            added.endDate = addDays(today, 4);
+            f.tasks.insert(task, added);
+          }
+        });
+        break;
+      case 9:  // links
+        app.applyEdit([&](ProjectFile& f) {
+          f.dependencies.push_back({"l" + std::to_string(step), f.tasks[task].id, f.tasks[(task + 9) % f.tasks.size()].id});
+        });
+        break;
+      case 10: app.undoEdit(); break;
+      case 11: app.redoEdit(); break;
+    }
+    patched += model.update(app.file, ZoomLevel::week, today) ? 1 : 0;
+    ChartModel fresh;
+    fresh.build(app.file, ZoomLevel::week, today);
+    ASSERT_EQ(describe(model), describe(fresh)) << "step " << step << (dragLike ? " (drag)" : "");
+  }
+  EXPECT_GT(patched, 100);  // most edits took the patched path
+  setTodaySource({});
+}
+
+}  // namespace
+}  // namespace bw
