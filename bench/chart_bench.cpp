@@ -160,18 +160,34 @@ struct PlannerWindow {
   QImage target;
 };
 
-// One undoable edit of one task from the window: the edit with its undo entry, the
-// notification (toolbar, header, the chart's refresh) and one paint of the chart.
+// One undoable edit from the window: the edit with its undo entry, the notification (toolbar,
+// header, the chart's refresh) and one paint of the chart. Second argument: 0 changes one
+// task's fields, 1 adds a task (rows move), 2 adds a link.
 void BM_EditRefreshPaint(benchmark::State& state) {
   PlannerWindow w(static_cast<int>(state.range(0)));
   const std::size_t count = w.state().file.tasks.size();
+  const auto kind = state.range(1);
   int i = 0;
   for (auto _ : state) {
     ++i;
     const std::size_t at = static_cast<std::size_t>(i * 7919) % count;
-    w.state().applyEdit([&](bw::ProjectFile& f) { f.tasks.edit(at).progress = i % 101; });
+    w.state().applyEdit([&](bw::ProjectFile& f) {
+      if (kind == 0) {
+        f.tasks.edit(at).progress = i % 101;
+      } else if (kind == 1) {
+        bw::Task t = f.tasks[at];
+        t.id = "added-" + std::to_string(i);
+        t.order += 0.5;
+        f.tasks.push_back(std::move(t));
+      } else {
+        f.dependencies.push_back({"link-" + std::to_string(i), f.tasks[at].id,
+                                  f.tasks[(at + 1) % count].id});
+      }
+    });
     w.paint();
   }
+  state.counters["rows"] = static_cast<double>(w.chart().currentGeometry()->rows.size());
+  state.counters["tasks"] = static_cast<double>(w.state().file.tasks.size());
 }
 
 // The release of a bar drag on 50 000 tasks: the drag's one undo entry, the refresh and a paint.
@@ -220,7 +236,9 @@ BENCHMARK(BM_ChartPaint)->Apply(zooms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshAfterEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HitTest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragMove)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditRefreshPaint)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditRefreshPaint)
+    ->Args({10000, 0})->Args({50000, 0})->Args({10000, 1})->Args({50000, 1})->Args({50000, 2})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragEnd)->Unit(benchmark::kMillisecond);
 
 }  // namespace

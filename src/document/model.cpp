@@ -163,21 +163,27 @@ PhaseGroups groupTasksByPhase(const ProjectFile& file) {
   constexpr std::size_t kNone = ~std::size_t{0};
   std::vector<std::size_t> phaseOf(file.tasks.size());
   g.start.assign(g.phases.size() + 1, 0);
-  for (std::size_t t = 0; t < file.tasks.size(); ++t) {
+  const Task* previous = nullptr;
+  std::size_t t = 0;
+  for (const Task& task : file.tasks) {
     // Tasks of one phase usually stand together: reuse the previous lookup when possible.
-    if (t > 0 && file.tasks[t].phaseId == file.tasks[t - 1].phaseId) {
+    if (previous && task.phaseId == previous->phaseId) {
       phaseOf[t] = phaseOf[t - 1];
     } else {
-      auto it = position.find(file.tasks[t].phaseId);
+      auto it = position.find(task.phaseId);
       phaseOf[t] = it == position.end() ? kNone : it->second;
     }
     if (phaseOf[t] != kNone) ++g.start[phaseOf[t] + 1];
+    previous = &task;
+    ++t;
   }
   for (std::size_t i = 1; i < g.start.size(); ++i) g.start[i] += g.start[i - 1];
   g.tasks.resize(g.start.back());
   std::vector<std::size_t> fill(g.start.begin(), g.start.end() - 1);
-  for (std::size_t t = 0; t < file.tasks.size(); ++t) {
-    if (phaseOf[t] != kNone) g.tasks[fill[phaseOf[t]]++] = &file.tasks[t];
+  t = 0;
+  for (const Task& task : file.tasks) {
+    if (phaseOf[t] != kNone) g.tasks[fill[phaseOf[t]]++] = &task;
+    ++t;
   }
   const auto byOrder = [](const Task* a, const Task* b) { return a->order < b->order; };
   for (std::size_t i = 0; i < g.phases.size(); ++i) {

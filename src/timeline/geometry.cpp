@@ -74,20 +74,29 @@ std::vector<const Milestone*> sortedMilestones(const ProjectFile& file) {
   return out;
 }
 
-std::vector<RowRef> buildRowList(const ProjectFile& file) {
+std::vector<RowRef> buildRowList(const ProjectFile& file, std::vector<const Task*>* rowTasks) {
   std::vector<RowRef> rows;
-  rows.reserve(file.phases.size() + file.tasks.size() + file.milestones.size() + 1);
+  const std::size_t most = file.phases.size() + file.tasks.size() + file.milestones.size() + 1;
+  rows.reserve(most);
+  if (rowTasks) {
+    rowTasks->clear();
+    rowTasks->reserve(most);
+  }
+  const auto add = [&](RowKind kind, std::string_view id, const Task* task) {
+    rows.push_back({kind, id});
+    if (rowTasks) rowTasks->push_back(task);
+  };
   const PhaseGroups groups = groupTasksByPhase(file);
   for (std::size_t i = 0; i < groups.phases.size(); ++i) {
-    rows.push_back({RowKind::phase, groups.phases[i]->id});
+    add(RowKind::phase, groups.phases[i]->id, nullptr);
     if (groups.phases[i]->collapsed) continue;
     for (std::size_t k = groups.start[i]; k < groups.start[i + 1]; ++k) {
-      rows.push_back({RowKind::task, groups.tasks[k]->id});
+      add(RowKind::task, groups.tasks[k]->id, groups.tasks[k]);
     }
   }
   if (!file.milestones.empty()) {
-    rows.push_back({RowKind::section, "milestones"});
-    for (const Milestone* m : sortedMilestones(file)) rows.push_back({RowKind::milestone, m->id});
+    add(RowKind::section, "milestones", nullptr);
+    for (const Milestone* m : sortedMilestones(file)) add(RowKind::milestone, m->id, nullptr);
   }
   return rows;
 }
@@ -238,14 +247,36 @@ ScreenScale screenScaleBands(const TimelineRange& range, double dayWidth, ZoomLe
 
 DocumentIndex indexDocument(const ProjectFile& file) {
   DocumentIndex index;
+  indexDocument(file, index);
+  return index;
+}
+
+void indexDocument(const ProjectFile& file, DocumentIndex& index) {
+  index.phases.clear();
+  index.tasks.clear();
+  index.milestones.clear();
+  index.summaries.clear();
+  index.tasksByPhase.clear();
   index.phases.reserve(file.phases.size());
   index.tasks.reserve(file.tasks.size());
   index.milestones.reserve(file.milestones.size());
-  std::unordered_map<std::string_view, std::vector<const Task*>> byPhase;
+  index.summaries.reserve(file.phases.size());
+  index.tasksByPhase.reserve(file.phases.size());
+  auto& byPhase = index.tasksByPhase;
   for (const Phase& p : file.phases) index.phases.try_emplace(p.id, &p);
+  // Tasks come in runs of one phase: the run's list is looked up once.
+  std::vector<const Task*>* run = nullptr;
+  std::string_view runPhase;
+  constexpr std::ptrdiff_t kAhead = 8;
+  auto ahead = file.tasks.begin() + std::min<std::ptrdiff_t>(kAhead, std::ssize(file.tasks));
   for (const Task& t : file.tasks) {
+    if (ahead != file.tasks.end()) index.tasks.prefetch((ahead++)->id);
     index.tasks.try_emplace(t.id, &t);
-    byPhase[t.phaseId].push_back(&t);
+    if (!run || t.phaseId != runPhase) {
+      run = &byPhase[t.phaseId];
+      runPhase = t.phaseId;
+    }
+    run->push_back(&t);
   }
   for (const Milestone& m : file.milestones) index.milestones.try_emplace(m.id, &m);
   for (const Phase& p : file.phases) {
@@ -253,7 +284,6 @@ DocumentIndex indexDocument(const ProjectFile& file) {
     index.summaries.try_emplace(p.id,
                                 it == byPhase.end() ? std::nullopt : summarizePhase(it->second));
   }
-  return index;
 }
 
 std::vector<Point> connectorPoints(double x1, double y1, double x2, double y2) {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "document/id_map.h"
 #include "document/model.h"
 
 namespace bw {
@@ -87,7 +88,9 @@ struct Point {
 };
 
 TimelineRange computeTimelineRange(const ProjectFile& file);
-std::vector<RowRef> buildRowList(const ProjectFile& file);
+// With `rowTasks`, that gets each row's task (null for the other rows).
+std::vector<RowRef> buildRowList(const ProjectFile& file,
+                                 std::vector<const Task*>* rowTasks = nullptr);
 // Milestones by date, then by name in Dutch collation; equal ones keep their document order.
 std::vector<const Milestone*> sortedMilestones(const ProjectFile& file);
 std::vector<LaidOutRow> layoutRows(std::span<const RowRef> rows);
@@ -124,15 +127,19 @@ long long quarterKeyNumber(IsoDate date);
 long long weekKeyNumber(IsoDate date);
 long long yearKeyNumber(IsoDate date);
 
-// The document's records by id (the first of equal ids), and every phase's summary over all of
-// its tasks. Views into the document: valid while it is unchanged.
+// The document's records by id (the first of equal ids), the tasks by phase, and every phase's
+// summary over all of its tasks. Views into the document: valid while it is unchanged.
 struct DocumentIndex {
-  std::unordered_map<std::string_view, const Phase*> phases;
-  std::unordered_map<std::string_view, const Task*> tasks;
-  std::unordered_map<std::string_view, const Milestone*> milestones;
-  std::unordered_map<std::string_view, std::optional<PhaseSummary>> summaries;
+  IdMap<const Phase*> phases;
+  IdMap<const Task*> tasks;
+  IdMap<const Milestone*> milestones;
+  IdMap<std::optional<PhaseSummary>> summaries;
+  // Every task under the phase id it names (also ids no phase has), in document order.
+  IdMap<std::vector<const Task*>> tasksByPhase;
 };
 DocumentIndex indexDocument(const ProjectFile& file);
+// The same into an index made before, reusing its tables.
+void indexDocument(const ProjectFile& file, DocumentIndex& index);
 
 std::vector<Point> connectorPoints(double x1, double y1, double x2, double y2);
 std::string connectorPath(double x1, double y1, double x2, double y2);

@@ -58,17 +58,27 @@ std::string describe(const ChartModel& m) {
   return out.str();
 }
 
-TEST(ChartModelUpdate, PatchedModelEqualsAFreshBuildAfterEveryEdit) {
-  setTodaySource([] { return *IsoDate::parse("2026-10-14"); });
+class ChartModelUpdate : public ::testing::TestWithParam<std::pair<int, int>> {
+ protected:
+  void SetUp() override { setTodaySource([] { return *IsoDate::parse("2026-10-14"); }); }
+  void TearDown() override { setTodaySource({}); }
+};
+
+// (tasks, steps): a small plan, and one large enough to be built on two threads.
+INSTANTIATE_TEST_SUITE_P(Sizes, ChartModelUpdate,
+                         ::testing::Values(std::pair{400, 300}, std::pair{4500, 30}));
+
+TEST_P(ChartModelUpdate, PatchedModelEqualsAFreshBuildAfterEveryEdit) {
+  const auto [tasks, steps] = GetParam();
   std::mt19937 random(7);
   const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
   AppState app;
-  app.loadDocument(bwtest::generateProject({400, 2, 7}), std::nullopt, true, SaveStatus::saved);
+  app.loadDocument(bwtest::generateProject({tasks, 2, 7}), std::nullopt, true, SaveStatus::saved);
   const IsoDate today = todayIso();
   ChartModel model;
   model.build(app.file, ZoomLevel::week, today);
   int patched = 0;
-  for (int step = 0; step < 300; ++step) {
+  for (int step = 0; step < steps; ++step) {
     const std::size_t task = pick(app.file.tasks.size());
     const std::size_t milestone = pick(app.file.milestones.size());
     const std::size_t phase = pick(app.file.phases.size());
@@ -130,8 +140,7 @@ TEST(ChartModelUpdate, PatchedModelEqualsAFreshBuildAfterEveryEdit) {
     fresh.build(app.file, ZoomLevel::week, today);
     ASSERT_EQ(describe(model), describe(fresh)) << "step " << step << (dragLike ? " (drag)" : "");
   }
-  EXPECT_GT(patched, 100);  // most edits took the patched path
-  setTodaySource({});
+  EXPECT_GT(patched, steps / 3);  // most edits took the patched path
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "planner/chart/chart_model.h"
 
 #include <algorithm>
+#include <future>
 #include <utility>
 
 namespace bw {
@@ -8,6 +9,10 @@ namespace {
 
 constexpr std::size_t kLinkBlock = 64;
 constexpr std::size_t kLongLinkRows = 4096;
+// How many keys ahead the table lookups of a build ask for their memory.
+constexpr std::size_t kAhead = 8;
+// From this many records on, a build shares its work with a second thread.
+constexpr std::size_t kParallelRecords = 4000;
 
 }  // namespace
 
@@ -35,21 +40,28 @@ void ChartModel::buildAll() {
   built_ = true;
   unsorted_ = false;
   setRange(computeTimelineRange(file));
-  geometry_.rows = layoutRows(buildRowList(file));
+  // The index by id does not depend on the rows: on a large document it is made on a second
+  // core while this one lays out the rows. Both only read the document.
+  std::future<void> indexing;
+  if (file.tasks.size() >= kParallelRecords) {
+    indexing = std::async(std::launch::async, [this] { indexDocument(doc_, index_); });
+  } else {
+    indexDocument(file, index_);
+  }
+  geometry_.rows = layoutRows(buildRowList(file, &rowTasks_));
   const auto& rows = geometry_.rows;
   bodyHeight_ = rows.empty() ? 0 : rows.back().top + rows.back().height;
-
-  index_ = indexDocument(file);
-  uniqueIds_ = index_.phases.size() == file.phases.size() &&
-               index_.tasks.size() == file.tasks.size() &&
-               index_.milestones.size() == file.milestones.size();
-  phaseTasks_.clear();
-  for (const Task& task : file.tasks) phaseTasks_[task.phaseId].push_back(&task);
   taskRow_.clear();
   milestoneRow_.clear();
   phaseRow_.clear();
+  taskRow_.reserve(file.tasks.size());
+  milestoneRow_.reserve(file.milestones.size());
+  phaseRow_.reserve(file.phases.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const RowRef& ref = rows[i].ref;
+    if (i + kAhead < rows.size() && rows[i + kAhead].ref.kind == RowKind::task) {
+      taskRow_.prefetch(rows[i + kAhead].ref.id);
+    }
     switch (ref.kind) {
       case RowKind::task: taskRow_.try_emplace(ref.id, i); break;
       case RowKind::milestone: milestoneRow_.try_emplace(ref.id, i); break;
@@ -57,23 +69,65 @@ void ChartModel::buildAll() {
       case RowKind::section: break;
     }
   }
+  if (indexing.valid()) indexing.get();
+  uniqueIds_ = index_.phases.size() == file.phases.size() &&
+               index_.tasks.size() == file.tasks.size() &&
+               index_.milestones.size() == file.milestones.size();
   buildLinks();
 }
 
 void ChartModel::buildLinks() {
+  // The rows of each link's tasks (none when a task has no row): the lookups are the costly
+  // part, so on a large document each core looks up half of the links.
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  const auto& links = doc_.dependencies;
+  std::vector<std::pair<std::size_t, std::size_t>> ends(links.size());
+  const auto resolve = [&](std::size_t first, std::size_t last) {
+    auto it = links.begin() + static_cast<std::ptrdiff_t>(first);
+    // Two steps ahead: the slots 2 * kAhead links ahead, the keys in them kAhead links ahead.
+    auto far = links.begin() + static_cast<std::ptrdiff_t>(std::min(first + 2 * kAhead, last));
+    auto near = links.begin() + static_cast<std::ptrdiff_t>(std::min(first + kAhead, last));
+    const auto stop = links.begin() + static_cast<std::ptrdiff_t>(last);
+    for (std::size_t i = first; i < last; ++i, ++it) {
+      if (far != stop) {
+        taskRow_.prefetch(far->fromTaskId);
+        taskRow_.prefetch(far->toTaskId);
+        ++far;
+      }
+      if (near != stop) {
+        taskRow_.prefetchKey(near->fromTaskId);
+        taskRow_.prefetchKey(near->toTaskId);
+        ++near;
+      }
+      auto from = taskRow_.find(it->fromTaskId);
+      auto to = taskRow_.find(it->toTaskId);
+      ends[i] = {from == taskRow_.end() ? none : from->second, to == taskRow_.end() ? none : to->second};
+    }
+  };
+  if (links.size() >= kParallelRecords) {
+    auto secondHalf = std::async(std::launch::async, resolve, links.size() / 2, links.size());
+    resolve(0, links.size() / 2);
+    secondHalf.get();
+  } else {
+    resolve(0, links.size());
+  }
+
   // Links whose both tasks have a row, indexed by the blocks of rows they span.
   links_.clear();
   longLinks_.clear();
   linkBlocks_.assign(geometry_.rows.size() / kLinkBlock + 1, {});
-  for (const Dependency& d : doc_.dependencies) {
-    auto from = taskRow_.find(d.fromTaskId);
-    auto to = taskRow_.find(d.toTaskId);
-    if (from == taskRow_.end() || to == taskRow_.end()) continue;
+  links_.reserve(links.size());
+  auto it = links.begin();
+  for (std::size_t i = 0; i < links.size(); ++i, ++it) {
+    const auto [fromRow, toRow] = ends[i];
+    if (fromRow == none || toRow == none) continue;
     const std::size_t index = links_.size();
-    links_.push_back({from->second, to->second, index_.tasks.at(d.fromTaskId),
-                      index_.tasks.at(d.toTaskId)});
-    const std::size_t lo = std::min(from->second, to->second);
-    const std::size_t hi = std::max(from->second, to->second);
+    // With unique ids a row's task is the one the id names; else the first of that id.
+    links_.push_back({fromRow, toRow,
+                      uniqueIds_ ? rowTasks_[fromRow] : index_.tasks.at(it->fromTaskId),
+                      uniqueIds_ ? rowTasks_[toRow] : index_.tasks.at(it->toTaskId)});
+    const std::size_t lo = std::min(fromRow, toRow);
+    const std::size_t hi = std::max(fromRow, toRow);
     if (hi - lo > kLongLinkRows) {
       longLinks_.push_back(index);
     } else {
@@ -115,24 +169,22 @@ std::optional<std::vector<std::pair<const Record*, const Record*>>> changedRecor
   return changed;
 }
 
-// Moves a map entry keyed by a view of `from`'s text to a view of `to`'s (equal) text; the value
-// is replaced by `value` when it was `was`.
-template <typename Map, typename Value>
-void rekey(Map& map, std::string_view from, std::string_view to, Value was, Value value) {
-  auto node = map.extract(from);
-  if (node.empty()) return;
-  node.key() = to;
-  if (node.mapped() == was) node.mapped() = value;
-  map.insert(std::move(node));
+// The entry keyed by a view of `from`'s text is keyed by a view of `to`'s (equal) text; its
+// value becomes `value` when it was `was`.
+template <typename Value>
+void rekey(IdMap<Value>& map, std::string_view from, std::string_view to, Value was, Value value) {
+  auto it = map.find(from);
+  if (it == map.end()) return;
+  map.rekey(from, to);
+  if (it->second == was) it->second = value;
 }
 
-template <typename Map>
-void rekeyRow(Map& map, std::vector<LaidOutRow>& rows, std::string_view from, std::string_view to) {
-  auto node = map.extract(from);
-  if (node.empty()) return;
-  node.key() = to;
-  rows[node.mapped()].ref.id = to;
-  map.insert(std::move(node));
+void rekeyRow(IdMap<std::size_t>& map, std::vector<LaidOutRow>& rows, std::string_view from,
+              std::string_view to) {
+  auto it = map.find(from);
+  if (it == map.end()) return;
+  map.rekey(from, to);
+  rows[it->second].ref.id = to;
 }
 
 }  // namespace
@@ -164,11 +216,7 @@ bool ChartModel::patch(const ProjectFile& old, bool keepRows) {
   for (const auto& [a, b] : *phases) {
     rekey(index_.phases, a->id, b->id, a, b);
     rekeyRow(phaseRow_, geometry_.rows, a->id, b->id);
-    auto node = index_.summaries.extract(a->id);
-    if (!node.empty()) {
-      node.key() = b->id;
-      index_.summaries.insert(std::move(node));
-    }
+    index_.summaries.rekey(a->id, b->id);
   }
   for (const auto& [a, b] : *milestones) {
     rekey(index_.milestones, a->id, b->id, a, b);
@@ -185,20 +233,19 @@ bool ChartModel::patch(const ProjectFile& old, bool keepRows) {
     std::vector<std::string_view> phasesTouched;
     for (const auto& [a, b] : *tasks) {
       rekey(index_.tasks, a->id, b->id, a, b);
+      if (auto row = taskRow_.find(a->id); row != taskRow_.end()) rowTasks_[row->second] = b;
       rekeyRow(taskRow_, geometry_.rows, a->id, b->id);
-      auto group = phaseTasks_.find(a->phaseId);
-      if (group != phaseTasks_.end() && group->first.data() == a->phaseId.data()) {
-        auto node = phaseTasks_.extract(group);
-        node.key() = b->phaseId;
-        phaseTasks_.insert(std::move(node));
+      auto group = index_.tasksByPhase.find(a->phaseId);
+      if (group != index_.tasksByPhase.end() && group->first.data() == a->phaseId.data()) {
+        index_.tasksByPhase.rekey(a->phaseId, b->phaseId);
       }
       phasesTouched.push_back(b->phaseId);
     }
     std::sort(phasesTouched.begin(), phasesTouched.end());
     phasesTouched.erase(std::unique(phasesTouched.begin(), phasesTouched.end()), phasesTouched.end());
     for (std::string_view phaseId : phasesTouched) {
-      auto group = phaseTasks_.find(phaseId);
-      if (group == phaseTasks_.end()) continue;
+      auto group = index_.tasksByPhase.find(phaseId);
+      if (group == index_.tasksByPhase.end()) continue;
       for (const Task*& t : group->second) t = movedTo(t);
       auto summary = index_.summaries.find(phaseId);
       if (summary != index_.summaries.end()) summary->second = summarizePhase(group->second);

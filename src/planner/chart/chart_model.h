@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "app/app_state.h"
@@ -94,8 +93,8 @@ class ChartModel {
   double bodyHeight_ = 0;
   std::optional<int> todayColumn_;
   IsoDate today_;
-  std::unordered_map<std::string_view, std::size_t> taskRow_, milestoneRow_, phaseRow_;
-  std::unordered_map<std::string_view, std::vector<const Task*>> phaseTasks_;
+  IdMap<std::size_t> taskRow_, milestoneRow_, phaseRow_;
+  std::vector<const Task*> rowTasks_;  // the task of each row (null for other rows)
   std::vector<ChartLink> links_;
   std::vector<std::vector<std::size_t>> linkBlocks_;
   std::vector<std::size_t> longLinks_;
