@@ -1,5 +1,7 @@
 // One paint of the chart at 1440 x 900 for projects of 100, 10 000 and 50 000 tasks at every
-// zoom (scrolled to the middle of the project), and the full refresh after one edit on 10 000.
+// zoom (scrolled to the middle of the project); the chart's refresh after one edit on 10 000;
+// a hit test, a drag move and a drag's end on 50 000; and edit + refresh + paint in the whole
+// window on 10 000 and 50 000 tasks.
 
 #include <benchmark/benchmark.h>
 
