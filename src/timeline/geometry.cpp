@@ -103,6 +103,12 @@ std::vector<RowRef> buildRowList(const ProjectFile& file, std::vector<const Task
 
 std::vector<LaidOutRow> layoutRows(std::span<const RowRef> rows) {
   std::vector<LaidOutRow> out;
+  layoutRows(rows, out);
+  return out;
+}
+
+void layoutRows(std::span<const RowRef> rows, std::vector<LaidOutRow>& out) {
+  out.clear();
   out.reserve(rows.size());
   double top = 0;
   for (const RowRef& r : rows) {
@@ -111,7 +117,6 @@ std::vector<LaidOutRow> layoutRows(std::span<const RowRef> rows) {
     out.push_back({r, top, h});
     top += h;
   }
-  return out;
 }
 
 PixelSpan barGeometry(IsoDate rangeStart, IsoDate start, IsoDate end, double dayWidth) {

@@ -94,6 +94,8 @@ std::vector<RowRef> buildRowList(const ProjectFile& file,
 // Milestones by date, then by name in Dutch collation; equal ones keep their document order.
 std::vector<const Milestone*> sortedMilestones(const ProjectFile& file);
 std::vector<LaidOutRow> layoutRows(std::span<const RowRef> rows);
+// The same into `out`, reusing its storage.
+void layoutRows(std::span<const RowRef> rows, std::vector<LaidOutRow>& out);
 PixelSpan barGeometry(IsoDate rangeStart, IsoDate start, IsoDate end, double dayWidth);
 std::optional<PhaseSummary> summarizePhase(std::span<const Task* const> tasks);
 std::optional<PhaseSummary> summarizePhase(std::span<const Task> tasks);

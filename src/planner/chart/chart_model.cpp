@@ -40,86 +40,111 @@ void ChartModel::buildAll() {
   built_ = true;
   unsorted_ = false;
   setRange(computeTimelineRange(file));
-  // The index by id does not depend on the rows: on a large document it is made on a second
-  // core while this one lays out the rows. Both only read the document.
-  std::future<void> indexing;
+  const std::size_t linkCount = file.dependencies.size();
+  linkEnds_.resize(linkCount);
+  // On a large document a second core makes the index by id (it does not depend on the rows)
+  // and, once this one has laid out the rows, looks up the second half of the links' rows.
+  // Both only read the document; each writes its own members.
+  std::promise<void> rowsReady;
+  std::future<void> helper;
   if (file.tasks.size() >= kParallelRecords) {
-    indexing = std::async(std::launch::async, [this] { indexDocument(doc_, index_); });
+    helper = std::async(std::launch::async, [this, rows = rowsReady.get_future(), linkCount]() mutable {
+      indexDocument(doc_, index_);
+      rows.get();
+      resolveLinks(linkCount / 2, linkCount);
+    });
   } else {
     indexDocument(file, index_);
   }
-  geometry_.rows = layoutRows(buildRowList(file, &rowTasks_));
-  const auto& rows = geometry_.rows;
-  bodyHeight_ = rows.empty() ? 0 : rows.back().top + rows.back().height;
-  taskRow_.clear();
-  milestoneRow_.clear();
-  phaseRow_.clear();
-  taskRow_.reserve(file.tasks.size());
-  milestoneRow_.reserve(file.milestones.size());
-  phaseRow_.reserve(file.phases.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const RowRef& ref = rows[i].ref;
-    if (i + kAhead < rows.size() && rows[i + kAhead].ref.kind == RowKind::task) {
-      taskRow_.prefetch(rows[i + kAhead].ref.id);
+  try {
+    layoutRows(buildRowList(file, &rowTasks_), geometry_.rows);
+    const auto& rows = geometry_.rows;
+    bodyHeight_ = rows.empty() ? 0 : rows.back().top + rows.back().height;
+    taskRow_.clear();
+    milestoneRow_.clear();
+    phaseRow_.clear();
+    taskRow_.reserve(file.tasks.size());
+    milestoneRow_.reserve(file.milestones.size());
+    phaseRow_.reserve(file.phases.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const RowRef& ref = rows[i].ref;
+      if (i + kAhead < rows.size() && rows[i + kAhead].ref.kind == RowKind::task) {
+        taskRow_.prefetch(rows[i + kAhead].ref.id);
+      }
+      switch (ref.kind) {
+        case RowKind::task: taskRow_.try_emplace(ref.id, i); break;
+        case RowKind::milestone: milestoneRow_.try_emplace(ref.id, i); break;
+        case RowKind::phase: phaseRow_.try_emplace(ref.id, i); break;
+        case RowKind::section: break;
+      }
     }
-    switch (ref.kind) {
-      case RowKind::task: taskRow_.try_emplace(ref.id, i); break;
-      case RowKind::milestone: milestoneRow_.try_emplace(ref.id, i); break;
-      case RowKind::phase: phaseRow_.try_emplace(ref.id, i); break;
-      case RowKind::section: break;
-    }
+  } catch (...) {
+    rowsReady.set_exception(std::current_exception());
+    throw;  // the helper sees the failure and ends; its future waits for it
   }
-  if (indexing.valid()) indexing.get();
+  if (helper.valid()) {
+    rowsReady.set_value();
+    resolveLinks(0, linkCount / 2);
+    helper.get();
+  } else {
+    resolveLinks(0, linkCount);
+  }
   uniqueIds_ = index_.phases.size() == file.phases.size() &&
                index_.tasks.size() == file.tasks.size() &&
                index_.milestones.size() == file.milestones.size();
-  buildLinks();
+  buildLinks(true);
 }
 
-void ChartModel::buildLinks() {
-  // The rows of each link's tasks (none when a task has no row): the lookups are the costly
-  // part, so on a large document each core looks up half of the links.
+void ChartModel::resolveLinks(std::size_t first, std::size_t last) {
   constexpr std::size_t none = static_cast<std::size_t>(-1);
   const auto& links = doc_.dependencies;
-  std::vector<std::pair<std::size_t, std::size_t>> ends(links.size());
-  const auto resolve = [&](std::size_t first, std::size_t last) {
-    auto it = links.begin() + static_cast<std::ptrdiff_t>(first);
-    // Two steps ahead: the slots 2 * kAhead links ahead, the keys in them kAhead links ahead.
-    auto far = links.begin() + static_cast<std::ptrdiff_t>(std::min(first + 2 * kAhead, last));
-    auto near = links.begin() + static_cast<std::ptrdiff_t>(std::min(first + kAhead, last));
-    const auto stop = links.begin() + static_cast<std::ptrdiff_t>(last);
-    for (std::size_t i = first; i < last; ++i, ++it) {
-      if (far != stop) {
-        taskRow_.prefetch(far->fromTaskId);
-        taskRow_.prefetch(far->toTaskId);
-        ++far;
-      }
-      if (near != stop) {
-        taskRow_.prefetchKey(near->fromTaskId);
-        taskRow_.prefetchKey(near->toTaskId);
-        ++near;
-      }
-      auto from = taskRow_.find(it->fromTaskId);
-      auto to = taskRow_.find(it->toTaskId);
-      ends[i] = {from == taskRow_.end() ? none : from->second, to == taskRow_.end() ? none : to->second};
+  auto it = links.begin() + static_cast<std::ptrdiff_t>(first);
+  // Two steps ahead: the slots 2 * kAhead links ahead, the keys in them kAhead links ahead.
+  auto far = links.begin() + static_cast<std::ptrdiff_t>(std::min(first + 2 * kAhead, last));
+  auto near = links.begin() + static_cast<std::ptrdiff_t>(std::min(first + kAhead, last));
+  const auto stop = links.begin() + static_cast<std::ptrdiff_t>(last);
+  for (std::size_t i = first; i < last; ++i, ++it) {
+    if (far != stop) {
+      taskRow_.prefetch(far->fromTaskId);
+      taskRow_.prefetch(far->toTaskId);
+      ++far;
     }
-  };
-  if (links.size() >= kParallelRecords) {
-    auto secondHalf = std::async(std::launch::async, resolve, links.size() / 2, links.size());
-    resolve(0, links.size() / 2);
-    secondHalf.get();
-  } else {
-    resolve(0, links.size());
+    if (near != stop) {
+      taskRow_.prefetchKey(near->fromTaskId);
+      taskRow_.prefetchKey(near->toTaskId);
+      ++near;
+    }
+    auto from = taskRow_.find(it->fromTaskId);
+    auto to = taskRow_.find(it->toTaskId);
+    linkEnds_[i] = {from == taskRow_.end() ? none : from->second,
+                    to == taskRow_.end() ? none : to->second};
+  }
+}
+
+void ChartModel::buildLinks(bool resolved) {
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  const auto& links = doc_.dependencies;
+  if (!resolved) {
+    // The lookups are the costly part: on a large document each core takes half.
+    linkEnds_.resize(links.size());
+    if (links.size() >= kParallelRecords) {
+      auto secondHalf = std::async(std::launch::async, [this, n = links.size()] { resolveLinks(n / 2, n); });
+      resolveLinks(0, links.size() / 2);
+      secondHalf.get();
+    } else {
+      resolveLinks(0, links.size());
+    }
   }
 
   // Links whose both tasks have a row, indexed by the blocks of rows they span.
   links_.clear();
   longLinks_.clear();
-  linkBlocks_.assign(geometry_.rows.size() / kLinkBlock + 1, {});
+  linkBlocks_.resize(geometry_.rows.size() / kLinkBlock + 1);
+  for (auto& block : linkBlocks_) block.clear();
   links_.reserve(links.size());
   auto it = links.begin();
   for (std::size_t i = 0; i < links.size(); ++i, ++it) {
-    const auto [fromRow, toRow] = ends[i];
+    const auto [fromRow, toRow] = linkEnds_[i];
     if (fromRow == none || toRow == none) continue;
     const std::size_t index = links_.size();
     // With unique ids a row's task is the one the id names; else the first of that id.

@@ -77,7 +77,10 @@ class ChartModel {
  private:
   void buildAll();
   void setRange(const TimelineRange& range);
-  void buildLinks();
+  // The rows of the tasks of links [first, last) into linkEnds_ (read-only but for that).
+  void resolveLinks(std::size_t first, std::size_t last);
+  // The links from linkEnds_; `resolved` when linkEnds_ is current.
+  void buildLinks(bool resolved = false);
   // Checks and applies a patch from `old` to doc_; false (nothing changed) when rows move.
   bool patch(const ProjectFile& old, bool keepRows);
 
@@ -95,6 +98,7 @@ class ChartModel {
   IsoDate today_;
   IdMap<std::size_t> taskRow_, milestoneRow_, phaseRow_;
   std::vector<const Task*> rowTasks_;  // the task of each row (null for other rows)
+  std::vector<std::pair<std::size_t, std::size_t>> linkEnds_;  // rows of each link's tasks
   std::vector<ChartLink> links_;
   std::vector<std::vector<std::size_t>> linkBlocks_;
   std::vector<std::size_t> longLinks_;
