@@ -195,8 +195,9 @@ class RecordList {
   std::size_t editWhere(Pred pred, Change change) {
     std::size_t matched = 0;
     for (std::size_t c = 0; c < chunks_.size(); ++c) {
-      const std::vector<T>& items = chunks_[c].items();
-      for (std::size_t o = 0; o < items.size(); ++o) {
+      // Read through chunks_[c] each time: after a copy on write the old chunk belongs to
+      // others, who may release it at any moment.
+      for (std::size_t o = 0; o < chunks_[c].items().size(); ++o) {
         if (!pred(chunks_[c].items()[o])) continue;
         change(chunks_[c].mutableItems()[o]);
         ++matched;
