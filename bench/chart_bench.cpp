@@ -38,6 +38,22 @@ void showChart(bw::ChartView& chart) {
   chart.renderPlanner();
 }
 
+// The first task row below the header.
+std::size_t firstTaskRowInView(const bw::ChartView& chart) {
+  const auto& rows = chart.currentGeometry()->rows;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].ref.kind == bw::RowKind::task && chart.viewportYOfRow(i) > 80) return i;
+  }
+  return 0;
+}
+
+// A left-button event on the chart.
+void sendMouse(bw::ChartView& chart, QEvent::Type type, QPointF pos) {
+  QMouseEvent e(type, pos, chart.viewport()->mapToGlobal(pos), Qt::LeftButton,
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(chart.viewport(), &e);
+}
+
 void BM_ChartPaint(benchmark::State& state) {
   const int tasks = static_cast<int>(state.range(0));
   const auto zoom = static_cast<bw::ZoomLevel>(state.range(1));
@@ -104,24 +120,13 @@ void BM_DragMove(benchmark::State& state) {
   showChart(chart);
   chart.verticalScrollBar()->setValue(chart.verticalScrollBar()->maximum() / 2);
   // The first task row in view, pressed on its bar.
-  const auto& rows = chart.currentGeometry()->rows;
-  std::size_t row = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].ref.kind == bw::RowKind::task && chart.viewportYOfRow(i) > 80) {
-      row = i;
-      break;
-    }
-  }
-  const bw::Task* task = chart.model()->index().tasks.at(rows[row].ref.id);
+  const std::size_t row = firstTaskRowInView(chart);
+  const bw::Task* task = chart.model()->index().tasks.at(chart.currentGeometry()->rows[row].ref.id);
   const int day = bw::daysBetween(chart.currentGeometry()->rangeStart, task->startDate);
   chart.horizontalScrollBar()->setValue(std::max(0, day * 20 - 200));
   const QPointF at(chart.viewportXOfDay(day) + 10, chart.viewportYOfRow(row) + 18);
   QImage target(chart.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-  const auto send = [&](QEvent::Type type, QPointF pos) {
-    QMouseEvent e(type, pos, chart.viewport()->mapToGlobal(pos), Qt::LeftButton,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(chart.viewport(), &e);
-  };
+  const auto send = [&](QEvent::Type type, QPointF pos) { sendMouse(chart, type, pos); };
   send(QEvent::MouseButtonPress, at);
   int step = 0;
   for (auto _ : state) {
@@ -196,23 +201,11 @@ void BM_EditRefreshPaint(benchmark::State& state) {
 void BM_DragEnd(benchmark::State& state) {
   PlannerWindow w(50000);
   bw::ChartView& chart = w.chart();
-  const auto& rows = chart.currentGeometry()->rows;
-  std::size_t row = 0;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    if (rows[r].ref.kind == bw::RowKind::task && chart.viewportYOfRow(r) > 80) {
-      row = r;
-      break;
-    }
-  }
-  const std::string id(rows[row].ref.id);
+  const std::string id(chart.currentGeometry()->rows[firstTaskRowInView(chart)].ref.id);
   const bw::Task* task = chart.model()->index().tasks.at(id);
   const int day = bw::daysBetween(chart.currentGeometry()->rangeStart, task->startDate);
   chart.horizontalScrollBar()->setValue(std::max(0, day * 20 - 200));
-  const auto send = [&](QEvent::Type type, QPointF pos) {
-    QMouseEvent e(type, pos, chart.viewport()->mapToGlobal(pos), Qt::LeftButton,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(chart.viewport(), &e);
-  };
+  const auto send = [&](QEvent::Type type, QPointF pos) { sendMouse(chart, type, pos); };
   int step = 0;
   for (auto _ : state) {
     state.PauseTiming();
