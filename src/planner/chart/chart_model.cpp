@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <future>
+#include <system_error>
 #include <utility>
 
 namespace bw {
@@ -37,7 +38,7 @@ void ChartModel::setRange(const TimelineRange& range) {
 
 void ChartModel::buildAll() {
   const ProjectFile& file = doc_;
-  built_ = true;
+  built_ = false;  // until the end: a build that failed half way is not patched later
   unsorted_ = false;
   setRange(computeTimelineRange(file));
   const std::size_t linkCount = file.dependencies.size();
@@ -48,14 +49,17 @@ void ChartModel::buildAll() {
   std::promise<void> rowsReady;
   std::future<void> helper;
   if (file.tasks.size() >= kParallelRecords) {
-    helper = std::async(std::launch::async, [this, rows = rowsReady.get_future(), linkCount]() mutable {
-      indexDocument(doc_, index_);
-      rows.get();
-      resolveLinks(linkCount / 2, linkCount);
-    });
-  } else {
-    indexDocument(file, index_);
+    try {
+      helper = std::async(std::launch::async, [this, rows = rowsReady.get_future(), linkCount]() mutable {
+        indexDocument(doc_, index_);
+        rows.get();
+        resolveLinks(linkCount / 2, linkCount);
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: all of it on this one.
+    }
   }
+  if (!helper.valid()) indexDocument(file, index_);
   try {
     layoutRows(buildRowList(file, &rowTasks_), geometry_.rows);
     const auto& rows = geometry_.rows;
@@ -93,6 +97,7 @@ void ChartModel::buildAll() {
                index_.tasks.size() == file.tasks.size() &&
                index_.milestones.size() == file.milestones.size();
   buildLinks(true);
+  built_ = true;
 }
 
 void ChartModel::resolveLinks(std::size_t first, std::size_t last) {
@@ -127,13 +132,16 @@ void ChartModel::buildLinks(bool resolved) {
   if (!resolved) {
     // The lookups are the costly part: on a large document each core takes half.
     linkEnds_.resize(links.size());
+    std::future<void> secondHalf;
     if (links.size() >= kParallelRecords) {
-      auto secondHalf = std::async(std::launch::async, [this, n = links.size()] { resolveLinks(n / 2, n); });
-      resolveLinks(0, links.size() / 2);
-      secondHalf.get();
-    } else {
-      resolveLinks(0, links.size());
+      try {
+        secondHalf = std::async(std::launch::async, [this, n = links.size()] { resolveLinks(n / 2, n); });
+      } catch (const std::system_error&) {
+        // No thread to be had: all of it on this one.
+      }
     }
+    resolveLinks(0, secondHalf.valid() ? links.size() / 2 : links.size());
+    if (secondHalf.valid()) secondHalf.get();
   }
 
   // Links whose both tasks have a row, indexed by the blocks of rows they span.
