@@ -72,8 +72,9 @@ class IdMap {
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
+  // Room for n entries with the table at most three quarters full.
   void reserve(std::size_t n) {
-    if (n * 2 > slots_.size()) rehash(n * 2);
+    if (n * 4 > slots_.size() * 3) rehash(n * 4 / 3 + 1);
   }
   // Empties the map and keeps its table.
   void clear() {
@@ -106,7 +107,7 @@ class IdMap {
 
   // Adds the entry unless the key is there; returns the entry and whether it was added.
   std::pair<iterator, bool> try_emplace(std::string_view key, V value) {
-    if ((size_ + 1) * 2 > slots_.size()) rehash(std::max<std::size_t>(16, (size_ + 1) * 2));
+    if ((size_ + 1) * 4 > slots_.size() * 3) rehash(std::max<std::size_t>(16, (size_ + 1) * 2));
     const std::uint64_t hash = idHash(key);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = (hash >> 1) & mask;; i = (i + 1) & mask) {
