@@ -55,8 +55,6 @@ class ChartModel {
   // Returns whether it was patched. During a drag (`keepRows`) a milestone keeps its row when
   // its date changes; the first update after the drag sorts the rows again.
   bool update(const ProjectFile& file, ZoomLevel zoom, IsoDate today, bool keepRows = false);
-  // The document shown.
-  const ProjectFile& document() const { return doc_; }
 
   const ChartGeometry& geometry() const { return geometry_; }
   const DocumentIndex& index() const { return index_; }
@@ -71,9 +69,6 @@ class ChartModel {
   // The links that may cross the rows [first, last), each once, in document order.
   std::vector<std::size_t> linksNear(std::size_t first, std::size_t last) const;
 
-  // Whether the record lists hold no two records of one kind with one id (patching needs it).
-  bool uniqueIds() const { return uniqueIds_; }
-
  private:
   void buildAll();
   void setRange(const TimelineRange& range);
@@ -86,7 +81,7 @@ class ChartModel {
 
   ProjectFile doc_;
   bool built_ = false;
-  bool uniqueIds_ = true;
+  bool uniqueIds_ = true;  // no two records of one kind share an id (patching needs it)
   bool unsorted_ = false;  // a milestone kept its row while its date changed
   ZoomLevel zoom_ = ZoomLevel::week;
   TimelineRange range_;
