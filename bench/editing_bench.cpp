@@ -10,6 +10,7 @@
 #include "planner/dialogs/forms.h"
 #include "planner/dialogs/modal.h"
 #include "fake_host.h"
+#include "modal_window.h"
 #include "project_generator.h"
 #include "qt_bench_main.h"
 
@@ -19,13 +20,8 @@ void BM_OpenTaskForm(benchmark::State& state) {
   bw::AppState app;
   app.loadDocument(bwtest::generateProject({static_cast<int>(state.range(0)), 3, 42}), std::nullopt,
                    true, bw::SaveStatus::saved);
-  QWidget window;
-  window.resize(1440, 900);
-  auto* root = new QWidget(&window);
-  root->setObjectName(QStringLiteral("modal-root"));
-  root->resize(1440, 900);
-  window.show();
-  bw::ModalHost modal(root);
+  bwtest::ModalWindow shown;
+  bw::ModalHost& modal = shown.modal;
   bwtest::NullHost host;
   bw::EditorDialogs dialogs(app, modal, host);
   const std::string id = app.file.tasks[app.file.tasks.size() / 2].id;

@@ -20,6 +20,7 @@
 #include "planner/paper/print_preview.h"
 #include "print/layout.h"
 #include "fake_host.h"
+#include "modal_window.h"
 #include "project_generator.h"
 #include "qt_bench_main.h"
 
@@ -103,14 +104,9 @@ void BM_OpenExportDialogOnMillionsOfPages(benchmark::State& state) {
   f.project.endDate = *bw::IsoDate::parse("9999-12-31");
   app.loadDocument(std::move(f), std::nullopt, true, bw::SaveStatus::saved);
   bwtest::NullHost host;
-  QWidget window;
-  window.resize(1440, 900);
-  auto* root = new QWidget(&window);
-  root->setObjectName(QStringLiteral("modal-root"));
-  root->resize(1440, 900);
-  window.show();
-  bw::ModalHost modal(root);
-  bw::Exports exports(app, host, {}, &window);
+  bwtest::ModalWindow shown;
+  bw::ModalHost& modal = shown.modal;
+  bw::Exports exports(app, host, {}, &shown.window);
   bw::ExportDialog dialog(app, modal, exports);
   std::size_t held = 0;
   std::size_t pages = 0;

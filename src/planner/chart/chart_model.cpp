@@ -25,7 +25,6 @@ void ChartModel::build(const ProjectFile& file, ZoomLevel zoom, IsoDate today) {
 }
 
 void ChartModel::setRange(const TimelineRange& range) {
-  range_ = range;
   geometry_.rangeStart = range.start;
   geometry_.rangeEnd = range.end;
   geometry_.dayCount = range.dayCount;
@@ -244,7 +243,8 @@ bool ChartModel::patch(const ProjectFile& old, bool keepRows) {
   }
 
   const TimelineRange range = computeTimelineRange(doc_);
-  if (!(range == range_)) setRange(range);
+  const ChartGeometry& g = geometry_;
+  if (!(range == TimelineRange{g.rangeStart, g.rangeEnd, g.dayCount})) setRange(range);
 
   for (const auto& [a, b] : *phases) {
     rekey(index_.phases, a->id, b->id, a, b);

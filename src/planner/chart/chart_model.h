@@ -84,7 +84,6 @@ class ChartModel {
   bool uniqueIds_ = true;  // no two records of one kind share an id (patching needs it)
   bool unsorted_ = false;  // a milestone kept its row while its date changed
   ZoomLevel zoom_ = ZoomLevel::week;
-  TimelineRange range_;
   ChartGeometry geometry_;
   DocumentIndex index_;
   ScreenScale scale_;
