@@ -71,6 +71,7 @@ void BM_PdfExportLongestStall(benchmark::State& state) {
   bw::AppState app;
   app.loadDocument(bw::ProjectFile(project(10000)), std::nullopt, true, bw::SaveStatus::saved);
   bwtest::NullHost host;
+  host.saveAnswer = "/tmp/plan.pdf";  // the write itself does nothing
   QWidget window;
   bw::Exports exports(app, host, {}, &window);
   double worst = 0;

@@ -20,6 +20,7 @@
 #include "planner/chart_view.h"
 #include "planner/dialogs/forms.h"
 #include "planner/dialogs/modal.h"
+#include "planner/focus_return.h"
 #include "planner/input_rules.h"
 #include "planner/paper/export_dialog.h"
 #include "planner/paper/exports.h"
@@ -54,6 +55,7 @@ void answerLater(QObject* context, host::Callback<T> done, host::Answer<T> answe
 }  // namespace
 
 bool askOkCancel(QWidget* parent, const std::string& question) {
+  FocusReturn focus(parent);
   QMessageBox box(QMessageBox::Question, qs(msg(Msg::appName)), qs(question),
                   QMessageBox::Ok | QMessageBox::Cancel, parent);
   box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
@@ -99,8 +101,11 @@ QString styleSheet() {
 
 void DesktopHost::openFileDialog(host::OpenDialogOptions options,
                                  host::Callback<std::optional<std::string>> done) {
-  const QString path = QFileDialog::getOpenFileName(window_, qs(options.title), QString(),
-                                                    filterText(options.filters));
+  const QString path = [&] {
+    FocusReturn focus(window_);
+    return QFileDialog::getOpenFileName(window_, qs(options.title), QString(),
+                                        filterText(options.filters));
+  }();
   answerLater<std::optional<std::string>>(
       window_, std::move(done),
       host::Answer<std::optional<std::string>>::success(
@@ -109,8 +114,11 @@ void DesktopHost::openFileDialog(host::OpenDialogOptions options,
 
 void DesktopHost::saveFileDialog(host::SaveDialogOptions options,
                                  host::Callback<std::optional<std::string>> done) {
-  const QString path = QFileDialog::getSaveFileName(window_, qs(options.title),
-                                                    qs(options.defaultPath), filterText(options.filters));
+  const QString path = [&] {
+    FocusReturn focus(window_);
+    return QFileDialog::getSaveFileName(window_, qs(options.title), qs(options.defaultPath),
+                                        filterText(options.filters));
+  }();
   answerLater<std::optional<std::string>>(
       window_, std::move(done),
       host::Answer<std::optional<std::string>>::success(
@@ -119,8 +127,11 @@ void DesktopHost::saveFileDialog(host::SaveDialogOptions options,
 
 void DesktopHost::chooseImageFile(host::OpenDialogOptions options, std::size_t maxBytes,
                                   host::Callback<std::optional<host::ChosenImage>> done) {
-  const QString path = QFileDialog::getOpenFileName(window_, qs(options.title), QString(),
-                                                    filterText(options.filters));
+  const QString path = [&] {
+    FocusReturn focus(window_);
+    return QFileDialog::getOpenFileName(window_, qs(options.title), QString(),
+                                        filterText(options.filters));
+  }();
   if (path.isEmpty()) {
     answerLater<std::optional<host::ChosenImage>>(
         window_, std::move(done), host::Answer<std::optional<host::ChosenImage>>::success(std::nullopt));
@@ -268,6 +279,7 @@ Application::~Application() {
 void Application::endSession(std::function<void()> done) {
   if (ending_) return;
   ending_ = true;
+  exports_->cancelRunning();
   // A field being edited applies its change before the document is written.
   ui_->releaseFocus();
   persistence_->closeRequestHandler(
@@ -318,7 +330,29 @@ void Application::handleRequest(const std::string& path) {
   window_->show();
   window_->raise();
   window_->activateWindow();
-  if (!path.empty()) persistence_->openPath(path);
+  if (path.empty()) return;
+  heldFile_ = path;
+  openHeldFile();
+}
+
+bool Application::modalOperationRunning() const {
+  return QApplication::activeModalWidget() != nullptr || exports_->busy();
+}
+
+void Application::openHeldFile() {
+  if (!heldFile_ || heldWaiting_) return;
+  if (modalOperationRunning()) {
+    // Checked again shortly: modal dialogs and message boxes give no signal when they close.
+    heldWaiting_ = true;
+    QTimer::singleShot(100, window_.get(), [this] {
+      heldWaiting_ = false;
+      openHeldFile();
+    });
+    return;
+  }
+  const std::string path = std::move(*heldFile_);
+  heldFile_.reset();
+  persistence_->openPath(path);
 }
 
 void Application::startupFailed(const std::string& message) {
@@ -332,6 +366,8 @@ void Application::finishStart(RestoredProject restored) {
   const std::string message = persistence_->takeRestoreMessage();
   if (!message.empty()) ui_->showToast(message);
   host_->registerCloseHandler([this](host::PreventClose prevent, std::function<void()> finished) {
+    // A PDF still being rendered is given up: a half-made export is never written.
+    exports_->cancelRunning();
     persistence_->closeRequestHandler(std::move(prevent), std::move(finished));
   });
   signals_ = std::make_unique<TerminationSignals>([this] {

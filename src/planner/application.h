@@ -86,8 +86,12 @@ class Application {
   // line); when it cannot be opened its message shows and the last project comes back.
   void start(std::function<void()> ready = {}, std::optional<std::string> file = std::nullopt);
   // A later start's request, handed over by it: the window comes to the front and, with a
-  // path, that file is opened by the rules of Open.
+  // path, that file is opened by the rules of Open. While a modal operation runs (a system
+  // dialog, a question, printing or a PDF export) the file waits until it has ended; a newer
+  // hand-over replaces one still waiting.
   void handleRequest(const std::string& path);
+  // True while something modal runs that a loaded document must not pull away from under it.
+  bool modalOperationRunning() const;
 
   // Writes pending work like a close request, then calls `done` (also when the write failed:
   // the program is ending and cannot keep its window). Used for the termination signals and
@@ -111,6 +115,7 @@ class Application {
   void installInputRules();
   // Ctrl+S: the focused field applies its change first; an open form must submit.
   void saveShortcut(bool saveAs);
+  void openHeldFile();
 
   AppState state_;
   std::unique_ptr<host::HostServices> host_;
@@ -125,6 +130,8 @@ class Application {
   std::unique_ptr<EditingCommands> commands_;
   std::unique_ptr<class TerminationSignals> signals_;
   bool ending_ = false;
+  std::optional<std::string> heldFile_;  // a handed-over file waiting for a modal operation
+  bool heldWaiting_ = false;
 };
 
 // The system confirmation box with the Dutch buttons "OK" and "Annuleren".

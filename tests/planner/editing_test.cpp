@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -396,6 +397,60 @@ TEST_F(Editing, ProjectSettingsLogoAndScroll) {
   pressSave();
   EXPECT_EQ(state().file.project.startDate.text(), "2026-08-15");
   EXPECT_NE(window().chart()->horizontalScrollBar()->value(), before + 400);
+}
+
+TEST_F(Editing, SavingWhileALogoIsReadWaitsForTheLogo) {
+  app->dialogs().openProjectSettings();
+  const std::string svg =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10"><rect width="20" height="10" fill="#654321"/></svg>)";
+  host->imageAnswers = {host::ChosenImage{"nieuw.svg", "image/svg+xml", svg.size(), svg}};
+  host->hold("chooseImageFile");
+  QTest::mouseClick(button(dialog(), QStringLiteral("Logo uploaden")), Qt::LeftButton);
+  QPushButton* save = button(dialog(), QStringLiteral("Opslaan"));
+  EXPECT_FALSE(save->isEnabled());
+  // Enter (or Ctrl+S) in the form: the form waits for the logo instead of dropping it.
+  EXPECT_FALSE(modal().submitOpenDialog());
+  EXPECT_TRUE(modal().isDialogOpen());
+  host->release("chooseImageFile");
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    host->settle();
+    return !modal().isDialogOpen();
+  }, 5000));
+  EXPECT_NE(state().file.project.logo.view().find("data:image/svg+xml"), std::string::npos);
+}
+
+TEST_F(Editing, AHandedOverFileWaitsForAModalWindow) {
+  ProjectFile other = state().file;
+  other.project.name = "Overgedragen";
+  host->files["/werk/ander.bwproj"] = serializeProject(other);
+  QDialog question(&window());
+  question.setWindowModality(Qt::ApplicationModal);
+  question.show();
+  app->handleRequest("/werk/ander.bwproj");
+  for (int i = 0; i < 5; ++i) {
+    settle();
+    QTest::qWait(30);
+  }
+  for (const auto& call : host->calls) EXPECT_NE(call.path, "/werk/ander.bwproj");
+  EXPECT_NE(state().file.project.name, "Overgedragen");
+  question.close();
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    host->settle();
+    return state().file.project.name == "Overgedragen";
+  }, 5000));
+}
+
+TEST_F(Editing, FocusComesBackAfterASystemQuestion) {
+  window().chart()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == window().chart(); }, 2000));
+  QTimer::singleShot(0, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(askOkCancel(&window(), "Doorgaan?"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == window().chart(); }, 2000));
+  EXPECT_FALSE(qobject_cast<QPushButton*>(QApplication::focusWidget()));
 }
 
 TEST_F(Editing, ToolbarTextsStatesAndMenu) {

@@ -2,7 +2,10 @@
 // preview's scale and caption, the export dialog's controls and undo entries, and the exports
 // through the save dialog on the fake host.
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QProgressDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -247,6 +250,89 @@ TEST_F(Paper, CsvExportAndTheExtensionRule) {
   ASSERT_NE(dialog, host->calls.end());
   EXPECT_EQ(dialog->path, "Exporteren");
   EXPECT_EQ(dialog->content, "Voorbeeld-bouwproject.csv");
+}
+
+// A plan over eight thousand years: its PDF would take hours, so an export of it is still
+// running whenever the test looks.
+void makeEndless(AppState& state) {
+  state.applyEdit([](ProjectFile& f) {
+    f.project.startDate = *IsoDate::parse("1000-01-01");
+    f.project.endDate = *IsoDate::parse("9999-12-31");
+    f.print.fitMode = FitMode::actual;  // at real scale: millions of pages
+  });
+}
+
+TEST_F(Paper, PdfExportAsksForTheFileBeforeItRenders) {
+  startApp();
+  app->exports().progressDelayMs = 0;
+  app->exportDialog().open();
+  host->hold("saveFileDialog");
+  host->saveAnswers = {std::string("/export/plan.pdf")};
+  QTest::mouseClick(button(QStringLiteral("PDF exporteren")), Qt::LeftButton);
+  // While the save dialog is open nothing renders and no progress box can cover it.
+  for (int i = 0; i < 5; ++i) host->settle();
+  EXPECT_EQ(host->heldCount("saveFileDialog"), 1);
+  EXPECT_FALSE(app->exports().busy());
+  EXPECT_EQ(app->exports().progressBox(), nullptr);
+  host->release("saveFileDialog");
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    host->settle();
+    return host->files.count("/export/plan.pdf") > 0;
+  }, 20000));
+  EXPECT_EQ(app->window().toast()->text(), QStringLiteral("Opgeslagen: plan.pdf"));
+  EXPECT_FALSE(app->exports().busy());
+}
+
+TEST_F(Paper, PdfProgressBoxWaitsForAnotherModalWindowAndStops) {
+  startApp();
+  makeEndless(app->state());
+  app->exports().progressDelayMs = 0;
+  // A question box of the system is open when the export's progress would show.
+  QDialog question(&app->window());
+  question.setWindowModality(Qt::ApplicationModal);
+  question.show();
+  ASSERT_EQ(QApplication::activeModalWidget(), &question);
+  host->saveAnswers = {std::string("/export/lang.pdf")};
+  std::optional<std::optional<std::string>> result;
+  app->exports().exportPdf([&](std::optional<std::string> error) { result = error; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->exports().busy(); }, 5000));
+  QTest::qWait(300);
+  EXPECT_EQ(app->exports().progressBox(), nullptr);
+  question.close();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return app->exports().progressBox() && app->exports().progressBox()->isVisible();
+  }, 5000));
+  // Not modal: closing the window stays possible.
+  EXPECT_EQ(app->exports().progressBox()->windowModality(), Qt::NonModal);
+  // "Annuleren" stops the rendering; nothing is written.
+  auto* cancel = app->exports().progressBox()->findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->text(), QStringLiteral("Annuleren"));
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+  EXPECT_FALSE(*result);
+  EXPECT_FALSE(app->exports().busy());
+  host->settle();
+  EXPECT_EQ(host->files.count("/export/lang.pdf"), 0u);
+}
+
+TEST_F(Paper, ClosingTheWindowStopsARunningPdfExport) {
+  startApp();
+  makeEndless(app->state());
+  host->saveAnswers = {std::string("/export/lang.pdf")};
+  app->exports().exportPdf([](std::optional<std::string>) {});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->exports().busy(); }, 5000));
+  ASSERT_TRUE(host->closeHandler);
+  bool closed = false;
+  host->closeHandler([] {}, [&] { closed = true; });
+  // The pending work is written as usual and the export gives up without writing anything.
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    host->settle();
+    return closed && !app->exports().busy();
+  }, 10000));
+  host->settle();
+  EXPECT_EQ(host->files.count("/export/lang.pdf"), 0u);
+  for (const auto& call : host->calls) EXPECT_NE(call.op, "write_base64_file");
 }
 
 }  // namespace

@@ -82,18 +82,21 @@ class FakeHost : public bw::host::HostServices {
   int inFlight_ = 0;
 };
 
-// A host that does nothing, for benchmarks of the window's parts; its save dialog is
-// cancelled.
+// A host that does nothing, for benchmarks of the window's parts; its save dialog gives
+// `saveAnswer` (cancelled unless set) and its writes succeed without writing.
 struct NullHost : bw::host::HostServices {
+  std::optional<std::string> saveAnswer;
   void appPaths(bw::host::Callback<bw::host::AppPaths>) override {}
   void fileExists(std::string, bw::host::Callback<bool>) override {}
   void readTextFile(std::string, bw::host::Callback<std::string>) override {}
   void writeTextFile(std::string, std::string, bw::host::Callback<bw::host::Done>) override {}
-  void writeBase64File(std::string, std::string, bw::host::Callback<bw::host::Done>) override {}
+  void writeBase64File(std::string, std::string, bw::host::Callback<bw::host::Done> done) override {
+    done(bw::host::Answer<bw::host::Done>::success({}));
+  }
   void openFileDialog(bw::host::OpenDialogOptions, bw::host::Callback<std::optional<std::string>>) override {}
   void saveFileDialog(bw::host::SaveDialogOptions,
                       bw::host::Callback<std::optional<std::string>> done) override {
-    done(bw::host::Answer<std::optional<std::string>>::success(std::nullopt));
+    done(bw::host::Answer<std::optional<std::string>>::success(saveAnswer));
   }
   void chooseImageFile(bw::host::OpenDialogOptions, std::size_t,
                        bw::host::Callback<std::optional<bw::host::ChosenImage>>) override {}

@@ -373,7 +373,26 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
   preview->showLogo(copy->logo, copy->company);
 
   QPointer<QWidget> alive(block);
+  // A logo being read and checked: "Opslaan" waits for it, so the chosen logo is never lost.
+  struct Import {
+    bool running = false;
+    bool saveWhenDone = false;
+  };
+  auto import = std::make_shared<Import>();
+  auto save = std::make_shared<QPointer<QPushButton>>();
+  auto submitHolder = std::make_shared<std::function<bool()>>();
+  auto importEnded = [=] {
+    import->running = false;
+    if (*save) (*save)->setEnabled(true);
+    if (import->saveWhenDone) {
+      import->saveWhenDone = false;
+      if (*submitHolder) (*submitHolder)();
+    }
+  };
   auto chooseLogo = [=, this] {
+    if (import->running) return;
+    import->running = true;
+    if (*save) (*save)->setEnabled(false);
     host::OpenDialogOptions options;
     options.title = std::string(msg(Msg::logo));
     options.filters = {{"Afbeeldingen", {"png", "jpg", "jpeg", "svg"}}};
@@ -382,9 +401,9 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
       if (!alive) return;
       if (!chosen.ok()) {
         error->setMessage(std::string(msg(Msg::logoRead)));
-        return;
+        return importEnded();
       }
-      if (!*chosen.value) return;  // cancelled
+      if (!*chosen.value) return importEnded();  // cancelled
       // Checking and shrinking a large image takes a moment: off the user-interface thread.
       auto image = std::make_shared<host::ChosenImage>(std::move(**chosen.value));
       QThreadPool::globalInstance()->start([=] {
@@ -394,11 +413,13 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
           if (!alive) return;
           if (!result->dataUrl) {
             error->setMessage(result->error);
-            return;
+            import->saveWhenDone = false;  // the user sees why and decides again
+            return importEnded();
           }
           copy->logo = SharedText(std::move(*result->dataUrl));
           error->setMessage(std::string());
           preview->showLogo(copy->logo, company->text().toStdString());
+          importEnded();
         });
       });
     });
@@ -411,6 +432,11 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
   });
 
   auto submit = [=, this]() -> bool {
+    if (import->running) {
+      // Saved as soon as the logo is in (Enter or Ctrl+S while it is read).
+      import->saveWhenDone = true;
+      return false;
+    }
     ProjectForm values{trimmed(name->text().toStdString()), start->isoText(), end->isoText()};
     const Validation problem = validateProject(values);
     error->setMessage(problem.value_or(std::string()));
@@ -436,11 +462,13 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
   QWidget* actions = makeActionsRow(&row);
   row->addStretch(1);
   auto* cancel = makeButton(m(Msg::cancel), QString(), actions);
-  auto* save = makeButton(m(Msg::saveAction), QStringLiteral("primary"), actions);
+  auto* saveButton = makeButton(m(Msg::saveAction), QStringLiteral("primary"), actions);
+  *save = saveButton;
+  *submitHolder = submit;
   row->addWidget(cancel);
-  row->addWidget(save);
+  row->addWidget(saveButton);
   connect(cancel, &QPushButton::clicked, actions, [this] { modal_.closeDialog(); });
-  connect(save, &QPushButton::clicked, actions, [submit] { submit(); });
+  connect(saveButton, &QPushButton::clicked, actions, [submit] { submit(); });
   modal_.openDialog(m(Msg::settingsTitle), form, actions, submit);
 }
 

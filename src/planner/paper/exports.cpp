@@ -9,10 +9,12 @@
 #include <QProgressDialog>
 #include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
 #include <cctype>
 
 #include "app/file_names.h"
 #include "document/messages.h"
+#include "planner/focus_return.h"
 #include "planner/qt_text.h"
 #include "print/csv_export.h"
 #include "print/pdf_renderer.h"
@@ -32,35 +34,57 @@ std::string withExtension(const std::string& chosen, const std::string& extensio
   return chosen + suffix;
 }
 
+struct Exports::PdfJob {
+  std::atomic<bool> cancelled{false};
+  std::atomic<std::size_t> done{0};
+  std::atomic<std::size_t> total{0};
+  QPointer<QProgressDialog> box;
+};
+
 Exports::Exports(AppState& state, host::HostServices& host, Toast toast, QWidget* window)
     : QObject(window), state_(state), host_(host), toast_(std::move(toast)), window_(window) {}
 
-void Exports::exportFile(const std::string& defaultName, const std::string& extension,
-                         const std::string& filterName, ExportData data,
-                         std::function<void(std::optional<std::string>)> done) {
+void Exports::askPath(const std::string& defaultName, const std::string& extension,
+                      const std::string& filterName,
+                      std::function<void(host::Answer<std::optional<std::string>>)> chosen) {
   host::SaveDialogOptions options;
   options.title = std::string(msg(Msg::export_));
   options.defaultPath = defaultName;
   options.filters = {{filterName, {extension}}};
-  auto payload = std::make_shared<ExportData>(std::move(data));
   QPointer<Exports> alive(this);
-  host_.saveFileDialog(options, [=, this](host::Answer<std::optional<std::string>> chosen) {
+  host_.saveFileDialog(options, [=](host::Answer<std::optional<std::string>> answer) {
     if (!alive) return;
-    if (!chosen.ok()) return done(chosen.error);
-    if (!*chosen.value) return done(std::nullopt);  // cancelled: nothing, no message
-    const std::string path = withExtension(**chosen.value, extension);
-    auto written = [=, this](host::Answer<host::Done> answer) {
-      if (!alive) return;
-      if (!answer.ok()) return done(answer.error);
-      if (toast_) toast_(savedLabel(baseName(path)));
-      done(std::nullopt);
-    };
-    if (payload->bytes) {
-      host_.writeBase64File(path, bytesToBase64(payload->content), written);
-    } else {
-      host_.writeTextFile(path, payload->content, written);
-    }
+    if (answer.ok() && *answer.value) answer.value = withExtension(**answer.value, extension);
+    chosen(std::move(answer));
   });
+}
+
+void Exports::write(const std::string& path, std::shared_ptr<const ExportData> data,
+                    std::function<void(std::optional<std::string>)> done) {
+  QPointer<Exports> alive(this);
+  auto written = [=, this](host::Answer<host::Done> answer) {
+    if (!alive) return;
+    if (!answer.ok()) return done(answer.error);
+    if (toast_) toast_(savedLabel(baseName(path)));
+    done(std::nullopt);
+  };
+  if (data->bytes) {
+    host_.writeBase64File(path, bytesToBase64(data->content), written);
+  } else {
+    host_.writeTextFile(path, data->content, written);
+  }
+}
+
+void Exports::exportFile(const std::string& defaultName, const std::string& extension,
+                         const std::string& filterName, ExportData data,
+                         std::function<void(std::optional<std::string>)> done) {
+  auto payload = std::make_shared<const ExportData>(std::move(data));
+  askPath(defaultName, extension, filterName,
+          [=, this](host::Answer<std::optional<std::string>> chosen) {
+            if (!chosen.ok()) return done(chosen.error);
+            if (!*chosen.value) return done(std::nullopt);  // cancelled: nothing, no message
+            write(**chosen.value, payload, done);
+          });
 }
 
 void Exports::reportWriteFailure(const char* what, const std::string& error) {
@@ -76,53 +100,105 @@ void Exports::exportCsvFile() {
 }
 
 void Exports::exportPdf(std::function<void(std::optional<std::string>)> done) {
-  // The rendering works on its own copy: the user may go on editing meanwhile.
-  auto copy = std::make_shared<const ProjectFile>(cloneProject(state_.file));
-  auto job = std::make_shared<PdfJob>();
-  pdfJob_ = job;
-  auto* progress = new QProgressDialog(window_);
-  progress->setWindowTitle(qs(msg(Msg::exportPdfAction)));
-  progress->setLabelText(qs(msg(Msg::exportPdfAction)) + QStringLiteral("…"));
-  progress->setCancelButtonText(qs(msg(Msg::cancel)));
-  progress->setWindowModality(Qt::WindowModal);
-  progress->setMinimumDuration(400);  // short runs never show it
-  progress->setRange(0, 0);
-  progress->setAutoClose(false);
-  progress->setAutoReset(false);
-  connect(progress, &QProgressDialog::canceled, progress, [job] { job->cancelled = true; });
-  auto* ticker = new QTimer(progress);
-  connect(ticker, &QTimer::timeout, progress, [progress, job] {
-    const auto total = job->total.load();
-    if (total > 0) {
-      progress->setRange(0, static_cast<int>(std::min<std::size_t>(total, 1 << 30)));
-      progress->setValue(static_cast<int>(std::min<std::size_t>(job->done.load(), 1 << 30)));
-    }
-  });
-  ticker->start(100);
-  QPointer<Exports> alive(this);
-  QPointer<QProgressDialog> box(progress);
-  QThreadPool::globalInstance()->start([=, this] {
-    std::optional<std::string> bytes;
-    std::string failure;
-    try {
-      bytes = renderPdf(*copy, copy->print, [job](std::size_t n, std::size_t total) {
-        job->done = n;
-        job->total = total;
-        return !job->cancelled.load();
+  // The document as it is now (a copy shares its records): the user may go on editing while
+  // the file is chosen and the pages are rendered.
+  auto copy = std::make_shared<const ProjectFile>(state_.file);
+  // The file is asked for first: nothing may open over the save dialog while it is shown.
+  askPath(safeFileName(copy->project.name, "pdf"), "pdf", "PDF",
+          [=, this](host::Answer<std::optional<std::string>> chosen) {
+    if (!chosen.ok()) return done(chosen.error);
+    if (!*chosen.value) return done(std::nullopt);  // cancelled: nothing, no message
+    const std::string path = **chosen.value;
+    auto job = std::make_shared<PdfJob>();
+    jobs_.push_back(job);
+    showProgressWhenFree(job);
+    QPointer<Exports> alive(this);
+    QThreadPool::globalInstance()->start([=, this] {
+      std::optional<std::string> bytes;
+      std::string failure;
+      try {
+        bytes = renderPdf(*copy, copy->print, [job](std::size_t n, std::size_t total) {
+          job->done = n;
+          job->total = total;
+          return !job->cancelled.load();
+        });
+      } catch (const std::exception& e) {
+        failure = e.what();
+      }
+      QMetaObject::invokeMethod(qApp, [=, this]() mutable {
+        if (!alive) return;
+        finishJob(job);
+        if (job->cancelled) return done(std::nullopt);  // stopped: nothing written
+        if (!failure.empty()) return done(failure);
+        if (!bytes) return done(std::nullopt);
+        write(path, std::make_shared<const ExportData>(ExportData{std::move(*bytes), true}), done);
       });
-    } catch (const std::exception& e) {
-      failure = e.what();
-    }
-    QMetaObject::invokeMethod(qApp, [=, this]() mutable {
-      if (box) box->deleteLater();
-      if (!alive) return;
-      if (pdfJob_ == job) pdfJob_.reset();
-      if (!failure.empty()) return done(failure);
-      if (!bytes) return done(std::nullopt);  // cancelled: nothing written
-      exportFile(safeFileName(copy->project.name, "pdf"), "pdf", "PDF",
-                 ExportData{std::move(*bytes), true}, done);
     });
   });
+}
+
+void Exports::showProgressWhenFree(const std::shared_ptr<PdfJob>& job) {
+  std::weak_ptr<PdfJob> weak = job;
+  QTimer::singleShot(progressDelayMs, this, [this, weak] {
+    auto running = weak.lock();
+    if (!running || running->cancelled || running->box) return;
+    if (std::find(jobs_.begin(), jobs_.end(), running) == jobs_.end()) return;
+    // Never over another modal window (a file dialog, a question): the user could no longer
+    // reach that window. Wait until it is closed.
+    if (QApplication::activeModalWidget() || !window_ || !window_->isVisible()) {
+      QTimer::singleShot(100, this, [this, weak] {
+        if (auto again = weak.lock()) showProgressWhenFree(again);
+      });
+      return;
+    }
+    // Not modal: the window stays usable, and closing it stops the export.
+    auto* progress = new QProgressDialog(window_);
+    progress->setWindowTitle(qs(msg(Msg::exportPdfAction)));
+    progress->setLabelText(qs(msg(Msg::exportPdfAction)) + QStringLiteral("…"));
+    progress->setCancelButtonText(qs(msg(Msg::cancel)));
+    progress->setWindowModality(Qt::NonModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(0);
+    progress->setRange(0, 0);
+    connect(progress, &QProgressDialog::canceled, progress, [weak, progress] {
+      if (auto stopped = weak.lock()) stopped->cancelled = true;
+      progress->hide();
+    });
+    auto* ticker = new QTimer(progress);
+    connect(ticker, &QTimer::timeout, progress, [progress, weak] {
+      auto job = weak.lock();
+      if (!job) return;
+      const auto total = job->total.load();
+      if (total > 0) {
+        progress->setRange(0, static_cast<int>(std::min<std::size_t>(total, 1 << 30)));
+        progress->setValue(static_cast<int>(std::min<std::size_t>(job->done.load(), 1 << 30)));
+      }
+    });
+    ticker->start(100);
+    running->box = progress;
+    progress->show();
+  });
+}
+
+void Exports::finishJob(const std::shared_ptr<PdfJob>& job) {
+  jobs_.erase(std::remove(jobs_.begin(), jobs_.end(), job), jobs_.end());
+  delete job->box.data();
+  if (!busy()) emit idle();
+}
+
+void Exports::cancelRunning() {
+  for (const auto& job : jobs_) {
+    job->cancelled = true;
+    if (job->box) job->box->hide();
+  }
+}
+
+QWidget* Exports::progressBox() const {
+  for (const auto& job : jobs_) {
+    if (job->box) return job->box;
+  }
+  return nullptr;
 }
 
 void applyPageSizeRule(QPrinter& printer, const PrintPlan& plan) {
@@ -159,25 +235,41 @@ bool printPlan(QPrinter& printer, const ProjectFile& file, const PrintPlan& plan
 }
 
 void Exports::print() {
+  if (printing_) return;
   QPrinter printer(QPrinter::HighResolution);
   // The before-print rule: the pages of the current document with its own settings.
   applyPageSizeRule(printer, buildPrintPlan(state_.file));
-  QPrintDialog dialog(&printer, window_);
-  dialog.setWindowTitle(qs(msg(Msg::print)));
-  if (dialog.exec() != QDialog::Accepted) return;
-  const PrintPlan plan = buildPrintPlan(state_.file);
+  {
+    printing_ = true;
+    FocusReturn focus(window_);
+    QPrintDialog dialog(&printer, window_);
+    dialog.setWindowTitle(qs(msg(Msg::print)));
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    printing_ = false;
+    if (!accepted) {
+      if (!busy()) emit idle();
+      return;
+    }
+  }
+  // The pages are painted from a copy: the event loop runs between pages, and nothing that
+  // happens meanwhile (an edit, a loaded file) may change or free what is being printed.
+  const ProjectFile copy = state_.file;
+  const PrintPlan plan = buildPrintPlan(copy);
+  printing_ = true;
   // A long job shows its progress and can be stopped; the window keeps answering.
   QProgressDialog progress(qs(msg(Msg::print)) + QStringLiteral("…"), qs(msg(Msg::cancel)), 0,
                            static_cast<int>(std::min<std::size_t>(plan.pages.size(), 1 << 30)), window_);
   progress.setWindowTitle(qs(msg(Msg::print)));
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(400);
-  const bool printed = printPlan(printer, state_.file, plan, [&](std::size_t done, std::size_t) {
+  const bool printed = printPlan(printer, copy, plan, [&](std::size_t done, std::size_t) {
     progress.setValue(static_cast<int>(std::min<std::size_t>(done, 1 << 30)));
     QCoreApplication::processEvents();
     return !progress.wasCanceled();
   });
+  printing_ = false;
   if (!printed && !progress.wasCanceled()) qCWarning(bwPrint) << "the printer could not start";
+  if (!busy()) emit idle();
 }
 
 }  // namespace bw

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "host/host_services.h"
@@ -44,27 +45,46 @@ class Exports : public QObject {
   void reportWriteFailure(const char* what, const std::string& error);
   // The task list as CSV; a failure shows the write toast.
   void exportCsvFile();
-  // The document's PDF with its own print settings, rendered off the user-interface thread
-  // (a progress box with "Annuleren" for long runs); then exportFile. `done` as exportFile's, or
-  // none after a cancel.
+  // The document's PDF with its own print settings: first the save dialog, then the rendering
+  // of the document as it was when the export began, off the user-interface thread (a progress
+  // box with "Annuleren" for long runs, never over another modal window), then the write and
+  // the toast. `done` as exportFile's, or none after a cancel.
   void exportPdf(std::function<void(std::optional<std::string> error)> done);
-  bool pdfRunning() const { return pdfJob_ != nullptr; }
+  // Stops every PDF still being rendered: nothing of it is written (the window is closing).
+  void cancelRunning();
+  // True while a PDF is being rendered or pages go to the printer.
+  bool busy() const { return !jobs_.empty() || printing_; }
+  // The progress box of a running PDF export, once it is shown.
+  QWidget* progressBox() const;
 
   // The system print dialog for the document's pages with their own settings; the pages are
-  // built anew from the current document just before they are printed.
+  // built anew from the current document just before they are printed, and printed from a copy
+  // of it, so that nothing that happens meanwhile can change or free what is being printed.
   void print();
 
+  // How long a PDF export runs before its progress box shows (tests shorten it).
+  int progressDelayMs = 400;
+
+ signals:
+  // A PDF render or a print job has ended; work held back meanwhile may go on.
+  void idle();
+
  private:
-  struct PdfJob {
-    std::atomic<bool> cancelled{false};
-    std::atomic<std::size_t> done{0};
-    std::atomic<std::size_t> total{0};
-  };
+  struct PdfJob;
+  void askPath(const std::string& defaultName, const std::string& extension,
+               const std::string& filterName,
+               std::function<void(host::Answer<std::optional<std::string>>)> chosen);
+  void write(const std::string& path, std::shared_ptr<const ExportData> data,
+             std::function<void(std::optional<std::string>)> done);
+  void showProgressWhenFree(const std::shared_ptr<PdfJob>& job);
+  void finishJob(const std::shared_ptr<PdfJob>& job);
+
   AppState& state_;
   host::HostServices& host_;
   Toast toast_;
   QWidget* window_;
-  std::shared_ptr<PdfJob> pdfJob_;
+  std::vector<std::shared_ptr<PdfJob>> jobs_;
+  bool printing_ = false;
 };
 
 // Sends every page of the plan to the printer: the paper of the plan, margins 0, full colour,
