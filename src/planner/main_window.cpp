@@ -1,5 +1,6 @@
 #include "planner/main_window.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -41,7 +42,7 @@ Toast::Toast(QWidget* parent) : QLabel(parent) {
   setMaximumWidth(kToastMaxWidth);
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  setAccessibleName(QStringLiteral("status"));
+  setAccessibleDescription(QStringLiteral("status"));
   hideTimer_.setSingleShot(true);
   QObject::connect(&hideTimer_, &QTimer::timeout, this, [this] { hide(); });
   hide();
@@ -49,9 +50,13 @@ Toast::Toast(QWidget* parent) : QLabel(parent) {
 
 void Toast::show(const QString& text) {
   setText(text);
+  // A screen reader reads and announces the message itself.
+  setAccessibleName(text);
   place();
   QLabel::show();
   raise();
+  QAccessibleEvent alert(this, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
   hideTimer_.start(toastDuration);
 }
 

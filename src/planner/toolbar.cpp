@@ -1,6 +1,7 @@
 #include "planner/toolbar.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <algorithm>
 #include <QAccessibleWidget>
 #include <QGraphicsDropShadowEffect>
@@ -273,6 +274,10 @@ Toolbar::Toolbar(AppState& state, QWidget* parent) : QWidget(parent), state_(sta
   saveStatus_ = new QLabel(this);
   saveStatus_->setObjectName(QStringLiteral("save-status"));
   flow_->addWidget(saveStatus_);
+  // A click with the pointer leaves the keyboard focus where the user works (the chart), so a
+  // later Enter never presses a toolbar button by surprise; Tab still reaches every button.
+  for (QPushButton* b : findChildren<QPushButton*>()) b->setFocusPolicy(Qt::TabFocus);
+  for (QPushButton* b : popup_->findChildren<QPushButton*>()) b->setFocusPolicy(Qt::TabFocus);
   rebuild();
 }
 
@@ -336,7 +341,10 @@ void Toolbar::setMenuOpen(bool open) {
       }
     }
   } else {
+    // The keyboard's place in the closing menu goes back to the button that opened it.
+    const bool hadFocus = popup_->isAncestorOf(QApplication::focusWidget());
     popup_->hide();
+    if (hadFocus) exportButton_->setFocus(Qt::OtherFocusReason);
   }
 }
 

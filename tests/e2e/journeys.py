@@ -1,0 +1,376 @@
+#!/usr/bin/env python3
+"""End-to-end journeys through the real planner window, driven by real input on a private X
+server. Each journey is its own test:
+
+    journeys.py --app build/apps/balkwerk/balkwerk --cli build/apps/balkwerk-cli/balkwerk-cli JOURNEY
+
+Results are read from files, the screen and the accessibility tree only.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import Desktop, Failure, Planner, wait_for  # noqa: E402
+
+JOURNEYS = {}
+
+
+def journey(fn):
+    JOURNEYS[fn.__name__] = fn
+    return fn
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+# ---- fixtures ----
+
+def fixture_project(path, tasks=None, name="Schuur Dorpsstraat"):
+    """A small plan in 2001: far from any real today, so the chart opens at its start."""
+    tasks = tasks or [("t1", "Metselwerk", "2001-03-05", "2001-03-14"),
+                      ("t2", "Kapconstructie", "2001-03-19", "2001-03-30")]
+    doc = {
+        "version": 1,
+        "project": {"name": name, "company": "Aannemer De Vries", "projectNumber": "E2E-1",
+                    "address": "Dorpsstraat 1", "description": "", "startDate": "2001-03-01",
+                    "endDate": "2001-06-29", "logo": ""},
+        "phases": [{"id": "p1", "name": "Ruwbouw", "order": 1, "collapsed": False}],
+        "tasks": [{"id": i, "phaseId": "p1", "name": n, "startDate": s, "endDate": e, "progress": 0,
+                   "status": "in_progress", "priority": "normal", "notes": "", "order": k + 1}
+                  for k, (i, n, s, e) in enumerate(tasks)],
+        "milestones": [],
+        "dependencies": [],
+        "print": {"paperSize": "A4", "orientation": "auto", "fitMode": "auto", "margins": "normal",
+                  "multiPage": "auto", "customScale": 100, "fullPage": True, "horizontalPages": 2},
+    }
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(doc, f)
+    return path
+
+
+def task_dates(doc, name):
+    for t in doc["tasks"]:
+        if t["name"] == name:
+            return t["startDate"], t["endDate"]
+    raise Failure(f"no task {name} in the file")
+
+
+def read_json_when(path, condition, what, timeout=15):
+    def ready():
+        try:
+            with open(path, encoding="utf-8") as f:
+                doc = json.load(f)
+        except (OSError, ValueError):
+            return None
+        return doc if condition(doc) else None
+    return wait_for(ready, what, timeout=timeout)
+
+
+def add_days(iso, n):
+    import datetime
+    return (datetime.date.fromisoformat(iso) + datetime.timedelta(days=n)).isoformat()
+
+
+def wait_active(d, name, timeout=15):
+    return wait_for(lambda: d.active_window_name() == name, f"the window \"{name}\" to be active",
+                    timeout=timeout)
+
+
+def wait_planner_active(d):
+    return wait_for(lambda: (d.active_window_name() or "").startswith("Balkwerk"),
+                    "the planner window to be active again")
+
+
+def type_in_file_dialog(d, path):
+    """The file name field of Qt's file dialog has the focus: replace its text and press Enter."""
+    d.key("ctrl+a")
+    d.type(path)
+    d.key("Return")
+
+
+def bar_span(p, d, task):
+    """The task's bar on screen: (left, right, y) from the pixels of its chart row."""
+    row = wait_for(lambda: p.find(role="list item", prefix=f"Taak: {task} "), f"the row of {task}")
+    x, y, w, h = p.extents(row)
+    cy = y + h // 2
+    chart_left = x + 540  # the label columns
+    pixels = d.grab().row(cy, chart_left, x + w)
+    # The bar is the longest run of one saturated colour (backgrounds and grid are grey).
+    best = (0, 0)
+    start = None
+    for i in range(len(pixels) + 1):
+        c = pixels[i] if i < len(pixels) else None
+        sat = c is not None and max(c) - min(c) >= 24
+        if sat and start is not None and c == pixels[start]:
+            continue
+        if start is not None and i - start > best[1] - best[0]:
+            best = (start, i)
+        start = i if sat else None
+    if best[1] - best[0] < 6:
+        raise Failure(f"no bar found in the row of {task}")
+    if best[0] == 0 or best[1] >= len(pixels) - 2:
+        raise Failure(f"the bar of {task} runs past the chart's edge")
+    return chart_left + best[0], chart_left + best[1] - 1, cy
+
+
+def set_zoom(p, level):
+    p.click(role="push button", name=level)
+    wait_for(lambda: "pressed" in [s.value_nick for s in p.find(role="push button", name=level)
+                                   .get_state_set().get_states()], f"zoom {level}")
+    time.sleep(0.3)
+
+
+# ---- journeys ----
+
+@journey
+def cancelled_dialogs_keep_the_focus(d, p, args):
+    """Ctrl+O, Escape, Enter (and the same after a question box): nothing destructive."""
+    plan = fixture_project(os.path.join(d.root, "schuur.bwproj"))
+    p.start(plan)
+    rows = p.rows()
+    check(len(rows) >= 3, f"the plan's rows are shown: {rows}")
+    d.key("ctrl+o")
+    wait_active(d, "Openen")
+    d.key("Escape")
+    wait_planner_active(d)
+    focus = wait_for(lambda: p.focused(), "a focused control after the file dialog")
+    check(focus.get_role_name() == "list" and focus.get_name() == "Planning",
+          f"the chart has the focus after the cancelled file dialog, not {p.describe(focus)}")
+    d.key("Return", "space")
+    time.sleep(0.5)
+    check(p.rows() == rows, "Enter and Space after the cancelled dialog changed nothing")
+    check(p.find(role="dialog") is None or p.find(role="dialog").get_name() != "", "no form popped up")
+    # The export's save dialog, cancelled: the same.
+    p.click(role="push button", name="Exporteren")
+    p.click(role="push button", name="CSV")
+    wait_active(d, "Exporteren")
+    d.key("Escape")
+    wait_planner_active(d)
+    focus = wait_for(lambda: p.focused(), "a focused control after the save dialog")
+    check(not (focus.get_role_name() == "push button" and focus.get_name() == "Nieuw project"),
+          "the focus is not on \"Nieuw project\" after the cancelled save dialog")
+    d.key("Return")
+    time.sleep(0.5)
+    check(p.rows() == rows, "Enter after the cancelled save dialog changed nothing")
+    d.key("Escape")  # a form Enter may have opened on the selected row
+
+
+@journey
+def drag_every_zoom_then_undo(d, p, args):
+    """Move, resize the end and resize the start at each zoom level; Ctrl+Z and Ctrl+Y."""
+    plan = fixture_project(os.path.join(d.root, "schuur.bwproj"))
+    p.start(plan)
+    original = task_dates(p.read_json(plan), "Metselwerk")
+    expected = original
+    steps = 0
+    for level in ("Dag", "Week", "Maand", "Kwartaal"):
+        set_zoom(p, level)
+        # Measured while not selected (a selected bar shows its handles in another colour).
+        p.click(role="list item", prefix="Fase: Ruwbouw")
+        time.sleep(0.2)
+        left, right, y = bar_span(p, d, "Metselwerk")
+        days = (datetime.date.fromisoformat(expected[1]) -
+                datetime.date.fromisoformat(expected[0])).days + 1
+        px = (right - left + 1) / days
+        # Move: grab the middle, two days to the right.
+        mid = (left + right) / 2
+        d.drag(mid, y, mid + 2 * px, y)
+        expected = (add_days(expected[0], 2), add_days(expected[1], 2))
+        read_json_when(plan, lambda doc: task_dates(doc, "Metselwerk") == expected,
+                       f"the move at {level} zoom to reach the file ({expected})")
+        left, right = left + 2 * px, right + 2 * px
+        # The end one day later, at the right handle.
+        d.drag(right - 2, y, right - 2 + px, y)
+        expected = (expected[0], add_days(expected[1], 1))
+        read_json_when(plan, lambda doc: task_dates(doc, "Metselwerk") == expected,
+                       f"the end resize at {level} zoom ({expected})")
+        # The start one day earlier, at the left handle.
+        d.drag(left + 2, y, left + 2 - px, y)
+        expected = (add_days(expected[0], -1), expected[1])
+        read_json_when(plan, lambda doc: task_dates(doc, "Metselwerk") == expected,
+                       f"the start resize at {level} zoom ({expected})")
+        steps += 3
+    p.click(role="list item", prefix="Taak: Kapconstructie ")  # the focus to the chart
+    d.key(*(["ctrl+z"] * steps), pause=0.08)
+    read_json_when(plan, lambda doc: task_dates(doc, "Metselwerk") == original,
+                   "Ctrl+Z to undo every drag")
+    d.key(*(["ctrl+y"] * steps), pause=0.08)
+    read_json_when(plan, lambda doc: task_dates(doc, "Metselwerk") == expected,
+                   "Ctrl+Y to redo every drag")
+
+
+@journey
+def save_as_close_and_start_again(d, p, args):
+    """"Opslaan als" through the file dialog, close the window, start again: the plan is back."""
+    p.start()
+    d.key("ctrl+n")
+    time.sleep(0.3)
+    p.click(role="push button", name="Fase")
+    wait_for(lambda: p.find(role="list item", prefix="Fase: Nieuwe fase"), "the new phase")
+    # The name field opens on the new phase with its text selected.
+    time.sleep(0.3)
+    d.key("ctrl+a")
+    d.type("Sloopwerk")
+    d.key("Return")
+    wait_for(lambda: p.find(role="list item", prefix="Fase: Sloopwerk"), "the renamed phase")
+    rows = p.rows()
+    target = os.path.join(d.env["HOME"], "Sloop.bwproj")
+    d.key("ctrl+shift+s")
+    wait_active(d, "Opslaan als")
+    type_in_file_dialog(d, target)
+    doc = read_json_when(target, lambda doc: any(ph["name"] == "Sloopwerk" for ph in doc["phases"]),
+                         "the saved file")
+    check(doc["project"]["name"] == "Nieuw project", "the saved project keeps its name")
+    wait_planner_active(d)
+    d.key("alt+F4")
+    code = p.wait_exit()
+    check(code == 0, f"the planner exits cleanly after closing, not with {code}")
+    p.start()
+    wait_for(lambda: p.rows() == rows, f"the same rows after a new start ({rows})")
+    wait_for(lambda: "Sloop.bwproj" in (d.active_window_name() or "") or
+             "Nieuw project" in (d.active_window_name() or ""), "the title of the saved plan")
+
+
+@journey
+def pdf_export_through_the_save_dialog(d, p, args):
+    """"Afdrukken" → "PDF exporteren" → the save dialog, typed at a person's pace."""
+    plan = fixture_project(os.path.join(d.root, "schuur.bwproj"))
+    p.start(plan)
+    p.click(role="push button", name="Afdrukken")
+    dialog = wait_for(lambda: p.find(role="dialog", name="PDF en afdrukken"), "the export dialog")
+    p.click(role="push button", name="PDF exporteren", root=dialog)
+    wait_active(d, "Exporteren")
+    time.sleep(1.0)  # the pause in which the old export covered the dialog with its progress
+    check(d.active_window_name() == "Exporteren", "the save dialog still has the keyboard after 1 s")
+    target = os.path.join(d.env["HOME"], "schuur-planning")
+    type_in_file_dialog(d, target)
+    pdf = target + ".pdf"
+    wait_for(lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 0, "the PDF on disk")
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
+    pages = int(next(l.split()[-1] for l in info.splitlines() if l.startswith("Pages:")))
+    expected = json.loads(subprocess.run([args.cli, "plan", plan], capture_output=True, text=True,
+                                         check=True).stdout)
+    check(pages == len(expected["pages"]), f"{pages} pages, the plan has {len(expected['pages'])}")
+    text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True, check=True).stdout
+    check("Metselwerk" in text and "Schuur Dorpsstraat" in text, "the PDF reads the plan's texts")
+    wait_for(lambda: p.toast() == "Opgeslagen: schuur-planning.pdf", "the toast")
+    # The window still answers: Escape closes the export dialog.
+    wait_planner_active(d)
+    p.click(role="push button", name="Sluiten", root=dialog)
+    wait_for(lambda: p.find(role="dialog", name="PDF en afdrukken") is None, "the export dialog to close")
+
+
+@journey
+def csv_export(d, p, args):
+    """"Exporteren" → "CSV" → the save dialog."""
+    plan = fixture_project(os.path.join(d.root, "schuur.bwproj"))
+    p.start(plan)
+    p.click(role="push button", name="Exporteren")
+    p.click(role="push button", name="CSV")
+    wait_active(d, "Exporteren")
+    target = os.path.join(d.env["HOME"], "taken")
+    type_in_file_dialog(d, target)
+    csv = target + ".csv"
+    wait_for(lambda: os.path.exists(csv) and os.path.getsize(csv) > 0, "the CSV on disk")
+    with open(csv, "rb") as f:
+        data = f.read()
+    check(data.startswith(b"\xef\xbb\xbfTaak;Fase;Start;Einde;Duur;Status;Prioriteit;Voortgang;Notities\r\n"),
+          "the CSV header")
+    lines = data.decode("utf-8-sig").split("\r\n")
+    check(lines[1] == "Metselwerk;Ruwbouw;2001-03-05;2001-03-14;10;In uitvoering;Normaal;0;",
+          f"the first task line: {lines[1]!r}")
+    check(len(lines) == 4 and lines[-1] == "", "two task lines, each ended by CR LF")
+    wait_for(lambda: p.toast() == "Opgeslagen: taken.csv", "the toast")
+
+
+@journey
+def print_to_a_file(d, p, args):
+    """"Afdrukken" → the system print dialog → print to a file."""
+    plan = fixture_project(os.path.join(d.root, "schuur.bwproj"))
+    p.start(plan)
+    p.click(role="push button", name="Afdrukken")
+    dialog = wait_for(lambda: p.find(role="dialog", name="PDF en afdrukken"), "the export dialog")
+    p.click(role="push button", name="Afdrukken", root=dialog)
+    wait_active(d, "Afdrukken")
+    printer = wait_for(lambda: p.find(role="dialog", name="Afdrukken"), "the print dialog")
+    out = wait_for(lambda: p.find(role="text", name="Uitvoerbestand:", root=printer), "the output file field")
+    x, y = p.centre(out)
+    d.click(x, y)
+    target = os.path.join(d.env["HOME"], "afdruk.pdf")
+    d.key("ctrl+a")
+    d.type(target)
+    p.click(role="push button", name="Afdrukken", root=printer)
+    wait_for(lambda: os.path.exists(target) and os.path.getsize(target) > 1000, "the printed file")
+    wait_planner_active(d)
+    info = wait_for(lambda: subprocess.run(["pdfinfo", target], capture_output=True, text=True).stdout,
+                    "a complete printed PDF")
+    pages = int(next(l.split()[-1] for l in info.splitlines() if l.startswith("Pages:")))
+    expected = json.loads(subprocess.run([args.cli, "plan", plan], capture_output=True, text=True,
+                                         check=True).stdout)
+    check(pages == len(expected["pages"]), f"{pages} printed pages, the plan has {len(expected['pages'])}")
+    text = subprocess.run(["pdftotext", target, "-"], capture_output=True, text=True).stdout
+    check("Metselwerk" in text, "the printed pages read the plan's tasks")
+
+
+@journey
+def sigterm_right_after_a_drag(d, p, args):
+    """SIGTERM 200 ms after a drag: the drag is on disk."""
+    plan = fixture_project(os.path.join(d.root, "schuur.bwproj"))
+    p.start(plan)
+    left, right, y = bar_span(p, d, "Kapconstructie")
+    px = (right - left + 1) / 12
+    mid = (left + right) / 2
+    d.drag(mid, y, mid + 3 * px, y)
+    time.sleep(0.2)
+    p.terminate()
+    code = p.wait_exit()
+    check(code == 0, f"the planner ends cleanly on SIGTERM, not with {code}")
+    doc = p.read_json(plan)
+    check(task_dates(doc, "Kapconstructie") == ("2001-03-22", "2001-04-02"),
+          f"the drag is in the file: {task_dates(doc, 'Kapconstructie')}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--artifacts", default=None, help="folder for a screenshot on failure")
+    parser.add_argument("journey", choices=sorted(JOURNEYS))
+    args = parser.parse_args()
+    d = Desktop().start()
+    p = Planner(d, os.path.abspath(args.app))
+    began = time.monotonic()
+    try:
+        JOURNEYS[args.journey](d, p, args)
+    except Exception as error:
+        print(f"FAIL {args.journey}: {error}")
+        if args.artifacts:
+            os.makedirs(args.artifacts, exist_ok=True)
+            shot = os.path.join(args.artifacts, args.journey + ".png")
+            try:
+                d.grab().save_png(shot)
+                print(f"screen: {shot}")
+            except Exception as e:
+                print(f"no screenshot: {e}")
+        try:
+            with open(p.log, encoding="utf-8", errors="replace") as f:
+                print("planner log:\n" + f.read()[-4000:])
+        except OSError:
+            pass
+        d.stop()
+        return 1
+    d.stop()
+    print(f"PASS {args.journey} ({time.monotonic() - began:.1f} s)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
