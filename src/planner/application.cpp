@@ -191,8 +191,18 @@ bool WindowEditor::isDialogOpen() { return window_.modal()->isDialogOpen(); }
 std::optional<IsoDate> WindowEditor::leftEdgeDate() { return window_.chart()->leftEdgeDate(); }
 
 void WidgetUi::releaseFocus() {
-  QWidget* focused = QApplication::focusWidget();
-  if (focused && focused != &window_) focused->clearFocus();
+  QPointer<QWidget> focused = QApplication::focusWidget();
+  // Only a field being typed in holds a change that leaving it applies; the chart or a button
+  // keeps the focus, so the keyboard does not lose its place over a save, New or Open.
+  if (!focused || focused == &window_ || !isTypingTarget(focused)) return;
+  focused->clearFocus();
+  // The field stays (a form's field after Ctrl+S) or is gone (the phase name field closes):
+  // the keyboard goes back to it, or to the chart.
+  if (focused && focused->isVisible() && focused->isEnabled()) {
+    focused->setFocus(Qt::OtherFocusReason);
+  } else if (window_.chart()) {
+    window_.chart()->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 // ---- application ----

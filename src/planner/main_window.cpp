@@ -57,7 +57,7 @@ void Toast::show(const QString& text) {
   raise();
   QAccessibleEvent alert(this, QAccessible::Alert);
   QAccessible::updateAccessibility(&alert);
-  hideTimer_.start(toastDuration);
+  hideTimer_.start(duration);
 }
 
 void Toast::place() {

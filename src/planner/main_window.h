@@ -26,6 +26,9 @@ class Toast : public QLabel {
   explicit Toast(QWidget* parent);
   void show(const QString& text);
   void place();  // 16 pixels from the window's right and bottom edges
+  // How long a message stays, in milliseconds (tests shorten it).
+  int duration = toastDuration;
+
  private:
   QTimer hideTimer_;
 };

@@ -7,6 +7,7 @@
 
 #include "app/shortcuts.h"
 #include "document/sample.h"
+#include "document/validation.h"
 
 namespace bw {
 namespace {
@@ -14,6 +15,8 @@ namespace {
 struct RecordingEditor : EditorPort {
   std::vector<std::string> calls;
   std::vector<bool> answers;  // confirmation answers, in order
+  std::function<void(bool)> heldAnswer;  // with holdAnswer, the question stays open
+  bool holdAnswer = false;
   bool dialogOpen = false;
   std::optional<IsoDate> leftEdge;
 
@@ -26,6 +29,10 @@ struct RecordingEditor : EditorPort {
   void startPhaseRename(const std::string& id) override { calls.push_back("rename:" + id); }
   void confirmDelete(const std::string& question, std::function<void(bool)> answer) override {
     calls.push_back("ask:" + question);
+    if (holdAnswer) {
+      heldAnswer = std::move(answer);
+      return;
+    }
     const bool ok = answers.empty() ? true : answers.front();
     if (!answers.empty()) answers.erase(answers.begin());
     answer(ok);
@@ -125,6 +132,20 @@ TEST_F(Commands, DeleteSelection) {
   EXPECT_EQ(state.file.phases.size(), 5u);
 }
 
+TEST_F(Commands, APhaseGoneWhileTheDeleteQuestionIsOpenIsNotDeletedAgain) {
+  state.selection = Selection{SelectionKind::phase, "phase-roof"};
+  editor.holdAnswer = true;
+  commands.deleteSelection();
+  ASSERT_TRUE(editor.heldAnswer);
+  // Meanwhile the phase went (an undo, a load): the late OK changes nothing.
+  state.applyEdit([](ProjectFile& f) { removePhase(f, "phase-roof"); });
+  const ProjectFile after = state.file;
+  const auto steps = state.undo.size();
+  editor.heldAnswer(true);
+  EXPECT_EQ(state.file, after);
+  EXPECT_EQ(state.undo.size(), steps);
+}
+
 TEST_F(Commands, ZoomKeepsTheLeftEdgeAndIsNoEdit) {
   int notifications = 0;
   state.subscribe([&](ChangeKind) { ++notifications; });
@@ -184,6 +205,7 @@ TEST(Shortcuts, DecisionTable) {
       {Qt::Key_Delete, false, false, false, false, A::deleteSelection, true},
       {Qt::Key_Delete, true, true, false, false, A::deleteSelection, true},
       {Qt::Key_Delete, false, false, true, false, A::none, false},
+      {Qt::Key_Delete, false, false, false, true, A::none, false},  // the dialog's own
       {Qt::Key_Backspace, false, false, false, false, A::none, false},
       {Qt::Key_Return, false, false, false, false, A::openSelection, false},
       {Qt::Key_Enter, false, false, false, false, A::openSelection, false},

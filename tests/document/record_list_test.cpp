@@ -93,6 +93,13 @@ TEST(RecordList, RandomChangesMatchAVectorAndNeverReachOlderCopies) {
           EXPECT_EQ(list.back(), plain.back());
           EXPECT_EQ(*(list.end() - 1), plain.back());
           EXPECT_EQ(list.end() - list.begin(), static_cast<std::ptrdiff_t>(plain.size()));
+          // Backwards, one step at a time, across chunks of every fill.
+          std::vector<Item> backwards;
+          for (auto it = list.end(); it != list.begin();) backwards.push_back(*--it);
+          ASSERT_EQ(std::vector<Item>(backwards.rbegin(), backwards.rend()), plain);
+          auto post = list.end();
+          post--;
+          EXPECT_EQ(*post, plain.back());
         }
       }
     }

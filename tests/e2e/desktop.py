@@ -305,13 +305,27 @@ class Planner:
         return found[0] if found else None
 
     def focused(self):
+        """The focused control: the deepest node in the focused state (a widget whose focus proxy
+        has the focus reports the state too)."""
         Atspi = self.atspi()
+        found = None
         for node in self.walk():
             try:
                 if node.get_state_set().contains(Atspi.StateType.FOCUSED):
-                    return node
+                    found = node
             except Exception:
                 continue
+        return found
+
+    def label_of(self, node):
+        """The text of the label that names the control (a form field's label)."""
+        Atspi = self.atspi()
+        for relation in node.get_relation_set() or []:
+            if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY:
+                for i in range(relation.get_n_targets()):
+                    target = relation.get_target(i)
+                    if target is not None:
+                        return target.get_name()
         return None
 
     def describe(self, node):

@@ -163,6 +163,104 @@ def cancelled_dialogs_keep_the_focus(d, p, args):
     d.key("Escape")  # a form Enter may have opened on the selected row
 
 
+def tab_to(d, p, role, name, limit=40):
+    """Presses Tab until the control (by its name or its label) is focused, as a keyboard user
+    does."""
+    for _ in range(limit):
+        f = p.focused()
+        if f is not None and f.get_role_name() == role and name in (f.get_name(), p.label_of(f)):
+            return f
+        d.key("Tab", pause=0.08)
+    raise Failure(f"Tab never reached {role} [{name}]; focused: {p.describe(p.focused())}")
+
+
+def choose_in_list(d, p, wanted, limit=20):
+    """Down in the focused choice list until it shows `wanted`."""
+    for _ in range(limit):
+        f = p.focused()
+        if f is not None and wanted in (f.get_name(), p.text_of(f)):
+            return
+        d.key("Down", pause=0.1)
+    raise Failure(f"the choice list never showed {wanted}; focused: {p.describe(p.focused())}")
+
+
+def fill(d, text):
+    d.key("ctrl+a", pause=0.05)
+    d.type(text, pause_before=0.15)
+
+
+@journey
+def keyboard_only_schedule(d, p, args):
+    """From "Nieuw project": settings, a phase, three linked tasks and a milestone, keys only."""
+    p.start()
+    d.key("ctrl+n")
+    wait_for(lambda: p.find(role="filler", prefix="Balkwerk — Nieuw project"), "the new project")
+    # Project settings.
+    tab_to(d, p, "push button", "Instellingen")
+    d.key("space")
+    wait_for(lambda: p.find(role="dialog", name="Projectinstellingen"), "the settings form")
+    fill(d, "Aanbouw Kerkstraat")
+    tab_to(d, p, "text", "Start")
+    fill(d, "02-04-2001")
+    tab_to(d, p, "text", "Einde")
+    fill(d, "28-09-2001")
+    d.key("Return")
+    wait_for(lambda: p.find(role="dialog", name="Projectinstellingen") is None, "the form to close")
+    # A phase, renamed in place.
+    tab_to(d, p, "push button", "Fase")
+    d.key("space")
+    wait_for(lambda: p.find(role="list item", prefix="Fase: Nieuwe fase"), "the new phase")
+    time.sleep(0.3)
+    fill(d, "Ruwbouw")
+    d.key("Return")
+    wait_for(lambda: p.find(role="list item", prefix="Fase: Ruwbouw"), "the renamed phase")
+    # Three tasks, each after the one before.
+    tasks = [("Fundering", "02-04-2001", "13-04-2001", None),
+             ("Metselwerk", "16-04-2001", "04-05-2001", "Fundering"),
+             ("Dakconstructie", "07-05-2001", "18-05-2001", "Metselwerk")]
+    for name, start, end, before in tasks:
+        tab_to(d, p, "push button", "Taak")
+        d.key("space")
+        wait_for(lambda: p.find(role="dialog", name="Nieuwe taak"), "the task form")
+        fill(d, name)
+        tab_to(d, p, "text", "Start")
+        fill(d, start)
+        tab_to(d, p, "text", "Einde")
+        fill(d, end)
+        if before:
+            tab_to(d, p, "text", "Voorganger")  # a searchable list: its own text field
+            choose_in_list(d, p, f"Ruwbouw — {before}")
+        tab_to(d, p, "text", "Taak")
+        d.key("Return")
+        wait_for(lambda: p.find(role="list item", prefix=f"Taak: {name} "), f"the task {name}")
+    # A milestone.
+    tab_to(d, p, "push button", "Mijlpaal")
+    d.key("space")
+    wait_for(lambda: p.find(role="dialog", name="Nieuwe mijlpaal"), "the milestone form")
+    fill(d, "Casco gereed")
+    tab_to(d, p, "text", "Datum")
+    fill(d, "18-05-2001")
+    d.key("Return")
+    wait_for(lambda: p.find(role="list item", prefix="Mijlpaal: Casco gereed"), "the milestone")
+    # What was made is what is kept.
+    autosave = os.path.join(p.data_folder, "autosave.bwproj")
+    doc = read_json_when(autosave, lambda doc: len(doc["milestones"]) == 1, "the autosave copy")
+    check(doc["project"]["name"] == "Aanbouw Kerkstraat", "the project's name")
+    check((doc["project"]["startDate"], doc["project"]["endDate"]) == ("2001-04-02", "2001-09-28"),
+          f"the project's dates: {doc['project']['startDate']} – {doc['project']['endDate']}")
+    phase = next(ph for ph in doc["phases"] if ph["name"] == "Ruwbouw")
+    got = [(t["name"], t["startDate"], t["endDate"], t["phaseId"] == phase["id"]) for t in doc["tasks"]]
+    check(got == [("Fundering", "2001-04-02", "2001-04-13", True),
+                  ("Metselwerk", "2001-04-16", "2001-05-04", True),
+                  ("Dakconstructie", "2001-05-07", "2001-05-18", True)], f"the tasks: {got}")
+    ids = {t["name"]: t["id"] for t in doc["tasks"]}
+    links = sorted((l["fromTaskId"], l["toTaskId"]) for l in doc["dependencies"])
+    check(links == sorted([(ids["Fundering"], ids["Metselwerk"]), (ids["Metselwerk"], ids["Dakconstructie"])]),
+          f"the links: {links}")
+    check([(m["name"], m["date"]) for m in doc["milestones"]] == [("Casco gereed", "2001-05-18")],
+          "the milestone")
+
+
 @journey
 def drag_every_zoom_then_undo(d, p, args):
     """Move, resize the end and resize the start at each zoom level; Ctrl+Z and Ctrl+Y."""

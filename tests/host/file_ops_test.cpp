@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -255,6 +258,29 @@ TEST_F(FileOps, KilledWriterLeavesOneWholeVersion) {
   ASSERT_TRUE(writeTextFileNow(target, "klaar").ok());  // a stale .tmp is reused
   EXPECT_EQ(get(target), "klaar");
   EXPECT_FALSE(fs::exists(target + ".tmp"));
+}
+
+TEST_F(FileOps, AWriterHoldsALockOnItsTemporaryFile) {
+  // Another writer tells a live temporary file from a stale one by its lock alone.
+  const std::string target = path("groot.bwproj");
+  const std::string big(40u << 20, 'x');
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (;;) writeTextFileNow(target, big);
+  }
+  bool sawLocked = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!sawLocked && std::chrono::steady_clock::now() < until) {
+    const int fd = ::open((target + ".tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) sawLocked = true;
+    ::close(fd);
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(sawLocked) << "the temporary file of a running write was never locked";
 }
 
 TEST_F(FileOps, FullFileSystemFailsAndKeepsTheOldFile) {

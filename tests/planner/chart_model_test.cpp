@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -141,6 +142,41 @@ TEST_P(ChartModelUpdate, PatchedModelEqualsAFreshBuildAfterEveryEdit) {
     ASSERT_EQ(describe(model), describe(fresh)) << "step " << step << (dragLike ? " (drag)" : "");
   }
   EXPECT_GT(patched, steps / 3);  // most edits took the patched path
+}
+
+// Edits that keep every record's place in its list but move rows on screen: the model is built
+// anew, never patched.
+TEST(ChartModelRows, EditsThatMoveRowsMatchAFreshBuild) {
+  setTodaySource([] { return *IsoDate::parse("2026-10-14"); });
+  struct Case {
+    const char* what;
+    std::function<void(ProjectFile&)> edit;
+  } cases[] = {
+      {"a task to another phase", [](ProjectFile& f) { f.tasks.edit(0).phaseId = f.phases[1].id; }},
+      {"one of two milestones on one day renamed past the other", [](ProjectFile& f) {
+         f.milestones.edit(0).name = "zz laatste";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppState app;
+    ProjectFile file = bwtest::generateProject({40, 2, 7});
+    ASSERT_GE(file.phases.size(), 2u);
+    ASSERT_GE(file.milestones.size(), 2u);
+    // Two milestones on one day, sorted by their names.
+    file.milestones.edit(0).name = "a eerste";
+    file.milestones.edit(1).name = "b tweede";
+    file.milestones.edit(1).date = file.milestones[0].date;
+    app.loadDocument(std::move(file), std::nullopt, true, SaveStatus::saved);
+    ChartModel model;
+    model.build(app.file, ZoomLevel::week, todayIso());
+    app.applyEdit(c.edit);
+    model.update(app.file, ZoomLevel::week, todayIso());
+    ChartModel fresh;
+    fresh.build(app.file, ZoomLevel::week, todayIso());
+    EXPECT_EQ(describe(model), describe(fresh));
+  }
+  setTodaySource({});
 }
 
 }  // namespace

@@ -143,6 +143,18 @@ TEST_F(Editing, TaskFormStartsWithTheDefaultsAndShowsTheDuration) {
   EXPECT_EQ(field<DateField>("Start")->isoText(), "2026-09-01");
 }
 
+TEST(DateFieldText, DutchDatesWithEverySeparator) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"01-09-2026", "2026-09-01"}, {"1-9-2026", "2026-09-01"},  {"1.9.2026", "2026-09-01"},
+      {"1/9/2026", "2026-09-01"},   {"31.12.2026", "2026-12-31"}, {" 2026-09-01 ", "2026-09-01"},
+      {"1 9 2026", ""},             {"31-02-2026", ""},          {"1-9-26", ""},
+  };
+  for (const auto& [text, iso] : cases) {
+    const auto date = DateField::parse(QString::fromUtf8(text));
+    EXPECT_EQ(date ? date->text() : std::string(), iso) << text;
+  }
+}
+
 TEST_F(Editing, InvalidTaskValuesShowTheFirstFailingRuleAndChangeNothing) {
   struct Case {
     const char* name;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -260,6 +261,27 @@ void makeEndless(AppState& state) {
     f.project.endDate = *IsoDate::parse("9999-12-31");
     f.print.fitMode = FitMode::actual;  // at real scale: millions of pages
   });
+}
+
+TEST_F(Paper, PreviewPaintsOnlyThePagesInView) {
+  AppState state;
+  state.loadDocument(sampleProject(), std::nullopt, true, SaveStatus::saved);
+  makeEndless(state);
+  PrintPlan plan = buildPrintPlan(state.file);
+  ASSERT_GT(plan.pages.size(), 10000u);
+  PrintPreview preview;
+  preview.resize(640, 500);
+  preview.showPlan(state.file, std::move(plan));
+  preview.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+  preview.viewport()->repaint();
+  EXPECT_GE(preview.pagesPainted(), 1u);
+  EXPECT_LE(preview.pagesPainted(), 3u);
+  // Far down the column: still only what is in view.
+  preview.verticalScrollBar()->setValue(preview.verticalScrollBar()->maximum() / 2);
+  preview.viewport()->repaint();
+  EXPECT_GE(preview.pagesPainted(), 1u);
+  EXPECT_LE(preview.pagesPainted(), 3u);
 }
 
 TEST_F(Paper, PdfExportAsksForTheFileBeforeItRenders) {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -41,10 +42,7 @@ TEST(Termination, ASignalShortlyAfterAnEditWritesItBeforeTheProgramEnds) {
     app.window().show();
     bool ready = false;
     app.start([&] { ready = true; });
-    for (int i = 0; i < 5000 && !ready; ++i) {
-      QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    ASSERT_TRUE(ready);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready; }, 30000));
     const std::string name = "Voor het einde " + std::to_string(signal);
     app.state().applyEdit([&](ProjectFile& f) { f.project.name = name; });
     ASSERT_TRUE(app.persistence().autosavePending());

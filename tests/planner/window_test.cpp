@@ -113,6 +113,7 @@ TEST_F(Window, ToastShowsOneMessageAndHidesItself) {
   Started s = startWith();
   MainWindow& w = s.app->window();
   w.show();
+  w.toast()->duration = 50;
   w.showToast("Eerste");
   w.showToast("Tweede");
   EXPECT_TRUE(w.toast()->isVisible());
@@ -120,6 +121,8 @@ TEST_F(Window, ToastShowsOneMessageAndHidesItself) {
   EXPECT_EQ(w.toast()->focusPolicy(), Qt::NoFocus);
   EXPECT_EQ(w.toast()->geometry().right(), w.width() - 17);
   EXPECT_EQ(w.toast()->geometry().bottom(), w.height() - 17);
+  // Read by screen readers: its name is the message.
+  EXPECT_EQ(w.toast()->accessibleName(), QStringLiteral("Tweede"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !w.toast()->isVisible(); }, 10000));
 }
 

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringListModel>
@@ -240,6 +241,10 @@ QLabel* FormGrid::addRow(const QString& text, QWidget* field, bool top) {
   QWidget* target = field->focusProxy() ? field->focusProxy() : field;
   label->setBuddy(target);
   if (target->accessibleName().isEmpty()) target->setAccessibleName(text);
+  // A searchable choice list types in its own field: a screen reader names that field too.
+  if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) {
+    combo->lineEdit()->setAccessibleName(text);
+  }
   if (auto* date = qobject_cast<DateField*>(field)) date->setAccessibleLabel(text);
   grid_->addWidget(label, rows_, 0, top ? Qt::AlignTop : Qt::AlignVCenter);
   grid_->addWidget(field, rows_, 1);

@@ -55,6 +55,7 @@ void PrintPreview::resizeEvent(QResizeEvent* event) {
 void PrintPreview::paintEvent(QPaintEvent*) {
   QPainter p(viewport());
   p.fillRect(viewport()->rect(), QColor(0xe8, 0xea, 0xee));
+  pagesPainted_ = 0;
   if (!plan_ || plan_->pages.empty()) return;
   const double pageW = plan_->paperWidth * kPixelsPerMm * scale_;
   const double pageH = plan_->paperHeight * kPixelsPerMm * scale_;
@@ -74,6 +75,7 @@ void PrintPreview::paintEvent(QPaintEvent*) {
     p.scale(scale_, scale_);
     renderPrintPage(p, *context_, plan_->pages[i], kPixelsPerMm);
     p.restore();
+    ++pagesPainted_;
   }
 }
 

@@ -25,6 +25,8 @@ class PrintPreview : public QAbstractScrollArea {
   // The width the preview scales to: the area inside the border, at least 280 (640 before the
   // area has a width).
   int availableWidth() const;
+  // How many pages the last paint drew (those in view).
+  std::size_t pagesPainted() const { return pagesPainted_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -35,6 +37,7 @@ class PrintPreview : public QAbstractScrollArea {
   std::optional<PrintPlan> plan_;
   std::unique_ptr<PrintContext> context_;
   double scale_ = 1;
+  std::size_t pagesPainted_ = 0;
 };
 
 }  // namespace bw
