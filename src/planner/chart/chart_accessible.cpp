@@ -136,14 +136,25 @@ void ChartAccessible::reset() {
   items_.clear();
 }
 
-int ChartAccessible::childCount() const {
-  const ChartModel* model = chart()->model();
+QWidget* ChartAccessible::renameField() const {
+  auto* field = chart()->findChild<QWidget*>(QStringLiteral("phase-input"));
+  return field && field->isVisible() ? field : nullptr;
+}
+
+static int rowCount(const ChartView* chart) {
+  const ChartModel* model = chart->model();
   return model ? static_cast<int>(model->geometry().rows.size()) : 0;
+}
+
+int ChartAccessible::childCount() const {
+  // The phase name field, while open, is read and typed in like any text field.
+  return rowCount(chart()) + (renameField() ? 1 : 0);
 }
 
 QAccessibleInterface* ChartAccessible::child(int index) const {
   if (index < 0 || index >= childCount()) return nullptr;
-  if (items_.size() < static_cast<std::size_t>(childCount())) items_.resize(childCount(), 0);
+  if (index == rowCount(chart())) return QAccessible::queryAccessibleInterface(renameField());
+  if (items_.size() <= static_cast<std::size_t>(index)) items_.resize(static_cast<std::size_t>(index) + 1, 0);
   QAccessible::Id& id = items_[static_cast<std::size_t>(index)];
   if (id == 0) id = QAccessible::registerAccessibleInterface(new RowAccessible(chart(), index));
   return QAccessible::accessibleInterface(id);
@@ -151,6 +162,7 @@ QAccessibleInterface* ChartAccessible::child(int index) const {
 
 int ChartAccessible::indexOfChild(const QAccessibleInterface* child) const {
   if (auto* row = dynamic_cast<const RowAccessible*>(child)) return row->row();
+  if (child && child->object() && child->object() == renameField()) return rowCount(chart());
   return -1;
 }
 
@@ -161,6 +173,9 @@ QAccessibleInterface* ChartAccessible::childAt(int x, int y) const {
 }
 
 QAccessibleInterface* ChartAccessible::focusChild() const {
+  if (QWidget* field = renameField(); field && field->hasFocus()) {
+    return QAccessible::queryAccessibleInterface(field);
+  }
   if (auto row = chart()->selectedRow()) return child(static_cast<int>(*row));
   return nullptr;
 }

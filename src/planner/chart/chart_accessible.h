@@ -26,6 +26,8 @@ class ChartAccessible : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override;
 
   ChartView* chart() const;
+  // The phase name field while it is open: a child after the rows.
+  QWidget* renameField() const;
   // Forgets the row items after a render (their rows may have changed).
   void reset();
 
