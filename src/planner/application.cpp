@@ -27,6 +27,7 @@
 #include "planner/termination.h"
 #include "planner/toolbar.h"
 #include "planner/qt_text.h"
+#include "print/print_pages.h"
 
 Q_LOGGING_CATEGORY(bwUi, "bw.ui")
 
@@ -208,6 +209,12 @@ void WidgetUi::releaseFocus() {
 // ---- application ----
 
 Application::Application(std::unique_ptr<host::HostServices> host, std::unique_ptr<UiPort> ui) {
+  // Every widget writes in the interface font; the style sheet only sets the sizes.
+  if (QApplication::font().family() != interfaceFontFamily()) {
+    QFont font = QApplication::font();
+    font.setFamily(interfaceFontFamily());
+    QApplication::setFont(font);
+  }
   window_ = std::make_unique<MainWindow>(state_);
   if (host) {
     host_ = std::move(host);

@@ -273,6 +273,7 @@ Toolbar::Toolbar(AppState& state, QWidget* parent) : QWidget(parent), state_(sta
   button(m(Msg::print), m(Msg::print), QString(), &Actions::print);
   saveStatus_ = new QLabel(this);
   saveStatus_->setObjectName(QStringLiteral("save-status"));
+  saveStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   flow_->addWidget(saveStatus_);
   // A click with the pointer leaves the keyboard focus where the user works (the chart), so a
   // later Enter never presses a toolbar button by surprise; Tab still reaches every button.
@@ -317,9 +318,24 @@ void Toolbar::rebuild() {
 }
 
 void Toolbar::refreshSaveStatus() {
-  saveStatus_->setText(qs(saveStatusText(state_)));
-  saveStatus_->setAccessibleName(saveStatus_->text());
+  const QString text = qs(saveStatusText(state_));
   setStyleClass(saveStatus_, QStringLiteral("save-status ") + qs(toText(state_.saveStatus)));
+  saveStatus_->ensurePolished();
+  // One width whatever the state says, so that the toolbar never wraps or unwraps (and the
+  // chart below never jumps) when the state changes: the widest fixed text; a long file name
+  // is shortened in its middle, and the whole text is the tooltip and what a screen reader reads.
+  const QFontMetrics metrics(saveStatus_->font());
+  int width = 0;
+  for (Msg fixed : {Msg::unsaved, Msg::saving, Msg::saveFailed}) {
+    width = std::max(width, metrics.horizontalAdvance(m(fixed)));
+  }
+  width = std::max(width, metrics.horizontalAdvance(m(Msg::saved) + QStringLiteral(" · ") + m(Msg::draft)));
+  width += 4;
+  saveStatus_->setFixedWidth(width);
+  const QString shown = metrics.elidedText(text, Qt::ElideMiddle, width);
+  saveStatus_->setText(shown);
+  saveStatus_->setToolTip(shown == text ? QString() : text);
+  saveStatus_->setAccessibleName(text);
 }
 
 bool Toolbar::menuOpen() const { return popup_->isVisible(); }

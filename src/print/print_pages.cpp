@@ -74,9 +74,17 @@ class Sheet {
 
 QString interfaceFontFamily() {
   static const QString family = [] {
-    return QFontDatabase::families().contains(QStringLiteral("Segoe UI"))
-               ? QStringLiteral("Segoe UI")
-               : QGuiApplication::font().family();
+    // Built in, so that every machine shows the same letters and widths, on screen and on
+    // paper: a sans serif with the widths of the common office fonts, which the fixed sizes of
+    // the toolbar, the chart's cells and the forms are made for.
+    QString loaded;
+    for (const char* file : {":/balkwerk/fonts/LiberationSans-Regular.ttf",
+                             ":/balkwerk/fonts/LiberationSans-Bold.ttf"}) {
+      const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+      const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+      if (loaded.isEmpty() && !families.isEmpty()) loaded = families.front();
+    }
+    return loaded.isEmpty() ? QGuiApplication::font().family() : loaded;
   }();
   return family;
 }

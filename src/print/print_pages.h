@@ -12,8 +12,8 @@ class QPainter;
 
 namespace bw {
 
-// The interface font: "Segoe UI" where present, else the system's interface font (screen and
-// paper alike).
+// The interface font, screen and paper alike: the built-in Liberation Sans (loaded on first
+// use; needs the GUI application), else the system's interface font.
 QString interfaceFontFamily();
 
 // The label of a printed row: "Mijlpalen", the phase name in capitals, the task or milestone

@@ -331,15 +331,21 @@ class Planner:
     def describe(self, node):
         return f"{node.get_role_name()} [{node.get_name()}]" if node is not None else "nothing"
 
+    @property
+    def scale(self):
+        """Qt reports positions in device-independent pixels: times the scale factor on screen."""
+        return float(self.desktop.env.get("QT_SCALE_FACTOR", "1"))
+
     def centre(self, node):
-        Atspi = self.atspi()
-        r = node.get_extents(Atspi.CoordType.SCREEN)
-        return r.x + r.width / 2, r.y + r.height / 2
+        x, y, w, h = self.extents(node)
+        return x + w / 2, y + h / 2
 
     def extents(self, node):
+        """The node's box in screen pixels."""
         Atspi = self.atspi()
         r = node.get_extents(Atspi.CoordType.SCREEN)
-        return r.x, r.y, r.width, r.height
+        k = self.scale
+        return round(r.x * k), round(r.y * k), round(r.width * k), round(r.height * k)
 
     def click(self, role=None, name=None, **kwargs):
         node = wait_for(lambda: self.find(role=role, name=name, **kwargs), f"{role} [{name}]")

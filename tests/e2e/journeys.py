@@ -436,6 +436,79 @@ def sigterm_right_after_a_drag(d, p, args):
           f"the drag is in the file: {task_dates(doc, 'Kapconstructie')}")
 
 
+def check_form_fits(d, p, dialog_name, scale, artifacts):
+    dialog = wait_for(lambda: p.find(role="dialog", name=dialog_name), f"the dialog {dialog_name}")
+    time.sleep(0.4)  # its final size after the first layout
+    dx, dy, dw, dh = p.extents(dialog)
+    if artifacts:
+        os.makedirs(artifacts, exist_ok=True)
+        d.grab().save_png(os.path.join(artifacts, f"form-{dialog_name.replace(' ', '-')}-{scale}x.png"))
+    inset = 12 * scale  # the dialog's inner space is 16
+    for node in p.find_all(root=dialog):
+        role = node.get_role_name()
+        if role not in ("push button", "text", "combo box", "check box", "label", "image"):
+            continue
+        x, y, w, h = p.extents(node)
+        if w <= 0:
+            continue
+        check(x >= dx + inset - 1 and x + w <= dx + dw - inset + 1,
+              f"{p.describe(node)} at x {x}..{x + w} lies inside {dialog_name} ({dx}..{dx + dw})")
+
+
+def forms_fit(d, p, args, scale):
+    p.start()
+    openers = [("Instellingen", "Projectinstellingen"), ("Taak", "Nieuwe taak"),
+               ("Mijlpaal", "Nieuwe mijlpaal"), ("Afdrukken", "PDF en afdrukken")]
+    for button, dialog in openers:
+        p.click(role="push button", name=button)
+        check_form_fits(d, p, dialog, scale, args.artifacts)
+        # Tab through the whole form: it never scrolls sideways.
+        first = p.extents(wait_for(lambda: p.find(role="dialog", name=dialog), dialog))
+        for _ in range(16):
+            d.key("Tab", pause=0.05)
+        check_form_fits(d, p, dialog, scale, None)
+        check(p.extents(p.find(role="dialog", name=dialog)) == first, f"{dialog} kept its place")
+        d.key("Escape")
+        wait_for(lambda: p.find(role="dialog", name=dialog) is None, f"{dialog} to close")
+
+
+@journey
+def forms_fit_their_dialogs(d, p, args):
+    """Every form's controls lie inside its dialog, also after Tab through them (1x)."""
+    forms_fit(d, p, args, 1)
+
+
+@journey
+def forms_fit_their_dialogs_at_2x(d, p, args):
+    """The same on a screen of twice the density."""
+    forms_fit(d, p, args, 2)
+
+
+@journey
+def toolbar_keeps_its_height(d, p, args):
+    """The chart's top stays put whatever the save indicator says, with a long file name."""
+    name = "Verbouwing-en-uitbreiding-basisschool-De-Regenboog-Oostzijde.bwproj"  # 60+ characters
+    plan = fixture_project(os.path.join(d.root, name))
+    p.start(plan)
+    chart = wait_for(lambda: p.find(role="list", name="Planning"), "the chart")
+    toolbar = p.find(role="filler", name="Werkbalk")
+    tops = {}
+    status = lambda: next((n.get_name() for n in p.find_all(role="label", root=toolbar)), "")
+    wait_for(lambda: status().startswith("Opgeslagen"), "the saved state")
+    tops[status()] = (p.extents(chart)[1], p.extents(toolbar)[3])
+    # An edit: "Niet-opgeslagen wijzigingen", then the autosave: saved again.
+    p.click(role="list item", prefix="Taak: Metselwerk ")
+    d.key("Delete")
+    wait_for(lambda: status() == "Niet-opgeslagen wijzigingen" or status().startswith("Opslaan"),
+             "the unsaved state")
+    tops[status()] = (p.extents(chart)[1], p.extents(toolbar)[3])
+    wait_for(lambda: status().startswith("Opgeslagen"), "the saved state after the autosave")
+    tops[status() + " (na)"] = (p.extents(chart)[1], p.extents(toolbar)[3])
+    check(len(set(tops.values())) == 1, f"the chart's top and the toolbar's height in every state: {tops}")
+    toolbar_h = p.extents(toolbar)[3]
+    check(toolbar_h <= 48, f"the toolbar is one line high at 1440 px ({toolbar_h} px)")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", required=True)
@@ -443,7 +516,10 @@ def main():
     parser.add_argument("--artifacts", default=None, help="folder for a screenshot on failure")
     parser.add_argument("journey", choices=sorted(JOURNEYS))
     args = parser.parse_args()
-    d = Desktop().start()
+    scale = 2 if args.journey.endswith("_at_2x") else 1
+    d = Desktop(1440 * scale, 900 * scale).start()
+    if scale != 1:
+        d.env["QT_SCALE_FACTOR"] = str(scale)
     p = Planner(d, os.path.abspath(args.app))
     began = time.monotonic()
     try:

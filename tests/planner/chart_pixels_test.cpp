@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "document/sample.h"
+#include "planner/chart/chart_painter.h"
 #include "planner/chart_view.h"
+#include "print/print_pages.h"
 #include "timeline/palette.h"
 
 namespace bw {
@@ -159,6 +161,23 @@ TEST_F(ChartPixels, DayNumbersAreCutOnlyAtTheCellEdge) {
     EXPECT_GE(inkTen, static_cast<int>(16 * dpr));
   }
   EXPECT_LT(inkTen, static_cast<int>(20 * dpr));  // but never into the next cell
+}
+
+TEST(ChartFont, EveryDayZoomLabelFitsItsCell) {
+  // The chart's own font: every "ma 28" of the Dag zoom, today's bold one too, fits its 36-pixel
+  // cell after the 4 pixels of inner space.
+  const std::pair<const char*, QFont> fonts[] = {{"normal", ChartPainter::uiFont(11)},
+                                                 {"today", ChartPainter::uiFont(11, 700)}};
+  for (const auto& [what, font] : fonts) {
+    EXPECT_EQ(font.family(), interfaceFontFamily());
+    const QFontMetricsF metrics(font);
+    for (const char* weekday : {"ma", "di", "wo", "do", "vr", "za", "zo"}) {
+      for (int day = 1; day <= 31; ++day) {
+        const QString label = QString::fromLatin1(weekday) + u' ' + QString::number(day);
+        EXPECT_LE(4 + metrics.horizontalAdvance(label), 36.0) << what << " " << label.toStdString();
+      }
+    }
+  }
 }
 
 TEST_F(ChartPixels, ChartEndsWithTheTimeline) {

@@ -2,6 +2,7 @@
 // toolbar and the keyboard shortcuts, driven through the real widgets on the fake host.
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +17,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "document/file_format.h"
 #include "document/sample.h"
 #include "document/validation.h"
@@ -26,6 +29,7 @@
 #include "planner/dialogs/forms.h"
 #include "planner/dialogs/modal.h"
 #include "planner/paper/export_dialog.h"
+#include "planner/paper/print_preview.h"
 #include "planner/toolbar.h"
 
 namespace bw {
@@ -141,6 +145,57 @@ TEST_F(Editing, TaskFormStartsWithTheDefaultsAndShowsTheDuration) {
   setTodaySource([] { return *IsoDate::parse("2027-03-01"); });
   app->commands().addTask();
   EXPECT_EQ(field<DateField>("Start")->isoText(), "2026-09-01");
+}
+
+TEST_F(Editing, EveryFormFitsItsDialog) {
+  window().resize(1440, 900);
+  settle();
+  const std::pair<const char*, std::function<void()>> forms[] = {
+      {"Projectinstellingen", [&] { app->dialogs().openProjectSettings(); }},
+      {"Nieuwe taak", [&] { app->commands().addTask(); }},
+      {"Taak bewerken", [&] { app->dialogs().openTaskDialog(std::string("task-walls"), std::nullopt); }},
+      {"Nieuwe mijlpaal", [&] { app->commands().addMilestone(); }},
+      {"PDF en afdrukken", [&] { app->exportDialog().open(); }},
+  };
+  for (const auto& [name, open] : forms) {
+    SCOPED_TRACE(name);
+    open();
+    settle();
+    QWidget* panel = dialog();
+    ASSERT_NE(panel, nullptr);
+    // Nothing sticks out at the sides of the dialog, or of the scrolling area it lies in.
+    for (QWidget* w : panel->findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(panel) || w->width() == 0) continue;
+      QWidget* frame = panel;
+      for (QWidget* up = w->parentWidget(); up && up != panel; up = up->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(up);
+        if (area && area->viewport()->isAncestorOf(w) && !qobject_cast<PrintPreview*>(area)) {
+          frame = area->viewport();
+          break;
+        }
+      }
+      if (frame == panel && qobject_cast<PrintPreview*>(w->parentWidget())) continue;
+      const QPoint at = w->mapTo(frame, QPoint(0, 0));
+      EXPECT_GE(at.x(), 0) << w->metaObject()->className() << " " << w->objectName().toStdString();
+      EXPECT_LE(at.x() + w->width(), frame->width())
+          << w->metaObject()->className() << " " << w->objectName().toStdString() << " "
+          << w->accessibleName().toStdString();
+    }
+    for (QAbstractScrollArea* area : panel->findChildren<QAbstractScrollArea*>()) {
+      if (qobject_cast<QPlainTextEdit*>(area) || qobject_cast<PrintPreview*>(area)) continue;  // scroll by design
+      EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << area->objectName().toStdString();
+    }
+    // Tab through every control: the form never scrolls sideways.
+    for (int i = 0; i < 30; ++i) {
+      modal().focusNextInDialog(true);
+      settle();
+      for (QAbstractScrollArea* area : panel->findChildren<QAbstractScrollArea*>()) {
+        if (qobject_cast<QPlainTextEdit*>(area) || qobject_cast<PrintPreview*>(area)) continue;
+        EXPECT_EQ(area->horizontalScrollBar()->value(), 0) << area->objectName().toStdString();
+      }
+    }
+    modal().closeDialog();
+  }
 }
 
 TEST(DateFieldText, DutchDatesWithEverySeparator) {
