@@ -40,6 +40,9 @@ ChartView::ChartView(AppState& state, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   horizontalScrollBar()->setSingleStep(20);
   verticalScrollBar()->setSingleStep(36);
+  autoScroll_ = new QTimer(this);
+  autoScroll_->setInterval(chart::autoScrollTickMs);
+  connect(autoScroll_, &QTimer::timeout, this, [this] { autoScroll(); });
 }
 
 ChartView::~ChartView() {
@@ -312,15 +315,18 @@ void ChartView::startDrag(const Hit& hit, QMouseEvent* event) {
                                                            : DragMode::move;
   const std::string id(ref.id);
   selectItem(Selection{kind, id});
-  if (!drag_.begin(kind, id, mode, event->position().x())) return;
+  // Positions in the timeline, not the window: the chart may scroll while the drag goes on.
+  if (!drag_.begin(kind, id, mode, event->position().x() + horizontalScrollBar()->value())) return;
+  dragPos_ = event->position();
   QApplication::setOverrideCursor(Qt::SizeHorCursor);
   if (QWidget* app = window()->findChild<QWidget*>(QStringLiteral("app"))) {
     app->setProperty("class", QStringLiteral("dragging"));
   }
 }
 
-void ChartView::dragTo(QMouseEvent* event) {
-  const auto moved = drag_.move(event->position().x(), model_.geometry().px);
+void ChartView::dragTo(QPointF pos) {
+  dragPos_ = pos;
+  const auto moved = drag_.move(pos.x() + horizontalScrollBar()->value(), model_.geometry().px);
   if (!moved) return;
   if (moved->changed) {
     // The moved item, its phase's summary and its links; a milestone keeps its row until the
@@ -331,11 +337,49 @@ void ChartView::dragTo(QMouseEvent* event) {
   if (dragTip) {
     dragTip->setText(qs(dragTipText(moved->start, moved->end)));
     dragTip->adjustSize();
-    const QPoint at = viewport()->mapTo(dragTip->parentWidget(), event->position().toPoint());
-    dragTip->move(at + QPoint(14, 16));
+    // Beside the pointer, and always inside the window: left of or above it near an edge.
+    const QPoint pointer = viewport()->mapTo(dragTip->parentWidget(), pos.toPoint());
+    const QSize area = dragTip->parentWidget() ? dragTip->parentWidget()->size() : dragTip->size();
+    QPoint at = pointer + QPoint(14, 16);
+    if (at.x() + dragTip->width() > area.width() - 4) at.setX(pointer.x() - 14 - dragTip->width());
+    if (at.y() + dragTip->height() > area.height() - 4) at.setY(pointer.y() - 8 - dragTip->height());
+    at.setX(std::clamp(at.x(), 4, std::max(4, area.width() - dragTip->width() - 4)));
+    at.setY(std::clamp(at.y(), 4, std::max(4, area.height() - dragTip->height() - 4)));
+    dragTip->move(at);
     dragTip->show();
     dragTip->raise();
   }
+  const bool nearEdge = pos.x() < model_.geometry().labelWidth + chart::autoScrollZone ||
+                        pos.x() > viewport()->width() - chart::autoScrollZone ||
+                        pos.y() < kHeaderHeight + chart::autoScrollZone ||
+                        pos.y() > viewport()->height() - chart::autoScrollZone;
+  if (nearEdge && !autoScroll_->isActive()) autoScroll_->start();
+}
+
+void ChartView::autoScroll() {
+  if (!drag_.active()) {
+    autoScroll_->stop();
+    return;
+  }
+  const double left = model_.geometry().labelWidth;
+  const double x = dragPos_.x();
+  const double y = dragPos_.y();
+  const double dx = chart::autoScrollStep(x - (viewport()->width() - chart::autoScrollZone)) -
+                    chart::autoScrollStep(left + chart::autoScrollZone - x);
+  const double dy = chart::autoScrollStep(y - (viewport()->height() - chart::autoScrollZone)) -
+                    chart::autoScrollStep(kHeaderHeight + chart::autoScrollZone - y);
+  QScrollBar* h = horizontalScrollBar();
+  QScrollBar* v = verticalScrollBar();
+  const int oldH = h->value();
+  const int oldV = v->value();
+  h->setValue(oldH + static_cast<int>(std::lround(dx)));
+  v->setValue(oldV + static_cast<int>(std::lround(dy)));
+  if (h->value() == oldH && v->value() == oldV) {
+    // Out of the zone, or at the end of the chart.
+    if (dx == 0 && dy == 0) autoScroll_->stop();
+    return;
+  }
+  dragTo(dragPos_);
 }
 
 void ChartView::finishDrag() {
@@ -345,6 +389,7 @@ void ChartView::finishDrag() {
     app->setProperty("class", QVariant());
   }
   if (dragTip) dragTip->hide();
+  autoScroll_->stop();
   const auto ended = drag_.end();  // a change rebuilds the chart through the notification
   if (ended && ended->moved) suppressDoubleClick_ = true;
 }
@@ -398,7 +443,7 @@ void ChartView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void ChartView::mouseMoveEvent(QMouseEvent* event) {
   if (drag_.active()) {
-    dragTo(event);
+    dragTo(event->position());
     event->accept();
     return;
   }

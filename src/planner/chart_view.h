@@ -97,7 +97,10 @@ class ChartView : public QAbstractScrollArea {
   void updateScrollBars();
   void press(const chart::Hit& hit, QMouseEvent* event);
   void startDrag(const chart::Hit& hit, QMouseEvent* event);
-  void dragTo(QMouseEvent* event);
+  void dragTo(QPointF pos);
+  // While a drag holds the pointer near or past an edge of the chart, the chart scrolls that
+  // way, faster the further past; the dragged item follows.
+  void autoScroll();
   void finishDrag();
   void updateHover(QPointF pos);
   void moveSelection(int key);
@@ -114,6 +117,8 @@ class ChartView : public QAbstractScrollArea {
   ChartPainter painter_;
   DragController drag_;
   bool suppressDoubleClick_ = false;
+  QPointF dragPos_;
+  class QTimer* autoScroll_ = nullptr;
   std::optional<std::size_t> hoverRow_;
   bool hoverBar_ = false;
   QPointer<QLineEdit> renameField_;

@@ -20,12 +20,23 @@ LabelColumns labelColumns(double width) {
 
 Box barBox(PixelSpan span) { return {span.x, barTop, span.w, barHeight}; }
 
+double autoScrollStep(double depth) {
+  if (depth <= 0) return 0;
+  return std::min(48.0, 2 + depth / 2);
+}
+
+double handleWidthOf(double barWidth) {
+  // A bar narrower than three handles keeps its middle third for moving: a press in the middle
+  // of a short bar (a 5-day bar at Kwartaal zoom is 15 wide) moves it rather than resizing it.
+  return barWidth < 3 * handleWidth ? std::max(0.0, barWidth) / 3 : handleWidth;
+}
+
 Box leftHandleBox(PixelSpan span) {
-  return {span.x, barTop, std::min(handleWidth, span.w), barHeight};
+  return {span.x, barTop, handleWidthOf(span.w), barHeight};
 }
 
 Box rightHandleBox(PixelSpan span) {
-  const double w = std::min(handleWidth, span.w);
+  const double w = handleWidthOf(span.w);
   return {span.x + span.w - w, barTop, w, barHeight};
 }
 
@@ -107,7 +118,6 @@ Hit hitTest(const Viewport& v, std::span<const LaidOutRow> rows, const DocumentI
     if (t != index.tasks.end()) {
       const PixelSpan span = barGeometry(rangeStart, t->second->startDate, t->second->endDate, v.dayWidth);
       if (barBox(span).contains(tx, ry)) {
-        // On a bar narrower than two handles the right one lies on top.
         if (rightHandleBox(span).contains(tx, ry)) return {HitPart::rightHandle, row};
         if (leftHandleBox(span).contains(tx, ry)) return {HitPart::leftHandle, row};
         return {HitPart::bar, row};

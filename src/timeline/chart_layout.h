@@ -66,6 +66,14 @@ LabelColumns labelColumns(double labelWidth);
 
 // Boxes of one row; x in timeline pixels (0 = the first day's left edge), y from the row top.
 Box barBox(PixelSpan span);
+// Auto-scroll during a drag: the pointer within `autoScrollZone` of an edge of the chart (or
+// past it) scrolls that way by autoScrollStep(depth) pixels a tick, depth being how far it is
+// into the zone; 0 outside the zone. The speed grows with the depth, up to 48 a tick.
+inline constexpr double autoScrollZone = 24;
+inline constexpr int autoScrollTickMs = 16;
+double autoScrollStep(double depth);
+// The width of a bar's resize handles: 8, or a third of a bar narrower than 24.
+double handleWidthOf(double barWidth);
 Box leftHandleBox(PixelSpan span);
 Box rightHandleBox(PixelSpan span);
 Box phaseBarBox(PixelSpan span);

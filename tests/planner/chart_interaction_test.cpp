@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <cmath>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -116,6 +117,42 @@ TEST_F(ChartInput, DragDistancesRoundHalvesUpward) {
     EXPECT_EQ(task("task-planning").endDate, addDays(before.endDate, c.days));
     EXPECT_FALSE(state.dragging);
   }
+}
+
+TEST_F(ChartInput, ADragPastTheRightEdgeScrollsAndTheBarFollows) {
+  auto* inWindow = new QLabel(chart.get());  // in the window, as in the program
+  chart->dragTip = inWindow;
+  chart->resize(900, 600);
+  render(ZoomLevel::day);
+  const Task before = task("task-planning");
+  const QPointF from = onBar("task-planning", 40);
+  send(QEvent::MouseButtonPress, from);
+  const QPointF past(chart->viewport()->width() + 40, from.y());
+  send(QEvent::MouseMove, past);
+  // Held there: the chart scrolls by itself and the bar goes along.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chart->horizontalScrollBar()->value() > 400; }, 5000));
+  const int scrolled = chart->horizontalScrollBar()->value();
+  send(QEvent::MouseButtonRelease, past);
+  const int days = static_cast<int>(std::lround((past.x() - from.x() + scrolled) / 36.0));
+  EXPECT_NEAR(daysBetween(before.startDate, task("task-planning").startDate), days, 2);
+  EXPECT_EQ(state.undo.size(), 1u);
+  // The tip stayed inside its window.
+  EXPECT_LE(inWindow->geometry().right(), chart->width());
+}
+
+TEST_F(ChartInput, AShortBarMovesFromItsMiddle) {
+  render(ZoomLevel::quarter);
+  // A five-day bar: 15 pixels at Kwartaal zoom.
+  state.applyEdit([](ProjectFile& f) {
+    f.tasks.editWhere([](const Task& t) { return t.id == "task-planning"; }, [](Task& t) {
+      t.endDate = addDays(t.startDate, 4);
+    });
+  });
+  chart->refreshPlanner();
+  const Task before = task("task-planning");
+  drag(onBar("task-planning", 7.5), 6);  // two days to the right, pressed in the middle
+  EXPECT_EQ(task("task-planning").startDate, addDays(before.startDate, 2));
+  EXPECT_EQ(task("task-planning").endDate, addDays(before.endDate, 2));
 }
 
 TEST_F(ChartInput, OneUndoStepPerChangedDragAndNoneForAClick) {

@@ -152,7 +152,7 @@ TEST_F(ChartPixels, DayNumbersAreCutOnlyAtTheCellEdge) {
   const int inkOne = rightmostInk(image, dpr, one + 2, one + 20, 30, 50) - static_cast<int>(one * dpr);
   const int inkTen = rightmostInk(image, dpr, ten + 2, ten + 20, 30, 50) - static_cast<int>(ten * dpr);
   ASSERT_GT(inkOne, 0);
-  QFont font(QGuiApplication::font().family());
+  QFont font(interfaceFontFamily());
   font.setPixelSize(11);
   const double textEnd = 4 + QFontMetricsF(font).horizontalAdvance(QStringLiteral("10"));
   ASSERT_LT(textEnd, 20);

@@ -113,12 +113,24 @@ TEST_F(HitTest, TodayFlagScrollingAndTheTimelineEnd) {
 }
 
 TEST(ChartBoxes, HandlesOfANarrowBarAndColumns) {
+  // Bars narrower than 24 keep their middle third for moving.
   const PixelSpan narrow{100, 6};
-  EXPECT_EQ(leftHandleBox(narrow), (Box{100, barTop, 6, barHeight}));
-  EXPECT_EQ(rightHandleBox(narrow), (Box{100, barTop, 6, barHeight}));
+  EXPECT_EQ(leftHandleBox(narrow), (Box{100, barTop, 2, barHeight}));
+  EXPECT_EQ(rightHandleBox(narrow), (Box{104, barTop, 2, barHeight}));
+  const PixelSpan quarterFiveDays{200, 15};
+  EXPECT_EQ(leftHandleBox(quarterFiveDays), (Box{200, barTop, 5, barHeight}));
+  EXPECT_EQ(rightHandleBox(quarterFiveDays), (Box{210, barTop, 5, barHeight}));
+  const PixelSpan wide{300, 24};
+  EXPECT_EQ(leftHandleBox(wide), (Box{300, barTop, 8, barHeight}));
+  EXPECT_EQ(rightHandleBox(wide), (Box{316, barTop, 8, barHeight}));
   const LabelColumns c = labelColumns(560);
   EXPECT_EQ(c.nameW, 183);  // as the appearance table says for a 560 label column
   EXPECT_EQ(c.progressX + progressWidth + innerRight + 1, 560);
+}
+
+TEST(ChartBoxes, AutoScrollGrowsWithTheDepthPastTheEdge) {
+  const std::pair<double, double> cases[] = {{-5, 0}, {0, 0}, {1, 2.5}, {24, 14}, {64, 34}, {200, 48}};
+  for (const auto& [depth, step] : cases) EXPECT_DOUBLE_EQ(autoScrollStep(depth), step) << depth;
 }
 
 }  // namespace
