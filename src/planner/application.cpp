@@ -1,7 +1,9 @@
 #include "planner/application.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -100,13 +102,37 @@ QString styleSheet() {
 
 // ---- desktop host ----
 
+std::string dialogStartPath(const std::optional<std::string>& currentFile,
+                            const std::string& lastFolder, const std::string& home,
+                            const std::string& defaultName) {
+  if (!defaultName.empty() && QDir::isAbsolutePath(qs(defaultName))) return defaultName;
+  std::string folder = home;
+  if (currentFile && !currentFile->empty()) {
+    folder = QFileInfo(qs(*currentFile)).absolutePath().toStdString();
+  } else if (!lastFolder.empty()) {
+    folder = lastFolder;
+  }
+  if (defaultName.empty()) return folder;
+  return QDir(qs(folder)).filePath(qs(defaultName)).toStdString();
+}
+
+QString DesktopHost::startPath(const std::string& name) const {
+  return qs(dialogStartPath(currentFile ? currentFile() : std::nullopt, lastFolder_,
+                            QDir::homePath().toStdString(), name));
+}
+
+void DesktopHost::remember(const QString& path) {
+  if (!path.isEmpty()) lastFolder_ = QFileInfo(path).absolutePath().toStdString();
+}
+
 void DesktopHost::openFileDialog(host::OpenDialogOptions options,
                                  host::Callback<std::optional<std::string>> done) {
   const QString path = [&] {
     FocusReturn focus(window_);
-    return QFileDialog::getOpenFileName(window_, qs(options.title), QString(),
+    return QFileDialog::getOpenFileName(window_, qs(options.title), startPath({}),
                                         filterText(options.filters));
   }();
+  remember(path);
   answerLater<std::optional<std::string>>(
       window_, std::move(done),
       host::Answer<std::optional<std::string>>::success(
@@ -117,9 +143,10 @@ void DesktopHost::saveFileDialog(host::SaveDialogOptions options,
                                  host::Callback<std::optional<std::string>> done) {
   const QString path = [&] {
     FocusReturn focus(window_);
-    return QFileDialog::getSaveFileName(window_, qs(options.title), qs(options.defaultPath),
+    return QFileDialog::getSaveFileName(window_, qs(options.title), startPath(options.defaultPath),
                                         filterText(options.filters));
   }();
+  remember(path);
   answerLater<std::optional<std::string>>(
       window_, std::move(done),
       host::Answer<std::optional<std::string>>::success(
@@ -130,9 +157,10 @@ void DesktopHost::chooseImageFile(host::OpenDialogOptions options, std::size_t m
                                   host::Callback<std::optional<host::ChosenImage>> done) {
   const QString path = [&] {
     FocusReturn focus(window_);
-    return QFileDialog::getOpenFileName(window_, qs(options.title), QString(),
+    return QFileDialog::getOpenFileName(window_, qs(options.title), startPath({}),
                                         filterText(options.filters));
   }();
+  remember(path);
   if (path.isEmpty()) {
     answerLater<std::optional<host::ChosenImage>>(
         window_, std::move(done), host::Answer<std::optional<host::ChosenImage>>::success(std::nullopt));
@@ -221,6 +249,7 @@ Application::Application(std::unique_ptr<host::HostServices> host, std::unique_p
   } else {
     auto desktop = std::make_unique<DesktopHost>();
     desktop->attach(window_.get());
+    desktop->currentFile = [this] { return state_.filePath; };
     host_ = std::move(desktop);
   }
   ui_ = ui ? std::move(ui) : std::make_unique<WidgetUi>(*window_);

@@ -19,6 +19,8 @@ namespace bw {
 class DesktopHost : public host::DesktopFileServices {
  public:
   void attach(MainWindow* window) { window_ = window; }
+  // The open project's file, where the file dialogs start.
+  std::function<std::optional<std::string>()> currentFile;
   void openFileDialog(host::OpenDialogOptions options,
                       host::Callback<std::optional<std::string>> done) override;
   void saveFileDialog(host::SaveDialogOptions options,
@@ -30,8 +32,21 @@ class DesktopHost : public host::DesktopFileServices {
   void destroyWindow() override;
 
  private:
+  // Where a file dialog starts, with `name` (a bare file name, or empty) in it.
+  QString startPath(const std::string& name) const;
+  // The dialog gave `path`: its folder is the last one used.
+  void remember(const QString& path);
+
   MainWindow* window_ = nullptr;
+  std::string lastFolder_;
 };
+
+// Where a file dialog starts: the open project's folder, else the last folder used, else the
+// home folder (never the folder the program was started in); a default name that is a bare
+// file name goes into that folder, a full path is kept.
+std::string dialogStartPath(const std::optional<std::string>& currentFile,
+                            const std::string& lastFolder, const std::string& home,
+                            const std::string& defaultName);
 
 class EditorDialogs;
 class ExportDialog;

@@ -139,6 +139,9 @@ def cancelled_dialogs_keep_the_focus(d, p, args):
     check(len(rows) >= 3, f"the plan's rows are shown: {rows}")
     d.key("ctrl+o")
     wait_active(d, "Openen")
+    # The dialog starts in the open project's folder, not where the program was started.
+    wait_for(lambda: p.find(role="combo box", name=os.path.dirname(plan)),
+             f"the file dialog to show the project's folder {os.path.dirname(plan)}")
     d.key("Escape")
     wait_planner_active(d)
     focus = wait_for(lambda: p.focused(), "a focused control after the file dialog")

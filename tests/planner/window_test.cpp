@@ -109,6 +109,25 @@ TEST_F(Window, RestoresTheLastProjectAndShowsProblemsAsToasts) {
   EXPECT_EQ(broken.app->state().file, sampleProject());
 }
 
+TEST(FileDialogs, StartInTheProjectsFolderElseTheLastElseHome) {
+  struct Case {
+    std::optional<std::string> file;
+    const char* last;
+    const char* name;
+    const char* start;
+  } cases[] = {
+      {"/werk/plannen/dak.bwproj", "/elders", "dak.pdf", "/werk/plannen/dak.pdf"},
+      {"/werk/plannen/dak.bwproj", "", "", "/werk/plannen"},
+      {std::nullopt, "/elders", "Nieuw-project.csv", "/elders/Nieuw-project.csv"},
+      {std::nullopt, "", "", "/home/piet"},
+      {std::nullopt, "", "plan.bwproj", "/home/piet/plan.bwproj"},
+      {"/werk/dak.bwproj", "/elders", "/tmp/vast.pdf", "/tmp/vast.pdf"},  // a full path stays
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dialogStartPath(c.file, c.last, "/home/piet", c.name), c.start) << c.name;
+  }
+}
+
 TEST_F(Window, ToastShowsOneMessageAndHidesItself) {
   Started s = startWith();
   MainWindow& w = s.app->window();
