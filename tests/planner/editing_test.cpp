@@ -198,11 +198,24 @@ TEST_F(Editing, EveryFormFitsItsDialog) {
   }
 }
 
+TEST(DateFieldText, ShortDatesAreShownInFullOnLeaving) {
+  DateField field;
+  field.edit()->setText(QStringLiteral("1-1-27"));
+  emit field.edit()->editingFinished();
+  EXPECT_EQ(field.edit()->text(), QStringLiteral("01-01-2027"));
+  EXPECT_EQ(field.isoText(), "2027-01-01");
+  field.edit()->setText(QStringLiteral("31-02-27"));  // no date: left as typed for its message
+  emit field.edit()->editingFinished();
+  EXPECT_EQ(field.edit()->text(), QStringLiteral("31-02-27"));
+}
+
 TEST(DateFieldText, DutchDatesWithEverySeparator) {
   const std::pair<const char*, const char*> cases[] = {
       {"01-09-2026", "2026-09-01"}, {"1-9-2026", "2026-09-01"},  {"1.9.2026", "2026-09-01"},
       {"1/9/2026", "2026-09-01"},   {"31.12.2026", "2026-12-31"}, {" 2026-09-01 ", "2026-09-01"},
-      {"1 9 2026", ""},             {"31-02-2026", ""},          {"1-9-26", ""},
+      {"1-1-27", "2027-01-01"},     {"1/1/00", "2000-01-01"},    {"31.12.99", "2099-12-31"},
+      {"1 9 2026", ""},             {"31-02-2026", ""},          {"1-9-026", ""},
+      {"29-2-27", ""},              {"29-2-28", "2028-02-29"},
   };
   for (const auto& [text, iso] : cases) {
     const auto date = DateField::parse(QString::fromUtf8(text));
