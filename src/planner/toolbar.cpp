@@ -94,10 +94,12 @@ QAccessibleInterface* toolbarFactory(const QString& className, QObject* object) 
 }
 
 // The zoom buttons joined into one bar: each button after the first overlaps the previous
-// one's border by one pixel; the active one lies on top, so its whole border shows.
+// one's border by one pixel; the one after the active one leaves that pixel to it.
 class JoinedGroup : public QWidget {
  public:
-  explicit JoinedGroup(QWidget* parent) : QWidget(parent) {}
+  // Named at once: the accessible interface, chosen by the name, may be asked for as soon as
+  // the group exists.
+  explicit JoinedGroup(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("zoom")); }
   void add(QPushButton* button) { buttons_.push_back(button); }
   QSize sizeHint() const override {
     int width = 0;
@@ -116,8 +118,16 @@ class JoinedGroup : public QWidget {
       b->setGeometry(x, (height() - s.height()) / 2, s.width(), s.height());
       x += s.width() - 1;
     }
+    // The active button's whole border shows: the button after it draws no left border over
+    // it. (Raising the active button instead would reorder the group for screen readers.)
+    bool previousActive = false;
     for (QPushButton* b : buttons_) {
-      if (b->property("class").toString().contains(QLatin1String("active"))) b->raise();
+      if (b->property("afterActive").toBool() != previousActive) {
+        b->setProperty("afterActive", previousActive);
+        b->style()->unpolish(b);
+        b->style()->polish(b);
+      }
+      previousActive = b->property("class").toString().contains(QLatin1String("active"));
     }
   }
 
@@ -196,7 +206,6 @@ Toolbar::Toolbar(AppState& state, QWidget* parent) : QWidget(parent), state_(sta
   separator();
 
   auto* zoom = new JoinedGroup(this);
-  zoom->setObjectName(QStringLiteral("zoom"));
   zoom->setProperty("class", QStringLiteral("zoom"));
   zoom->setAccessibleName(m(Msg::planning));
   struct Level {

@@ -193,18 +193,20 @@ class Screen:
     def row(self, y, x0, x1):
         return [self.pixel(x, y) for x in range(max(0, x0), min(self.width, x1))]
 
-    def save_png(self, path):
+    def save_png(self, path, box=None):
+        """The screen, or the part (x, y, width, height) of it, as a PNG file."""
+        x0, y0, w, h = box or (0, 0, self.width, self.height)
         raw = bytearray()
-        for y in range(self.height):
+        for y in range(y0, y0 + h):
             raw.append(0)
-            for x in range(self.width):
+            for x in range(x0, x0 + w):
                 raw.extend(self.pixel(x, y))
         def chunk(kind, body):
             return (struct.pack(">I", len(body)) + kind + body +
                     struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
         with open(path, "wb") as f:
             f.write(b"\x89PNG\r\n\x1a\n")
-            f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)))
+            f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)))
             f.write(chunk(b"IDAT", zlib.compress(bytes(raw), 6)))
             f.write(chunk(b"IEND", b""))
 

@@ -96,7 +96,7 @@ def type_in_file_dialog(d, path):
     d.key("Return")
 
 
-def bar_span(p, d, task):
+def bar_span(p, d, task, clipped_ok=False):
     """The task's bar on screen: (left, right, y) from the pixels of its chart row."""
     row = wait_for(lambda: p.find(role="list item", prefix=f"Taak: {task} "), f"the row of {task}")
     x, y, w, h = p.extents(row)
@@ -116,7 +116,7 @@ def bar_span(p, d, task):
         start = i if sat else None
     if best[1] - best[0] < 6:
         raise Failure(f"no bar found in the row of {task}")
-    if best[0] == 0 or best[1] >= len(pixels) - 2:
+    if not clipped_ok and (best[0] == 0 or best[1] >= len(pixels) - 2):
         raise Failure(f"the bar of {task} runs past the chart's edge")
     return chart_left + best[0], chart_left + best[1] - 1, cy
 
@@ -510,6 +510,74 @@ def toolbar_keeps_its_height(d, p, args):
     check(len(set(tops.values())) == 1, f"the chart's top and the toolbar's height in every state: {tops}")
     toolbar_h = p.extents(toolbar)[3]
     check(toolbar_h <= 48, f"the toolbar is one line high at 1440 px ({toolbar_h} px)")
+
+
+@journey
+def short_bars_and_auto_scroll(d, p, args):
+    """A 15-pixel bar moves from its middle; a drag held past the chart's edge scrolls it."""
+    plan = fixture_project(os.path.join(d.root, "kort.bwproj"),
+                           tasks=[("t1", "Stellen", "2001-03-05", "2001-03-09"),
+                                  ("t2", "Metselwerk", "2001-03-12", "2001-03-23")])
+    p.start(plan)
+    set_zoom(p, "Kwartaal")
+    left, right, y = bar_span(p, d, "Stellen")
+    check(right - left + 1 <= 16, f"a five-day bar is about 15 px wide at Kwartaal zoom ({right - left + 1})")
+    px = (right - left + 1) / 5
+    mid = (left + right) / 2
+    d.drag(mid, y, mid + 2 * px, y)
+    read_json_when(plan, lambda doc: task_dates(doc, "Stellen") == ("2001-03-07", "2001-03-11"),
+                   "the short bar moved (not resized) by two days")
+    # Auto-scroll: a window narrower than the screen, so the pointer can go past its edge.
+    wid = d.xdotool("getactivewindow")
+    d.xdotool("windowsize", wid, "1100", "760")
+    chart = wait_for(lambda: p.find(role="list", name="Planning"), "the chart")
+    wait_for(lambda: p.extents(chart)[2] < 1110, "the smaller window")
+    set_zoom(p, "Dag")
+    p.click(role="list item", prefix="Fase: Ruwbouw")
+    time.sleep(0.2)
+    left, right, y = bar_span(p, d, "Metselwerk", clipped_ok=True)
+    cx, cy, cw, ch = p.extents(chart)
+    start = (left + min(right, cx + cw - 30)) / 2
+    past = cx + cw + 40
+    d.move(start, y)
+    time.sleep(0.15)
+    d.xdotool("mousedown", "1")
+    for i in range(1, 11):
+        d.move(start + (past - start) * i / 10, y)
+        time.sleep(0.03)
+    time.sleep(1.5)  # held past the edge: the chart scrolls on, the bar goes along
+    d.xdotool("mouseup", "1")
+    pointer_days = (past - start) / 36
+    doc = read_json_when(plan, lambda doc: task_dates(doc, "Metselwerk")[0] != "2001-03-12",
+                         "the dragged bar in the file")
+    moved = (datetime.date.fromisoformat(task_dates(doc, "Metselwerk")[0]) -
+             datetime.date.fromisoformat("2001-03-12")).days
+    check(moved > pointer_days + 5,
+          f"the bar went further than the pointer ({moved} days, the pointer {pointer_days:.0f})")
+
+
+@journey
+def accessible_order_follows_the_screen(d, p, args):
+    """Screen readers read the zoom group and the export dialog's fields in their visual order."""
+    p.start()
+    group = wait_for(lambda: p.find(role="filler", name="Planning"), "the zoom group")
+    for level in ("Kwartaal", "Dag"):
+        set_zoom(p, level)
+        names = [group.get_child_at_index(i).get_name() for i in range(group.get_child_count())]
+        check(names == ["Dag", "Week", "Maand", "Kwartaal"], f"the zoom group reads {names}")
+    p.click(role="push button", name="Afdrukken")
+    dialog = wait_for(lambda: p.find(role="dialog", name="PDF en afdrukken"), "the export dialog")
+    p.click(role="push button", name="Aanbeveling gebruiken", root=dialog)
+    seen = []
+    for _ in range(12):
+        d.key("Tab", pause=0.08)
+        f = p.focused()
+        seen.append((f.get_role_name(), p.label_of(f) or f.get_name()) if f else ("", ""))
+    roles = [r for r, _ in seen]
+    check("check box" in roles, f"Tab reaches the check box: {seen}")
+    first_check = roles.index("check box")
+    combos_before = roles[:first_check].count("combo box")
+    check(combos_before == 5, f"the check box comes after the five choice lists: {seen}")
 
 
 def main():

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "document/sample.h"
@@ -195,6 +196,25 @@ TEST_F(ChartPixels, ChartEndsWithTheTimeline) {
   const double border = chart->viewportYOfRow(rowOf("task-planning")) + 35.5;
   EXPECT_EQ(at(end - 3, border), hex("#e6e9ed"));
   EXPECT_EQ(at(end + 10, border), QColor(Qt::white));
+}
+
+TEST_F(ChartPixels, FocusFrameLiesOnTheHeaderEdgeAndEndsWithTheTimeline) {
+  chart->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chart->hasFocus(); }, 2000));
+  render(ZoomLevel::quarter, D("2026-08-30"));
+  const ChartGeometry& g = *chart->currentGeometry();
+  const double end = g.labelWidth + g.dayCount * g.px;
+  ASSERT_LT(end + 20, 1440);
+  const QColor accent = hex("#1f4e79");
+  const double top = chart::headerHeight;
+  // The top line lies on the header's lower edge; the first row keeps its top pixels.
+  EXPECT_EQ(at(300, top - 1), accent);
+  EXPECT_NE(at(300, top), accent);
+  EXPECT_NE(at(300, top + 1), accent);
+  // The right line at the timeline's end, nothing beyond it.
+  EXPECT_EQ(at(end - 1, 300), accent);
+  EXPECT_EQ(at(end + 10, 300), QColor(Qt::white));
+  EXPECT_NE(at(end + 10, top - 1), accent);
 }
 
 TEST_F(ChartPixels, PartlyVisibleTopRowIsPaintedAfterAVerticalScroll) {

@@ -459,16 +459,19 @@ void ChartPainter::paintHeader(QPainter& p, const ChartModel& model, const Viewp
 void ChartPainter::paintFocus(QPainter& p, const ChartModel& model, const Viewport& v,
                               const ChartMarks& marks) const {
   if (!marks.focused) return;
-  // The keyboard focus: an outline around the selected row, or around the chart's body.
-  QRectF box(1, headerHeight + 1, v.width - 2, v.height - headerHeight - 2);
+  // The keyboard focus: an outline around the selected row, or around the chart's body. It ends
+  // where the timeline ends, and the body's outline lies on the header's lower edge, so that it
+  // covers nothing of the first row.
+  const double right = std::min(v.width, v.timelineEnd());
+  QRectF box(1, headerHeight - 1, right - 2, v.height - headerHeight);
   if (marks.selection) {
     if (auto row = model.rowOf(rowKindOf(marks.selection->kind), marks.selection->id)) {
       const LaidOutRow& r = model.geometry().rows[*row];
-      box = QRectF(1, v.yOfContent(r.top) + 1, v.width - 2, r.height - 2);
+      box = QRectF(1, v.yOfContent(r.top) + 1, right - 2, r.height - 2);
     }
   }
   p.save();
-  p.setClipRect(QRectF(0, headerHeight, v.width, v.height - headerHeight));
+  p.setClipRect(QRectF(0, headerHeight - 2, right, v.height - headerHeight + 2));
   QPen pen(s_.accent);
   pen.setWidth(2);
   p.setPen(pen);

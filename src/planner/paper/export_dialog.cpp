@@ -173,6 +173,16 @@ void ExportDialog::open() {
                                }),
                                std::string(toText(working_.multiPage)));
   pages_ = new NumberField(QString::number(working_.horizontalPages), nullptr, 1, 24, 1);
+  list->addWidget(exportField(m(Msg::paper), paper_, fields));
+  list->addWidget(exportField(m(Msg::orientation), orientation_, fields));
+  list->addWidget(exportField(m(Msg::fit), fit_, fields));
+  scaleRow_ = exportField(m(Msg::scale), scale_, fields);
+  list->addWidget(scaleRow_);
+  list->addWidget(exportField(m(Msg::margin), margins_, fields));
+  list->addWidget(exportField(m(Msg::splitTimeline), multiPage_, fields));
+  pagesRow_ = exportField(m(Msg::horizontalPages), pages_, fields);
+  list->addWidget(pagesRow_);
+  // Made after the fields: the keyboard reaches it after the last of them, as it is shown.
   // The check box with its text to the right, wrapping in the narrow column.
   auto* checkRow = new QWidget(fields);
   checkRow->setObjectName(QStringLiteral("check-row"));
@@ -187,16 +197,6 @@ void ExportDialog::open() {
   checkText->setBuddy(fullPage_);
   checkLine->addWidget(fullPage_, 0, Qt::AlignTop);
   checkLine->addWidget(checkText, 1);
-
-  list->addWidget(exportField(m(Msg::paper), paper_, fields));
-  list->addWidget(exportField(m(Msg::orientation), orientation_, fields));
-  list->addWidget(exportField(m(Msg::fit), fit_, fields));
-  scaleRow_ = exportField(m(Msg::scale), scale_, fields);
-  list->addWidget(scaleRow_);
-  list->addWidget(exportField(m(Msg::margin), margins_, fields));
-  list->addWidget(exportField(m(Msg::splitTimeline), multiPage_, fields));
-  pagesRow_ = exportField(m(Msg::horizontalPages), pages_, fields);
-  list->addWidget(pagesRow_);
   list->addSpacing(10);
   list->addWidget(checkRow);
   list->addSpacing(8);
