@@ -331,15 +331,17 @@ void Toolbar::refreshSaveStatus() {
   setStyleClass(saveStatus_, QStringLiteral("save-status ") + qs(toText(state_.saveStatus)));
   saveStatus_->ensurePolished();
   // One width whatever the state says, so that the toolbar never wraps or unwraps (and the
-  // chart below never jumps) when the state changes: the widest fixed text; a long file name
-  // is shortened in its middle, and the whole text is the tooltip and what a screen reader reads.
+  // chart below never jumps) when the state changes: the widest fixed text and some; a longer
+  // file name is shortened in its middle, and the whole text is the tooltip and what a screen
+  // reader reads.
   const QFontMetrics metrics(saveStatus_->font());
   int width = 0;
   for (Msg fixed : {Msg::unsaved, Msg::saving, Msg::saveFailed}) {
     width = std::max(width, metrics.horizontalAdvance(m(fixed)));
   }
   width = std::max(width, metrics.horizontalAdvance(m(Msg::saved) + QStringLiteral(" · ") + m(Msg::draft)));
-  width += 4;
+  // Room for a file name of about twenty letters, which the toolbar has to spare at 1440 px.
+  width += metrics.horizontalAdvance(QStringLiteral("nnnnnnnnnn"));
   saveStatus_->setFixedWidth(width);
   const QString shown = metrics.elidedText(text, Qt::ElideMiddle, width);
   saveStatus_->setText(shown);
