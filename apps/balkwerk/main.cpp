@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<bw::SingleInstance> instance = bw::SingleInstance::claim(
       dataFolder, absolute ? QString::fromStdString(*absolute) : QString(), &handedOver);
   if (handedOver) return 0;  // the running planner takes it from here
+  // The only planner on this data folder: what a killed write left behind can go.
+  if (instance) bw::host::removeStaleTempFiles(dataFolder.toStdString());
 
   std::unique_ptr<bw::Application> application;
   std::unique_ptr<QLabel> failure;

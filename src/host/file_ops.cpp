@@ -260,6 +260,30 @@ TempFile takeTempFile(const std::string& tmp) {
 
 }  // namespace
 
+std::size_t removeStaleTempFiles(const std::string& folder) {
+  std::size_t removed = 0;
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    const std::string path = it->path().string();
+    if (it->path().extension() != ".tmp") continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      // A symbolic link standing there: it goes; it is never followed.
+      if (errno == ELOOP && ::unlink(path.c_str()) == 0) ++removed;
+      continue;
+    }
+    struct stat st {};
+    // Every writer holds its temporary file locked until the rename: one we can lock is stale.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        sameFile(fd, path) && ::unlink(path.c_str()) == 0) {
+      ++removed;
+    }
+    ::close(fd);
+  }
+  return removed;
+}
+
 Answer<Done> replaceFile(const std::string& requested, std::string_view bytes) {
   const std::string path = resolveLinks(requested);
   const fs::path parent = fs::path(path).parent_path();

@@ -34,6 +34,10 @@ Answer<Done> writeBase64FileNow(const std::string& path, std::string_view data);
 // An existing target keeps its permission bits; a target that is a symbolic link is written
 // through to the file it points to.
 Answer<Done> replaceFile(const std::string& path, std::string_view bytes);
+// Removes the temporary files ("*.tmp") in `folder` that no writer holds: leftovers of a write
+// that was killed. A file some writer still has locked stays; a symbolic link is removed, never
+// followed. Gives the number removed.
+std::size_t removeStaleTempFiles(const std::string& folder);
 
 // A chosen image file: name, media type by extension, size, and the bytes when the file is no
 // larger than `maxBytes`. Only regular files are read.

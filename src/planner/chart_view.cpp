@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "document/messages.h"
 #include "document/text.h"
@@ -699,7 +700,9 @@ namespace {
 class RenameField : public QLineEdit {
  public:
   RenameField(QWidget* parent, std::function<void()> cancel)
-      : QLineEdit(parent), cancel_(std::move(cancel)) {}
+      : QLineEdit(parent), cancel_(std::move(cancel)) {
+    setMaxLength(std::numeric_limits<int>::max());  // a long name is kept whole, never cut
+  }
   std::function<void()> onLeave;
 
  protected:

@@ -283,6 +283,25 @@ TEST_F(FileOps, AWriterHoldsALockOnItsTemporaryFile) {
   EXPECT_TRUE(sawLocked) << "the temporary file of a running write was never locked";
 }
 
+TEST_F(FileOps, StaleTemporaryFilesAreRemovedAtStart) {
+  put(path("autosave.bwproj.tmp"), "half");           // left by a killed write
+  put(path("session.json.tmp"), "held");              // a writer holds it right now
+  put(path("autosave.bwproj"), "whole");
+  put(path("notities.txt"), "eigen");
+  fs::create_symlink(path("autosave.bwproj"), path("link.tmp"));
+  const int held = ::open(path("session.json.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  EXPECT_EQ(removeStaleTempFiles(dir_.string()), 2u);
+  EXPECT_FALSE(fs::exists(path("autosave.bwproj.tmp")));
+  EXPECT_FALSE(fs::is_symlink(path("link.tmp")));
+  EXPECT_TRUE(fs::exists(path("session.json.tmp")));
+  EXPECT_EQ(get(path("autosave.bwproj")), "whole");  // the link's target is untouched
+  EXPECT_TRUE(fs::exists(path("notities.txt")));
+  ::close(held);
+  EXPECT_EQ(removeStaleTempFiles((dir_ / "ontbreekt").string()), 0u);
+}
+
 TEST_F(FileOps, FullFileSystemFailsAndKeepsTheOldFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   const std::string mountPoint = path("small");

@@ -198,6 +198,18 @@ TEST_F(Editing, EveryFormFitsItsDialog) {
   }
 }
 
+TEST_F(Editing, LongNamesAreKeptWhole) {
+  const std::string name(100000, 'x');
+  app->commands().addTask();
+  field<QLineEdit>("Taak")->setText(QString::fromStdString(name));
+  pressSave();
+  ASSERT_NE(task(name), nullptr);
+  app->dialogs().openProjectSettings();
+  field<QLineEdit>("Projectnaam")->setText(QString::fromStdString(name + "p"));
+  pressSave();
+  EXPECT_EQ(state().file.project.name.size(), name.size() + 1);
+}
+
 TEST(DateFieldText, ShortDatesAreShownInFullOnLeaving) {
   DateField field;
   field.edit()->setText(QStringLiteral("1-1-27"));
@@ -235,6 +247,7 @@ TEST_F(Editing, InvalidTaskValuesShowTheFirstFailingRuleAndChangeNothing) {
       {"   ", "05-10-2026", "09-10-2026", "0", "Vul een naam in."},
       {"Stellen", "31-02-2026", "09-10-2026", "0", "Vul een geldige datum in."},
       {"Stellen", "05-10-2026", "", "0", "Vul een geldige datum in."},
+      {"Stellen", "01-01-99999", "09-10-2026", "0", "Vul een geldige datum in."},  // never cut
       {"Stellen", "05-10-2026", "01-10-2026", "0", "De einddatum kan niet vóór de startdatum liggen."},
       {"Stellen", "05-10-2026", "09-10-2026", "", "Voortgang moet tussen 0 en 100 liggen."},
       {"Stellen", "05-10-2026", "09-10-2026", "101", "Voortgang moet tussen 0 en 100 liggen."},

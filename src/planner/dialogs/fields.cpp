@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringListModel>
+#include <limits>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -21,7 +22,10 @@
 namespace bw {
 
 QLineEdit* makeTextField(const QString& text, QWidget* parent) {
-  auto* edit = new QLineEdit(text, parent);
+  auto* edit = new QLineEdit(parent);
+  // Nothing typed or pasted is cut: Qt's default keeps only the first 32 767 characters.
+  edit->setMaxLength(std::numeric_limits<int>::max());
+  edit->setText(text);
   edit->setProperty("class", QStringLiteral("field"));
   return edit;
 }
@@ -35,7 +39,7 @@ DateField::DateField(QWidget* parent) : QWidget(parent) {
   edit_ = makeTextField(QString(), this);
   edit_->setPlaceholderText(QStringLiteral("dd-mm-jjjj"));
   edit_->setAccessibleDescription(QStringLiteral("dd-mm-jjjj"));
-  edit_->setMaxLength(10);
+  // No length limit: "01-01-99999" stays as typed and is refused, never cut to year 9999.
   button_ = new QToolButton(this);
   button_->setObjectName(QStringLiteral("calendar-button"));
   button_->setText(QStringLiteral("▾"));
