@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
+#include <cstdio>
+
 #include "document/base64.h"
 #include "document/file_format.h"
 #include "document/text.h"
@@ -47,6 +50,23 @@ std::string baseName(std::string_view path) {
   const std::size_t cut = path.find_last_of("/\\");
   const std::string_view last = cut == std::string_view::npos ? path : path.substr(cut + 1);
   return std::string(last.empty() ? path : last);
+}
+
+std::string recoveryFileName(int year, int month, int day, int hour, int minute, int second) {
+  char text[48];
+  std::snprintf(text, sizeof text, "herstel-%04d%02d%02d-%02d%02d%02d.bwproj", year, month, day,
+                hour, minute, second);
+  return text;
+}
+
+bool isRecoveryFile(std::string_view path) {
+  const std::string name = baseName(path);
+  if (name.size() != std::string_view("herstel-20261215-143000.bwproj").size()) return false;
+  if (name.rfind("herstel-", 0) != 0 || name.compare(name.size() - 7, 7, ".bwproj") != 0) return false;
+  for (std::size_t i = 8; i < 23; ++i) {
+    if (i == 16 ? name[i] != '-' : !std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  }
+  return true;
 }
 
 std::string bytesToBase64(std::string_view bytes) { return base64Encode(bytes); }

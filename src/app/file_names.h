@@ -12,6 +12,11 @@ namespace bw {
 std::string safeFileName(std::string_view name, std::string_view extension);
 // The last piece of a path split at "/" and "\"; the whole path when that piece is empty.
 std::string baseName(std::string_view path);
+// The emergency copy written when the program must end and its work could not be saved:
+// "herstel-YYYYMMDD-HHMMSS.bwproj" for the given local time.
+std::string recoveryFileName(int year, int month, int day, int hour, int minute, int second);
+// True for a path whose file name is such a copy's.
+bool isRecoveryFile(std::string_view path);
 // Standard base64 of the bytes.
 std::string bytesToBase64(std::string_view bytes);
 

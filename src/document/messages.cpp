@@ -118,6 +118,7 @@ constexpr std::array<std::string_view, kMessageCount> kTexts = {
     "Sluiten",
     "Schaal",
     "Afdrukvoorbeeld",
+    "Je werk kon bij het afsluiten niet worden opgeslagen. Dit is de herstelkopie; sla het project op met Opslaan als.",
 };
 
 constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
@@ -235,6 +236,7 @@ constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
     "close",
     "scale",
     "preview",
+    "recoveryOpened",
 };
 
 }  // namespace

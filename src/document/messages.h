@@ -125,9 +125,10 @@ enum class Msg {
   close,
   scale,
   preview,
+  recoveryOpened,
 };
 
-inline constexpr std::size_t kMessageCount = 114;
+inline constexpr std::size_t kMessageCount = 115;
 
 // The text stored under the key.
 std::string_view msg(Msg key);

@@ -1,6 +1,7 @@
 #include "planner/application.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,8 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include "app/file_names.h"
+#include "document/file_format.h"
 #include "document/messages.h"
 #include "planner/chart_view.h"
 #include "planner/dialogs/forms.h"
@@ -328,12 +331,68 @@ void Application::endSession(std::function<void()> done) {
   exports_->cancelRunning();
   // A field being edited applies its change before the document is written.
   ui_->releaseFocus();
-  persistence_->closeRequestHandler(
-      [] { qCWarning(bwUi) << "the program ends although its pending work was not written"; },
-      [this, done = std::move(done)] {
-        ending_ = false;
-        if (done) done();
-      });
+  auto failed = std::make_shared<bool>(false);
+  persistence_->closeRequestHandler([failed] { *failed = true; },
+                                    [this, failed, done = std::move(done)] {
+    auto finish = [this, done] {
+      ending_ = false;
+      if (done) done();
+    };
+    if (!*failed) return finish();
+    qCWarning(bwUi) << "the pending work could not be written; writing a recovery copy";
+    exitCode_ = 1;
+    writeRecoveryCopy(finish);
+  });
+}
+
+namespace {
+
+// The folders an emergency copy may go to, in order, and the copy's contents.
+struct RecoveryJob {
+  std::string name;
+  std::string text;
+  std::vector<std::string> folders;
+  std::optional<std::string> sessionPath;
+  std::function<void()> then;
+};
+
+void tryRecoveryFolder(host::HostServices& host, std::shared_ptr<RecoveryJob> job, std::size_t i) {
+  if (i >= job->folders.size()) {
+    qCCritical(bwUi) << "no recovery copy could be written; the last changes are lost";
+    return job->then();
+  }
+  const std::string path = QDir(qs(job->folders[i])).filePath(qs(job->name)).toStdString();
+  host.writeTextFile(path, job->text, [&host, job, i, path](host::Answer<host::Done> written) {
+    if (!written.ok()) return tryRecoveryFolder(host, job, i + 1);
+    qCCritical(bwUi) << "the work that could not be saved is in the recovery copy" << path.c_str();
+    if (!job->sessionPath) return job->then();
+    // The next start opens the copy and says what it is.
+    host.writeTextFile(*job->sessionPath, serializeSessionRecord(SessionRecord{path, false}),
+                       [job](host::Answer<host::Done> recorded) {
+                         if (!recorded.ok()) qCWarning(bwUi) << "session:" << recorded.error.c_str();
+                         job->then();
+                       });
+  });
+}
+
+}  // namespace
+
+void Application::writeRecoveryCopy(std::function<void()> then) {
+  auto job = std::make_shared<RecoveryJob>();
+  const QDateTime now = QDateTime::currentDateTime();
+  job->name = recoveryFileName(now.date().year(), now.date().month(), now.date().day(),
+                               now.time().hour(), now.time().minute(), now.time().second());
+  job->text = serializeProject(state_.file);
+  job->then = std::move(then);
+  host_->appPaths([this, job](host::Answer<host::AppPaths> paths) {
+    if (paths.ok()) {
+      job->folders.push_back(QFileInfo(qs(paths.value->autosave)).absolutePath().toStdString());
+      job->sessionPath = paths.value->session;
+    }
+    job->folders.push_back(QDir::homePath().toStdString());
+    job->folders.push_back(QDir::tempPath().toStdString());
+    tryRecoveryFolder(*host_, job, 0);
+  });
 }
 
 void Application::onChange(ChangeKind kind) {
@@ -410,7 +469,12 @@ void Application::finishStart(RestoredProject restored) {
   state_.loadDocument(std::move(restored.file), std::move(restored.filePath), restored.touched,
                       restored.saveStatus);
   const std::string message = persistence_->takeRestoreMessage();
-  if (!message.empty()) ui_->showToast(message);
+  if (!message.empty()) {
+    ui_->showToast(message);
+  } else if (state_.filePath && isRecoveryFile(*state_.filePath)) {
+    // The emergency copy of a session that could not save its work at the end.
+    ui_->showToast(std::string(msg(Msg::recoveryOpened)));
+  }
   host_->registerCloseHandler([this](host::PreventClose prevent, std::function<void()> finished) {
     // A PDF still being rendered is given up: a half-made export is never written.
     exports_->cancelRunning();
@@ -419,7 +483,7 @@ void Application::finishStart(RestoredProject restored) {
   signals_ = std::make_unique<TerminationSignals>([this] {
     endSession([this] {
       host_->destroyWindow();
-      QCoreApplication::quit();
+      QCoreApplication::exit(exitCode_);
     });
   });
   if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

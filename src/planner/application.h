@@ -109,9 +109,12 @@ class Application {
   bool modalOperationRunning() const;
 
   // Writes pending work like a close request, then calls `done` (also when the write failed:
-  // the program is ending and cannot keep its window). Used for the termination signals and
-  // the session manager's save request.
+  // the program is ending and cannot keep its window). When that write failed, the work goes to
+  // an emergency copy "herstel-….bwproj" in the first folder that takes it (the data folder,
+  // home, the temporary folder), the session record points at it and exitCode() becomes 1.
+  // Used for the termination signals and the session manager's save request.
   void endSession(std::function<void()> done);
+  int exitCode() const { return exitCode_; }
 
   AppState& state() { return state_; }
   MainWindow& window() { return *window_; }
@@ -131,6 +134,7 @@ class Application {
   // Ctrl+S: the focused field applies its change first; an open form must submit.
   void saveShortcut(bool saveAs);
   void openHeldFile();
+  void writeRecoveryCopy(std::function<void()> then);
 
   AppState state_;
   std::unique_ptr<host::HostServices> host_;
@@ -147,6 +151,7 @@ class Application {
   bool ending_ = false;
   std::optional<std::string> heldFile_;  // a handed-over file waiting for a modal operation
   bool heldWaiting_ = false;
+  int exitCode_ = 0;
 };
 
 // The system confirmation box with the Dutch buttons "OK" and "Annuleren".

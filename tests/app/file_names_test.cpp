@@ -35,3 +35,20 @@ TEST(SessionRecord, CompactAndLenient) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(RecoveryFiles, NamesAndRecognition) {
+  EXPECT_EQ(recoveryFileName(2026, 3, 7, 9, 5, 1), "herstel-20260307-090501.bwproj");
+  const std::pair<const char*, bool> cases[] = {
+      {"/data/herstel-20260307-090501.bwproj", true}, {"herstel-20260307-090501.bwproj", true},
+      {"C:\\x\\herstel-20261231-235959.bwproj", true}, {"/data/herstel-2026037-090501.bwproj", false},
+      {"/data/herstel-20260307_090501.bwproj", false}, {"/data/plan.bwproj", false},
+      {"/data/herstel-20260307-090501.bwproj.tmp", false}, {"/data/Herstel-20260307-090501.bwproj", false},
+  };
+  for (const auto& [path, recovery] : cases) EXPECT_EQ(isRecoveryFile(path), recovery) << path;
+}
+
+}  // namespace
+}  // namespace bw
