@@ -8,11 +8,13 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QTranslator>
 #include <cstring>
 #include <iostream>
 #include <memory>
 
+#include "document/messages.h"
 #include "host/file_ops.h"
 #include "host/runtime_folder.h"
 #include "planner/application.h"
@@ -75,14 +77,21 @@ int main(int argc, char** argv) {
   if (file) {
     absolute = QFileInfo(QString::fromLocal8Bit(file->c_str())).absoluteFilePath().toUtf8().toStdString();
   }
-  bool handedOver = false;
+  bw::ClaimOutcome outcome = bw::ClaimOutcome::owner;
   const QString dataFolder = QString::fromStdString(bw::host::roamingDataFolder() + "/" +
                                                     std::string(bw::host::kApplicationId));
   std::unique_ptr<bw::SingleInstance> instance = bw::SingleInstance::claim(
-      dataFolder, absolute ? QString::fromStdString(*absolute) : QString(), &handedOver);
-  if (handedOver) return 0;  // the running planner takes it from here
+      dataFolder, absolute ? QString::fromStdString(*absolute) : QString(), &outcome);
+  if (outcome == bw::ClaimOutcome::handedOver) return 0;  // the running planner takes it from here
+  if (outcome == bw::ClaimOutcome::unreachable) {
+    // Another planner holds the data folder: a second writer would overwrite its work.
+    QMessageBox::warning(nullptr, QStringLiteral("Balkwerk"),
+                         QString::fromUtf8(bw::msg(bw::Msg::alreadyRunning).data(),
+                                           static_cast<int>(bw::msg(bw::Msg::alreadyRunning).size())));
+    return 1;
+  }
   // The only planner on this data folder: what a killed write left behind can go.
-  if (instance) bw::host::removeStaleTempFiles(dataFolder.toStdString());
+  if (outcome == bw::ClaimOutcome::owner) bw::host::removeStaleTempFiles(dataFolder.toStdString());
 
   std::unique_ptr<bw::Application> application;
   std::unique_ptr<QLabel> failure;
@@ -93,7 +102,7 @@ int main(int argc, char** argv) {
     application->start({}, absolute);
     if (instance) {
       bw::Application* app = application.get();
-      instance->onRequest = [app](const QString& path) { app->handleRequest(path.toStdString()); };
+      instance->setRequestHandler([app](const QString& path) { app->handleRequest(path.toStdString()); });
     }
   } catch (const std::exception& e) {
     // A failure that escapes start-up: the window shows its message, and the log has it.

@@ -119,6 +119,7 @@ constexpr std::array<std::string_view, kMessageCount> kTexts = {
     "Schaal",
     "Afdrukvoorbeeld",
     "Je werk kon bij het afsluiten niet worden opgeslagen. Dit is de herstelkopie; sla het project op met Opslaan als.",
+    "Balkwerk is al geopend, maar dat venster reageert niet. Sluit het of probeer het zo opnieuw.",
 };
 
 constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
@@ -237,6 +238,7 @@ constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
     "scale",
     "preview",
     "recoveryOpened",
+    "alreadyRunning",
 };
 
 }  // namespace

@@ -126,9 +126,10 @@ enum class Msg {
   scale,
   preview,
   recoveryOpened,
+  alreadyRunning,
 };
 
-inline constexpr std::size_t kMessageCount = 115;
+inline constexpr std::size_t kMessageCount = 116;
 
 // The text stored under the key.
 std::string_view msg(Msg key);

@@ -445,7 +445,7 @@ bool Application::modalOperationRunning() const {
 }
 
 void Application::openHeldFile() {
-  if (!heldFile_ || heldWaiting_) return;
+  if (!heldFile_ || heldWaiting_ || !started_) return;  // start-up opens it when it is done
   if (modalOperationRunning()) {
     // Checked again shortly: modal dialogs and message boxes give no signal when they close.
     heldWaiting_ = true;
@@ -501,6 +501,9 @@ void Application::finishStart(RestoredProject restored) {
                        if (!*finished) loop.exec();
                      }, Qt::DirectConnection);
   }
+  started_ = true;
+  // A file handed over while the last project was being restored is opened now.
+  openHeldFile();
 }
 
 }  // namespace bw

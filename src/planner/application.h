@@ -101,9 +101,9 @@ class Application {
   // line); when it cannot be opened its message shows and the last project comes back.
   void start(std::function<void()> ready = {}, std::optional<std::string> file = std::nullopt);
   // A later start's request, handed over by it: the window comes to the front and, with a
-  // path, that file is opened by the rules of Open. While a modal operation runs (a system
-  // dialog, a question, printing or a PDF export) the file waits until it has ended; a newer
-  // hand-over replaces one still waiting.
+  // path, that file is opened by the rules of Open. Until start-up has put the restored project
+  // on screen, and while a modal operation runs (a system dialog, a question, printing or a PDF
+  // export), the file waits; a newer hand-over replaces one still waiting.
   void handleRequest(const std::string& path);
   // True while something modal runs that a loaded document must not pull away from under it.
   bool modalOperationRunning() const;
@@ -151,6 +151,7 @@ class Application {
   bool ending_ = false;
   std::optional<std::string> heldFile_;  // a handed-over file waiting for a modal operation
   bool heldWaiting_ = false;
+  bool started_ = false;  // the restored project is on screen
   int exitCode_ = 0;
 };
 

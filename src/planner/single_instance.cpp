@@ -1,7 +1,10 @@
 #include "planner/single_instance.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QThread>
@@ -11,79 +14,154 @@ Q_LOGGING_CATEGORY(bwInstance, "bw.shell.instance")
 namespace bw {
 namespace {
 
-QString serverName(const QString& lockPath) {
-  // Unique per lock file, and so per user and data folder.
-  return QStringLiteral("balkwerk-") +
-         QString::fromLatin1(QCryptographicHash::hash(lockPath.toUtf8(), QCryptographicHash::Sha1)
-                                 .toHex()
-                                 .left(16));
+constexpr char kAcknowledgement[] = "ok\n";
+
+// The socket's full path: in the session's runtime folder (private to the user, not cleaned
+// while the session lasts), else beside the lock. Unique per lock file, and so per user and
+// data folder.
+QString socketPathFor(const QString& lockPath) {
+  const QString name = QStringLiteral("balkwerk-") +
+                       QString::fromLatin1(QCryptographicHash::hash(lockPath.toUtf8(),
+                                                                    QCryptographicHash::Sha1)
+                                               .toHex()
+                                               .left(16));
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  for (const QString& folder : {runtime, QFileInfo(lockPath).absolutePath()}) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) continue;
+    const QString path = QDir(folder).filePath(name);
+    if (path.toUtf8().size() < 100) return path;  // a socket path has room for 107 bytes
+  }
+  return name;  // Qt's own place for a bare name
 }
 
-bool handOver(const QString& name, const QString& request) {
-  // The running planner may still be starting: try for a few seconds.
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (socket.waitForConnected(100)) {
-      const QByteArray line = request.toUtf8() + '\n';
-      const bool accepted = socket.write(line) == line.size();
-      socket.flush();
-      // flush() may already have handed everything to the system.
-      const bool written = accepted && (socket.bytesToWrite() == 0 || socket.waitForBytesWritten(2000));
-      socket.disconnectFromServer();
-      if (written) return true;
-    }
-    QThread::msleep(100);
+// One attempt: connect, send the request, wait for the running planner to acknowledge it.
+bool sendOnce(const QString& name, const QString& request, int connectMs) {
+  QLocalSocket socket;
+  socket.connectToServer(name);
+  if (!socket.waitForConnected(connectMs)) return false;
+  const QByteArray line = request.toUtf8() + '\n';
+  if (socket.write(line) != line.size()) return false;
+  if (!socket.waitForBytesWritten(2000) && socket.bytesToWrite() > 0) return false;
+  // Only an answer shows that a planner took it: a stopped process still accepts connections.
+  QByteArray answer;
+  QDeadlineTimer deadline(2000);
+  while (!answer.contains('\n') && !deadline.hasExpired()) {
+    if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) break;
+    answer += socket.readAll();
   }
+  socket.disconnectFromServer();
+  return answer.startsWith(kAcknowledgement);
+}
+
+bool handOver(const QString& name, const QString& request, int patienceMs) {
+  QDeadlineTimer deadline(patienceMs);
+  do {
+    if (sendOnce(name, request, 200)) return true;
+    QThread::msleep(100);
+  } while (!deadline.hasExpired());
   return false;
 }
 
 }  // namespace
 
 std::unique_ptr<SingleInstance> SingleInstance::claim(const QString& folder, const QString& request,
-                                                      bool* handedOver) {
-  *handedOver = false;
+                                                      ClaimOutcome* outcome, int patienceMs) {
   QDir().mkpath(folder);
   const QString lockPath = QDir(folder).filePath(QStringLiteral("planner.lock"));
-  const QString name = serverName(lockPath);
+  const QString name = socketPathFor(lockPath);
   auto lock = std::make_unique<QLockFile>(lockPath);
   lock->setStaleLockTime(0);  // stale only when its process is gone
-  if (!lock->tryLock(0)) {
-    if (lock->error() == QLockFile::LockFailedError) {
-      if (handOver(name, request)) {
-        *handedOver = true;
-        return nullptr;
-      }
-      qCWarning(bwInstance) << "the running planner did not answer; starting anyway";
-    } else {
-      qCWarning(bwInstance) << "no instance lock:" << lock->error();
+  if (lock->tryLock(0)) {
+    // A planner whose lock file was removed still answers on its socket: it stays the one.
+    if (sendOnce(name, request, 100)) {
+      lock->unlock();
+      *outcome = ClaimOutcome::handedOver;
+      return nullptr;
     }
-    return std::unique_ptr<SingleInstance>(new SingleInstance(nullptr, name));
+    *outcome = ClaimOutcome::owner;
+    return std::unique_ptr<SingleInstance>(new SingleInstance(std::move(lock), lockPath, name));
   }
-  return std::unique_ptr<SingleInstance>(new SingleInstance(std::move(lock), name));
+  if (lock->error() == QLockFile::LockFailedError) {
+    // Held by a live process: hand over, or end. Never a second writer.
+    if (handOver(name, request, patienceMs)) {
+      *outcome = ClaimOutcome::handedOver;
+      return nullptr;
+    }
+    qCWarning(bwInstance) << "a running planner holds the lock but does not answer";
+    *outcome = ClaimOutcome::unreachable;
+    return nullptr;
+  }
+  qCWarning(bwInstance) << "no instance lock:" << lock->error();
+  *outcome = ClaimOutcome::unlocked;
+  return std::unique_ptr<SingleInstance>(new SingleInstance(nullptr, lockPath, name));
 }
 
-SingleInstance::SingleInstance(std::unique_ptr<QLockFile> lock, const QString& name)
-    : lock_(std::move(lock)) {
+SingleInstance::SingleInstance(std::unique_ptr<QLockFile> lock, const QString& lockPath,
+                               const QString& name)
+    : lock_(std::move(lock)), lockPath_(lockPath), name_(name) {
   if (!lock_) return;  // not the owner: no server of its own
-  // A socket left by a planner that crashed is removed first.
-  QLocalServer::removeServer(name);
   server_.setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_.listen(name)) {
-    qCWarning(bwInstance) << "cannot listen:" << server_.errorString();
-    return;
-  }
   connect(&server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
       connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
       connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
         while (socket->canReadLine()) {
           const QString line = QString::fromUtf8(socket->readLine()).chopped(1);
-          if (onRequest) onRequest(line);
+          socket->write(kAcknowledgement);
+          socket->flush();
+          if (onRequest_) {
+            onRequest_(line);
+          } else {
+            early_.push_back(line);
+          }
         }
       });
     }
   });
+  listen();
+  watch_.setInterval(2000);
+  connect(&watch_, &QTimer::timeout, this, [this] { repair(); });
+  watch_.start();
+}
+
+void SingleInstance::setRequestHandler(std::function<void(const QString&)> handler) {
+  onRequest_ = std::move(handler);
+  std::vector<QString> early = std::move(early_);
+  early_.clear();
+  if (onRequest_) {
+    for (const QString& path : early) onRequest_(path);
+  }
+}
+
+void SingleInstance::listen() {
+  server_.close();
+  // A socket left by a planner that crashed is removed first.
+  QLocalServer::removeServer(name_);
+  if (!server_.listen(name_)) qCWarning(bwInstance) << "cannot listen:" << server_.errorString();
+}
+
+void SingleInstance::repair() {
+  if (!lock_) return;
+  if (!QFileInfo::exists(server_.fullServerName())) {
+    qCWarning(bwInstance) << "the socket was removed; listening anew";
+    listen();
+  }
+  if (!QFileInfo::exists(lockPath_)) {
+    // The lock file (or its whole folder) was removed: take it again, so that a later start
+    // sees this planner.
+    QDir().mkpath(QFileInfo(lockPath_).absolutePath());
+    // The old lock lets go first (so that it never removes the new file later); it removes the
+    // file at its path, so one is put there for it.
+    QFile(lockPath_).open(QIODevice::WriteOnly);
+    lock_->unlock();
+    auto lock = std::make_unique<QLockFile>(lockPath_);
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+      lock_ = std::move(lock);
+    } else {
+      qCWarning(bwInstance) << "the lock file was removed and cannot be made again:" << lock->error();
+    }
+  }
 }
 
 SingleInstance::~SingleInstance() {

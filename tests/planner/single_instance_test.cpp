@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "planner/single_instance.h"
@@ -24,19 +25,19 @@ QString folderFor(const char* name) {
 
 TEST(SingleInstance, ALaterStartHandsItsFileToTheRunningPlanner) {
   const QString folder = folderFor("handover");
-  bool handedOver = true;
-  auto first = SingleInstance::claim(folder, QString(), &handedOver);
+  ClaimOutcome outcome = ClaimOutcome::handedOver;
+  auto first = SingleInstance::claim(folder, QString(), &outcome);
   ASSERT_NE(first, nullptr);
-  EXPECT_FALSE(handedOver);
+  EXPECT_EQ(outcome, ClaimOutcome::owner);
   std::vector<QString> requests;
-  first->onRequest = [&](const QString& path) { requests.push_back(path); };
+  first->setRequestHandler([&](const QString& path) { requests.push_back(path); });
   // The later start runs in a process of its own, as it would.
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    bool handed = false;
-    auto second = SingleInstance::claim(folder, QStringLiteral("/p/Plan één.bwproj"), &handed);
-    _exit(handed && !second ? 0 : 1);
+    ClaimOutcome second = ClaimOutcome::owner;
+    auto instance = SingleInstance::claim(folder, QStringLiteral("/p/Plan één.bwproj"), &second);
+    _exit(second == ClaimOutcome::handedOver && !instance ? 0 : 1);
   }
   int status = -1;
   EXPECT_TRUE(QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 20000));
@@ -52,19 +53,92 @@ TEST(SingleInstance, TheLockOfACrashedPlannerIsTakenOver) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    bool handed = false;
-    auto instance = SingleInstance::claim(folder, QString(), &handed);
+    ClaimOutcome outcome = ClaimOutcome::handedOver;
+    auto instance = SingleInstance::claim(folder, QString(), &outcome);
     _exit(instance ? 0 : 1);  // ends without letting go of its lock or its socket
   }
   int status = -1;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ASSERT_TRUE(fs::exists(folder.toStdString() + "/planner.lock"));
-  bool handedOver = true;
-  auto next = SingleInstance::claim(folder, QString(), &handedOver);
+  ClaimOutcome outcome = ClaimOutcome::handedOver;
+  auto next = SingleInstance::claim(folder, QString(), &outcome);
   EXPECT_NE(next, nullptr);
-  EXPECT_FALSE(handedOver);
+  EXPECT_EQ(outcome, ClaimOutcome::owner);
   next.reset();
+  fs::remove_all(folder.toStdString());
+}
+
+// A later start in a process of its own; its outcome as the exit status.
+pid_t startLater(const QString& folder, const QString& request, int patienceMs = 5000) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ClaimOutcome outcome = ClaimOutcome::owner;
+    auto instance = SingleInstance::claim(folder, request, &outcome, patienceMs);
+    _exit(static_cast<int>(outcome));
+  }
+  return child;
+}
+
+ClaimOutcome outcomeOf(pid_t child) {
+  int status = -1;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 20000));
+  return WIFEXITED(status) ? static_cast<ClaimOutcome>(WEXITSTATUS(status)) : ClaimOutcome::unlocked;
+}
+
+TEST(SingleInstance, ARemovedSocketOrLockFileNeverMakesASecondPlanner) {
+  const QString folder = folderFor("removed");
+  // The session's runtime folder, as the program always has one.
+  const QString runtime = folderFor("runtime");
+  fs::create_directories(runtime.toStdString());
+  const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+  ClaimOutcome outcome = ClaimOutcome::handedOver;
+  auto first = SingleInstance::claim(folder, QString(), &outcome);
+  ASSERT_EQ(outcome, ClaimOutcome::owner);
+  std::vector<QString> requests;
+  first->setRequestHandler([&](const QString& path) { requests.push_back(path); });
+  // A cleaner removes the socket: the planner listens anew and the next start reaches it.
+  ASSERT_TRUE(fs::remove(first->socketPath().toStdString()));
+  first->repair();
+  EXPECT_EQ(outcomeOf(startLater(folder, QStringLiteral("/p/a.bwproj"))), ClaimOutcome::handedOver);
+  // The whole data folder goes, lock file and all: the next start takes the free lock, finds the
+  // planner answering and hands over all the same; the planner makes its lock file again.
+  fs::remove_all(folder.toStdString());
+  EXPECT_EQ(outcomeOf(startLater(folder, QStringLiteral("/p/b.bwproj"))), ClaimOutcome::handedOver);
+  first->repair();
+  EXPECT_TRUE(fs::exists(folder.toStdString() + "/planner.lock"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return requests.size() == 2; }, 5000));
+  EXPECT_EQ(requests, (std::vector<QString>{QStringLiteral("/p/a.bwproj"), QStringLiteral("/p/b.bwproj")}));
+  EXPECT_TRUE(first->socketPath().startsWith(runtime));
+  first.reset();
+  fs::remove_all(folder.toStdString());
+  fs::remove_all(runtime.toStdString());
+  if (oldRuntime.isNull()) qunsetenv("XDG_RUNTIME_DIR"); else qputenv("XDG_RUNTIME_DIR", oldRuntime);
+}
+
+TEST(SingleInstance, APlannerThatHoldsTheLockButDoesNotAnswerIsNeverIgnored) {
+  const QString folder = folderFor("hung");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t owner = ::fork();
+  ASSERT_GE(owner, 0);
+  if (owner == 0) {
+    ClaimOutcome outcome = ClaimOutcome::handedOver;
+    auto instance = SingleInstance::claim(folder, QString(), &outcome);
+    const char byte = instance ? 1 : 0;
+    (void)::write(ready[1], &byte, 1);
+    for (;;) ::pause();  // holds the lock; stopped below, so it answers nobody
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 1);
+  ::kill(owner, SIGSTOP);
+  EXPECT_EQ(outcomeOf(startLater(folder, QStringLiteral("/p/c.bwproj"), 1500)), ClaimOutcome::unreachable);
+  ::kill(owner, SIGKILL);
+  ::waitpid(owner, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
   fs::remove_all(folder.toStdString());
 }
 

@@ -12,6 +12,7 @@
 #include "document/sample.h"
 #include "fake_host.h"
 #include "fake_ui.h"
+#include "app/file_names.h"
 #include "planner/application.h"
 #include "planner/chart_view.h"
 
@@ -46,6 +47,31 @@ class Window : public ::testing::Test {
   void SetUp() override { setTodaySource([] { return *IsoDate::parse("2026-10-14"); }); }
   void TearDown() override { setTodaySource({}); }
 };
+
+TEST_F(Window, AFileHandedOverDuringStartUpIsOpenedAndRecorded) {
+  auto fake = std::make_unique<bwtest::FakeHost>();
+  bwtest::FakeHost* host = fake.get();
+  ProjectFile handed = sampleProject();
+  handed.project.name = "Overgedragen";
+  host->files["/werk/ander.bwproj"] = serializeProject(handed);
+  Application app(std::move(fake), std::make_unique<bwtest::FakeUi>());
+  // The restore of the last project is still on its way when the hand-over arrives.
+  host->hold("app_paths");
+  bool ready = false;
+  app.start([&] { ready = true; });
+  app.handleRequest("/werk/ander.bwproj");
+  host->settle();
+  host->release("app_paths");
+  for (int i = 0; i < 100 && !ready; ++i) host->settle();
+  ASSERT_TRUE(ready);
+  for (int i = 0; i < 10; ++i) host->settle();
+  // On screen, and what the next start restores.
+  EXPECT_EQ(app.state().file.project.name, "Overgedragen");
+  EXPECT_EQ(app.state().filePath, std::string("/werk/ander.bwproj"));
+  const auto session = parseSessionRecord(host->files[host->paths.session]);
+  ASSERT_TRUE(session);
+  EXPECT_EQ(session->filePath, std::string("/werk/ander.bwproj"));
+}
 
 TEST_F(Window, RegionsExistUnderTheirNames) {
   Started s = startWith();
