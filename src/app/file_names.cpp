@@ -85,7 +85,9 @@ std::string serializeSessionRecord(const SessionRecord& record) {
 }
 
 std::optional<SessionRecord> parseSessionRecord(std::string_view text) {
-  if (text.empty()) return std::nullopt;
+  // A record is a few hundred bytes; anything far larger is not one, and is not parsed at all
+  // (a document tree of megabytes would hold up the start).
+  if (text.empty() || text.size() > kMaxSessionRecordBytes) return std::nullopt;
   const nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!value.is_object()) return std::nullopt;
   SessionRecord record;

@@ -29,7 +29,8 @@ struct SessionRecord {
 
 // Compact JSON: {"filePath":"/a/b.bwproj","useAutosave":false}, no line feed.
 std::string serializeSessionRecord(const SessionRecord& record);
-// Lenient: anything that is not a JSON object is no record; a filePath that is not text is none;
+inline constexpr std::size_t kMaxSessionRecordBytes = 64 * 1024;
+// Lenient: anything that is not a JSON object, or larger than 64 KiB, is no record; a filePath that is not text is none;
 // useAutosave is true only for the boolean true.
 std::optional<SessionRecord> parseSessionRecord(std::string_view text);
 

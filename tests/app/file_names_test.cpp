@@ -39,6 +39,13 @@ TEST(SessionRecord, CompactAndLenient) {
 namespace bw {
 namespace {
 
+TEST(SessionRecord, AHugeRecordIsNoRecord) {
+  const std::string path(kMaxSessionRecordBytes, 'a');
+  EXPECT_FALSE(parseSessionRecord(R"({"filePath":")" + path + R"("})"));
+  const std::string fits(1000, 'a');
+  EXPECT_EQ(parseSessionRecord(R"({"filePath":")" + fits + R"("})")->filePath, fits);
+}
+
 TEST(RecoveryFiles, NamesAndRecognition) {
   EXPECT_EQ(recoveryFileName(2026, 3, 7, 9, 5, 1), "herstel-20260307-090501.bwproj");
   const std::pair<const char*, bool> cases[] = {
