@@ -44,6 +44,8 @@ struct Exports::PdfJob {
 Exports::Exports(AppState& state, host::HostServices& host, Toast toast, QWidget* window)
     : QObject(window), state_(state), host_(host), toast_(std::move(toast)), window_(window) {}
 
+Exports::~Exports() { cancelRunning(); }
+
 void Exports::askPath(const std::string& defaultName, const std::string& extension,
                       const std::string& filterName,
                       std::function<void(host::Answer<std::optional<std::string>>)> chosen) {

@@ -34,6 +34,8 @@ class Exports : public QObject {
  public:
   using Toast = std::function<void(const std::string&)>;
   Exports(AppState& state, host::HostServices& host, Toast toast, QWidget* window);
+  // A render still running stops: the program must not wait for it when it ends.
+  ~Exports() override;
 
   // The native save dialog titled "Exporteren" with one filter, then the write and the toast
   // "Opgeslagen: {name}". `done` gets none after success or cancel, or the failure's text.
