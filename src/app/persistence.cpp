@@ -135,12 +135,85 @@ void Persistence::performSave(bool force, Outcome done) {
       return;
     }
     const std::string target = path ? *path : cachedPaths_->autosave;
-    host_.writeTextFile(target, *text, [=, this](host::Answer<host::Done> written) {
-      if (!written.ok()) return fail(written.error);
-      writeSessionRecord(path, !path.has_value(), [=](std::optional<std::string> error) {
-        if (error) return fail(*error);
-        succeed();
+    auto write = [=, this] {
+      host_.writeTextFile(target, *text, [=, this](host::Answer<host::Done> written) {
+        if (!written.ok()) return fail(written.error);
+        auto record = [=, this] {
+          writeSessionRecord(path, !path.has_value(), [=](std::optional<std::string> error) {
+            if (error) return fail(*error);
+            succeed();
+          });
+        };
+        if (!path) return record();
+        // What is on disk now is ours: the next write compares with it.
+        host_.fileStamp(*path, [=, this](host::Answer<std::optional<host::FileStamp>> stamp) {
+          if (stamp.ok() && *stamp.value) {
+            stamps_[*path] = **stamp.value;
+          } else {
+            stamps_.erase(*path);
+          }
+          record();
+        });
       });
+    };
+    if (!path) return write();
+    const auto known = stamps_.find(*path);
+    if (known == stamps_.end()) return write();
+    const host::FileStamp before = known->second;
+    host_.fileStamp(*path, [=, this](host::Answer<std::optional<host::FileStamp>> now) {
+      // Gone, or not to be looked at: writing overwrites nothing of another program's.
+      if (!now.ok() || !*now.value || (*now.value)->sameContent(before)) return write();
+      outsideChange(*path, text, generation, done);
+    });
+  });
+}
+
+void Persistence::outsideChange(const std::string& path, std::shared_ptr<const std::string> text,
+                                int generation, Outcome done) {
+  logFailure("save held back:", path + " was changed by another program");
+  // Meanwhile the work is kept in the autosave copy; the file stays as the other program left it.
+  host_.writeTextFile(cachedPaths_->autosave, *text, [](host::Answer<host::Done> written) {
+    if (!written.ok()) logFailure("autosave copy failed:", written.error);
+  });
+  if (generation == saveGeneration_) state_.setSaveStatus(SaveStatus::error);
+  done(false);
+  if (askingOutside_) return;
+  askingOutside_ = true;
+  scheduler_.start(0, [this, path] {
+    ui_.askOutsideChange([this, path](UiPort::OutsideChange choice) {
+      askingOutside_ = false;
+      if (state_.filePath != path) return;  // another document meanwhile
+      switch (choice) {
+        case UiPort::OutsideChange::overwrite:
+          stamps_.erase(path);
+          queueSave(true, {});
+          break;
+        case UiPort::OutsideChange::saveAs: saveCommand(true); break;
+        case UiPort::OutsideChange::reload: reloadFromDisk(path); break;
+        case UiPort::OutsideChange::none: break;
+      }
+    });
+  });
+}
+
+void Persistence::reloadFromDisk(const std::string& path) {
+  readStamped(path, [this, path](host::Answer<std::string> text) {
+    if (!text.ok()) {
+      logFailure("reload failed:", text.error);
+      return ui_.showToast(std::string(msg(Msg::fileRead)));
+    }
+    ReadResult document = parseProjectText(*text.value);
+    if (!document.ok()) return ui_.showToast(document.error);
+    state_.loadDocument(std::move(*document.file), path, true, SaveStatus::saved);
+  });
+}
+
+void Persistence::readStamped(const std::string& path, host::Callback<std::string> done) {
+  // The stamp is taken first: a change between the two is seen as a change, never missed.
+  host_.fileStamp(path, [this, path, done](host::Answer<std::optional<host::FileStamp>> stamp) {
+    host_.readTextFile(path, [this, path, done, stamp](host::Answer<std::string> text) {
+      if (text.ok() && stamp.ok() && *stamp.value) stamps_[path] = **stamp.value;
+      done(std::move(text));
     });
   });
 }
@@ -266,7 +339,7 @@ void Persistence::chooseProjectToOpen(Chosen done) {
 }
 
 void Persistence::readProjectAt(const std::string& path, Chosen done) {
-  host_.readTextFile(path, [done, path](host::Answer<std::string> text) {
+  readStamped(path, [done, path](host::Answer<std::string> text) {
     if (!text.ok()) return done(std::nullopt, text.error);
     done(std::make_pair(std::move(*text.value), path), std::nullopt);
   });
@@ -312,7 +385,7 @@ void Persistence::openWith(std::function<void(Chosen)> choose, std::function<voi
 
 void Persistence::restoreWithFile(const std::string& path,
                                   std::function<void(RestoredProject)> done) {
-  host_.readTextFile(path, [this, path, done](host::Answer<std::string> text) {
+  readStamped(path, [this, path, done](host::Answer<std::string> text) {
     std::string message;
     if (text.ok()) {
       ReadResult document = parseProjectText(*text.value);
@@ -394,7 +467,7 @@ void Persistence::restoreLastProject(std::function<void(RestoredProject)> done) 
       const std::string last = *record->filePath;
       host_.fileExists(last, [=, this](host::Answer<bool> exists) {
         if (!exists.ok() || !*exists.value) return tryAutosave();
-        host_.readTextFile(last, [=, this](host::Answer<std::string> text) {
+        readStamped(last, [=, this](host::Answer<std::string> text) {
           if (!text.ok()) {
             logFailure("restore of the last file failed:", text.error);
             restoreMessage_ = std::string(msg(Msg::fileRead));

@@ -6,6 +6,8 @@
 // answers, the dialogs, the confirmation box and one zero-delay pause.
 
 #include <deque>
+#include <map>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
@@ -97,6 +99,13 @@ class Persistence {
   void readProjectAt(const std::string& path, Chosen done);
   void openWith(std::function<void(Chosen)> choose, std::function<void()> done);
   void confirmLeave(Outcome done);
+  // Reads a project's file and remembers its stamp from just before the read.
+  void readStamped(const std::string& path, host::Callback<std::string> done);
+  // The project's own file was changed by another program: the work goes to the autosave copy
+  // and the user chooses.
+  void outsideChange(const std::string& path, std::shared_ptr<const std::string> text,
+                     int generation, Outcome done);
+  void reloadFromDisk(const std::string& path);
 
   AppState& state_;
   host::HostServices& host_;
@@ -111,6 +120,9 @@ class Persistence {
   bool saveRunning_ = false;
   std::deque<QueuedSave> saveQueue_;
   std::string restoreMessage_;
+  // The stamp of each project file as this program last read or wrote it.
+  std::map<std::string, host::FileStamp> stamps_;
+  bool askingOutside_ = false;
 };
 
 }  // namespace bw

@@ -35,6 +35,11 @@ class UiPort {
   virtual void closeDialog() = 0;
   // Takes the input focus away from whatever field holds it, so its pending change applies.
   virtual void releaseFocus() = 0;
+  // The project's file was changed by another program: "Het bestand is buiten Balkwerk
+  // gewijzigd." with "Opnieuw laden", "Opslaan als…" and "Overschrijven"; none when the user
+  // closes the question.
+  enum class OutsideChange { reload, saveAs, overwrite, none };
+  virtual void askOutsideChange(std::function<void(OutsideChange)> answer) = 0;
 };
 
 }  // namespace bw

@@ -120,6 +120,10 @@ constexpr std::array<std::string_view, kMessageCount> kTexts = {
     "Afdrukvoorbeeld",
     "Je werk kon bij het afsluiten niet worden opgeslagen. Dit is de herstelkopie; sla het project op met Opslaan als.",
     "Balkwerk is al geopend, maar dat venster reageert niet. Sluit het of probeer het zo opnieuw.",
+    "Het bestand is buiten Balkwerk gewijzigd.",
+    "Opnieuw laden",
+    "Opslaan als…",
+    "Overschrijven",
 };
 
 constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
@@ -239,6 +243,10 @@ constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
     "preview",
     "recoveryOpened",
     "alreadyRunning",
+    "outsideChange",
+    "reload",
+    "saveAsEllipsis",
+    "overwrite",
 };
 
 }  // namespace

@@ -127,9 +127,13 @@ enum class Msg {
   preview,
   recoveryOpened,
   alreadyRunning,
+  outsideChange,
+  reload,
+  saveAsEllipsis,
+  overwrite,
 };
 
-inline constexpr std::size_t kMessageCount = 116;
+inline constexpr std::size_t kMessageCount = 120;
 
 // The text stored under the key.
 std::string_view msg(Msg key);

@@ -95,6 +95,11 @@ void DesktopFileServices::writeBase64File(std::string path, std::string data,
   }, std::move(done));
 }
 
+void DesktopFileServices::fileStamp(std::string path, Callback<std::optional<FileStamp>> done) {
+  submit<std::optional<FileStamp>>([path = std::move(path)] { return fileStampNow(path); },
+                                   std::move(done));
+}
+
 void DesktopFileServices::readImageFile(std::string path, std::size_t maxBytes,
                                         Callback<std::optional<ChosenImage>> done) {
   submit<std::optional<ChosenImage>>(

@@ -284,6 +284,52 @@ std::size_t removeStaleTempFiles(const std::string& folder) {
   return removed;
 }
 
+std::uint64_t contentHash(std::string_view bytes) {
+  std::uint64_t hash = 1469598103934665603ull;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+Answer<std::optional<FileStamp>> fileStampNow(const std::string& path) {
+  using Result = Answer<std::optional<FileStamp>>;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return Result::success(std::nullopt);
+    return Result::failure(systemError(errno));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Result::success(std::nullopt);
+  }
+  FileStamp stamp;
+  stamp.size = static_cast<std::uint64_t>(st.st_size);
+  stamp.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+  std::uint64_t hash = 1469598103934665603ull;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int code = errno;
+      ::close(fd);
+      return Result::failure(systemError(code));
+    }
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      hash ^= static_cast<unsigned char>(buffer[i]);
+      hash *= 1099511628211ull;
+    }
+  }
+  ::close(fd);
+  stamp.contentHash = hash;
+  return Result::success(stamp);
+}
+
 Answer<Done> replaceFile(const std::string& requested, std::string_view bytes) {
   const std::string path = resolveLinks(requested);
   const fs::path parent = fs::path(path).parent_path();

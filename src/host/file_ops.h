@@ -38,6 +38,10 @@ Answer<Done> replaceFile(const std::string& path, std::string_view bytes);
 // that was killed. A file some writer still has locked stays; a symbolic link is removed, never
 // followed. Gives the number removed.
 std::size_t removeStaleTempFiles(const std::string& folder);
+// The stamp of the regular file at the path (following links, as the writer does), or none.
+Answer<std::optional<FileStamp>> fileStampNow(const std::string& path);
+// FNV-1a, 64 bits.
+std::uint64_t contentHash(std::string_view bytes);
 
 // A chosen image file: name, media type by extension, size, and the bytes when the file is no
 // larger than `maxBytes`. Only regular files are read.

@@ -3,6 +3,7 @@
 // dialogs, sets the window title and learns of close requests. Every operation answers once,
 // later, on the GUI thread, with either a result or an error text.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +31,20 @@ struct Answer {
 };
 
 using Done = std::monostate;  // the null result of the write operations
+
+// What a file is at one moment: enough to tell whether another program changed it since.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t contentHash = 0;  // FNV-1a of the bytes
+  // The same file with the same bytes: quick when nothing about the file moved, else by the
+  // contents (a program that rewrites the same bytes changes nothing).
+  bool sameContent(const FileStamp& other) const {
+    if (size == other.size && modifiedNs == other.modifiedNs && inode == other.inode) return true;
+    return size == other.size && contentHash == other.contentHash;
+  }
+};
 
 template <typename T>
 using Callback = std::function<void(Answer<T>)>;
@@ -82,6 +97,12 @@ class HostServices {
   virtual void readTextFile(std::string path, Callback<std::string> done) = 0;
   virtual void writeTextFile(std::string path, std::string contents, Callback<Done> done) = 0;
   virtual void writeBase64File(std::string path, std::string data, Callback<Done> done) = 0;
+  // The file's stamp, or none when there is no regular file at the path. A host that cannot
+  // tell answers none.
+  virtual void fileStamp(std::string path, Callback<std::optional<FileStamp>> done) {
+    (void)path;
+    if (done) done(Answer<std::optional<FileStamp>>::success(std::nullopt));
+  }
 
   // Native dialogs: the chosen path, or none when the user cancels.
   virtual void openFileDialog(OpenDialogOptions options,

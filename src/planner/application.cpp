@@ -191,6 +191,27 @@ void WidgetUi::confirm(const std::string& question, std::function<void(bool)> an
   answer(askOkCancel(&window_, question));
 }
 
+void WidgetUi::askOutsideChange(std::function<void(OutsideChange)> answer) {
+  OutsideChange choice = OutsideChange::none;
+  {
+    FocusReturn focus(&window_);
+    QMessageBox box(QMessageBox::Warning, qs(msg(Msg::appName)), qs(msg(Msg::outsideChange)),
+                    QMessageBox::NoButton, &window_);
+    QPushButton* reload = box.addButton(qs(msg(Msg::reload)), QMessageBox::ActionRole);
+    QPushButton* saveAs = box.addButton(qs(msg(Msg::saveAsEllipsis)), QMessageBox::ActionRole);
+    QPushButton* overwrite = box.addButton(qs(msg(Msg::overwrite)), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(qs(msg(Msg::cancel)), QMessageBox::RejectRole);
+    // Enter keeps both versions: the safe choice.
+    box.setDefaultButton(saveAs);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == reload) choice = OutsideChange::reload;
+    if (box.clickedButton() == saveAs) choice = OutsideChange::saveAs;
+    if (box.clickedButton() == overwrite) choice = OutsideChange::overwrite;
+  }
+  answer(choice);
+}
+
 void WidgetUi::openProjectSettings(const std::string& message) {
   if (dialogs_) dialogs_->openProjectSettings(message);
 }

@@ -65,6 +65,7 @@ class WidgetUi : public UiPort {
   bool isDialogOpen() override;
   void closeDialog() override;
   void releaseFocus() override;
+  void askOutsideChange(std::function<void(OutsideChange)> answer) override;
 
  private:
   MainWindow& window_;

@@ -231,8 +231,9 @@ TEST_F(PersistenceTest, SaveAs) {
   host.calls.clear();
   persistence.saveCommand(true);
   settle();
+  // The write, the stamp of what is now on disk, the session record.
   EXPECT_EQ(host.callNames(), (std::vector<std::string>{"saveFileDialog", "write_text_file",
-                                                        "write_text_file"}));
+                                                        "file_stamp", "write_text_file"}));
   EXPECT_EQ(host.calls[0].path, "Opslaan als");
   EXPECT_EQ(host.calls[0].content, "Dak-Gevel-fase-2.bwproj");  // the proposed name
   EXPECT_EQ(host.calls[1].path, "/p/Plan.bwproj");
@@ -249,7 +250,9 @@ TEST_F(PersistenceTest, SaveAs) {
   host.calls.clear();
   persistence.saveCommand(false);
   settle();
-  EXPECT_EQ(host.callNames(), (std::vector<std::string>{"write_text_file", "write_text_file"}));
+  // Unchanged on disk since this program wrote it: written again.
+  EXPECT_EQ(host.callNames(), (std::vector<std::string>{"file_stamp", "write_text_file", "file_stamp",
+                                                        "write_text_file"}));
 }
 
 // Save and Save as write even a document that was never changed: the user asked for it.
@@ -393,8 +396,8 @@ TEST_F(PersistenceTest, Open) {
   host.calls.clear();
   persistence.openCommand();
   settle();
-  EXPECT_EQ(host.callNames(), (std::vector<std::string>{"openFileDialog", "read_text_file",
-                                                        "write_text_file"}));
+  EXPECT_EQ(host.callNames(), (std::vector<std::string>{"openFileDialog", "file_stamp",
+                                                        "read_text_file", "write_text_file"}));
   EXPECT_EQ(host.calls[0].path, "Openen");
   EXPECT_EQ(state.file.project.name, "Ander");
   EXPECT_EQ(state.filePath, "/p/ander.bwproj");
@@ -474,7 +477,8 @@ TEST_F(PersistenceTest, RestoreCallSequence) {
                 {"/p/a.bwproj", serializeProject(sampleProject())}};
   restore();
   EXPECT_EQ(host.callNames(), (std::vector<std::string>{"app_paths", "file_exists", "read_text_file",
-                                                        "file_exists", "read_text_file"}));
+                                                        "file_exists", "file_stamp",
+                                                        "read_text_file"}));
   EXPECT_EQ(host.calls[3].path, "/p/a.bwproj");
 }
 
@@ -573,3 +577,54 @@ TEST_F(PersistenceTest, SavesNeverOverlap) {
 }  // namespace bw
 
 BW_QT_TEST_MAIN(QCoreApplication)
+
+namespace bw {
+namespace {
+
+// Another program changed the project's file: it is never overwritten without the question, and
+// the work is kept in the autosave copy meanwhile.
+TEST_F(PersistenceTest, AFileChangedOutsideIsNeverOverwrittenWithoutTheQuestion) {
+  using Choice = UiPort::OutsideChange;
+  ProjectFile outside = sampleProject();
+  outside.project.name = "Van buiten";
+  struct Case {
+    Choice choice;
+    const char* fileAfter;   // "ours", "theirs"
+    const char* shownAfter;  // the document's name after the choice
+  } cases[] = {
+      {Choice::none, "theirs", "Van ons"},
+      {Choice::overwrite, "ours", "Van ons"},
+      {Choice::reload, "theirs", "Van buiten"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.choice));
+    host.files = {{kSession, session("/p/a.bwproj", false)},
+                  {"/p/a.bwproj", serializeProject(sampleProject())}};
+    restore();
+    ASSERT_EQ(state.filePath, std::string("/p/a.bwproj"));
+    edit("Van ons");
+    host.files["/p/a.bwproj"] = serializeProject(outside);  // a colleague saved meanwhile
+    ui.outsideAnswers = {c.choice};
+    const int asked = ui.outsideAsked;
+    persistence.saveCommand(false);
+    settle();
+    EXPECT_EQ(ui.outsideAsked, asked + 1);
+    const auto autosaved = parseProjectText(host.files[kAutosave]);
+    ASSERT_TRUE(autosaved.ok());
+    EXPECT_EQ(autosaved.file->project.name, "Van ons");  // the work is kept
+    const auto onDisk = parseProjectText(host.files["/p/a.bwproj"]);
+    ASSERT_TRUE(onDisk.ok());
+    EXPECT_EQ(onDisk.file->project.name, std::string(c.fileAfter) == "ours" ? "Van ons" : "Van buiten");
+    EXPECT_EQ(state.file.project.name, c.shownAfter);
+  }
+  // After "Overschrijven" or a reload the file is ours again: the next save asks nothing.
+  const int asked = ui.outsideAsked;
+  edit("Verder");
+  persistence.saveCommand(false);
+  settle();
+  EXPECT_EQ(ui.outsideAsked, asked);
+  EXPECT_EQ(parseProjectText(host.files["/p/a.bwproj"]).file->project.name, "Verder");
+}
+
+}  // namespace
+}  // namespace bw

@@ -302,6 +302,24 @@ TEST_F(FileOps, StaleTemporaryFilesAreRemovedAtStart) {
   EXPECT_EQ(removeStaleTempFiles((dir_ / "ontbreekt").string()), 0u);
 }
 
+TEST_F(FileOps, StampsTellAnotherProgramsChange) {
+  const std::string file = path("plan.bwproj");
+  EXPECT_FALSE(*fileStampNow(file).value);  // no file: no stamp
+  ASSERT_TRUE(writeTextFileNow(file, "versie een").ok());
+  const FileStamp first = **fileStampNow(file).value;
+  EXPECT_EQ(first.size, 10u);
+  EXPECT_EQ(first.contentHash, contentHash("versie een"));
+  EXPECT_TRUE((**fileStampNow(file).value).sameContent(first));
+  // The same bytes written anew (another file, another time): the same content.
+  ASSERT_TRUE(writeTextFileNow(file, "versie een").ok());
+  EXPECT_TRUE((**fileStampNow(file).value).sameContent(first));
+  // Other bytes of the same length: changed.
+  put(file, "versie twe");
+  EXPECT_FALSE((**fileStampNow(file).value).sameContent(first));
+  fs::create_directories(path("map"));
+  EXPECT_FALSE(*fileStampNow(path("map")).value);
+}
+
 TEST_F(FileOps, FullFileSystemFailsAndKeepsTheOldFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   const std::string mountPoint = path("small");

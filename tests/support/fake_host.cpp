@@ -94,6 +94,19 @@ void FakeHost::readTextFile(std::string path, Callback<std::string> done) {
   });
 }
 
+void FakeHost::fileStamp(std::string path, Callback<std::optional<bw::host::FileStamp>> done) {
+  calls.push_back({"file_stamp", path, ""});
+  answer("file_stamp", [=, this] {
+    auto it = files.find(path);
+    if (it == files.end()) return done(Answer<std::optional<bw::host::FileStamp>>::success(std::nullopt));
+    bw::host::FileStamp stamp;
+    stamp.size = it->second.size();
+    stamp.contentHash = std::hash<std::string>{}(it->second);
+    stamp.modifiedNs = static_cast<std::int64_t>(stamp.contentHash);  // changes with the text
+    done(Answer<std::optional<bw::host::FileStamp>>::success(stamp));
+  });
+}
+
 void FakeHost::writeTextFile(std::string path, std::string contents, Callback<Done> done) {
   calls.push_back({"write_text_file", path, contents});
   const auto failure = failureOf("write_text_file");

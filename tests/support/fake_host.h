@@ -61,6 +61,9 @@ class FakeHost : public bw::host::HostServices {
                      bw::host::Callback<bw::host::Done> done) override;
   void writeBase64File(std::string path, std::string data,
                        bw::host::Callback<bw::host::Done> done) override;
+  // The stamp of an in-memory file: its size and the hash of its text.
+  void fileStamp(std::string path,
+                 bw::host::Callback<std::optional<bw::host::FileStamp>> done) override;
   void openFileDialog(bw::host::OpenDialogOptions options,
                       bw::host::Callback<std::optional<std::string>> done) override;
   void saveFileDialog(bw::host::SaveDialogOptions options,

@@ -54,6 +54,18 @@ class FakeUi : public bw::UiPort {
     ++dialogsClosed;
   }
   void releaseFocus() override { ++focusReleased; }
+  // Answers to the outside-change question, in order; none when none is queued.
+  std::deque<OutsideChange> outsideAnswers;
+  int outsideAsked = 0;
+  void askOutsideChange(std::function<void(OutsideChange)> answer) override {
+    ++outsideAsked;
+    OutsideChange choice = OutsideChange::none;
+    if (!outsideAnswers.empty()) {
+      choice = outsideAnswers.front();
+      outsideAnswers.pop_front();
+    }
+    answer(choice);
+  }
 };
 
 }  // namespace bwtest
