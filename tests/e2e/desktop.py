@@ -40,9 +40,32 @@ def wait_for(condition, what, timeout=DEFAULT_TIMEOUT, interval=0.05):
         time.sleep(interval)
 
 
+def _lock_is_stale(number):
+    """An X server's lock file whose process is gone (a server that was killed leaves it)."""
+    try:
+        with open(f"/tmp/.X{number}-lock") as f:
+            pid = int(f.read().strip())
+    except (OSError, ValueError):
+        return False
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return True
+    except PermissionError:
+        return False
+    return False
+
+
 def free_display():
-    for number in range(90, 190):
-        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
+    for number in range(90, 490):
+        lock, socket = f"/tmp/.X{number}-lock", f"/tmp/.X11-unix/X{number}"
+        if os.path.exists(lock) and _lock_is_stale(number):
+            for leftover in (lock, socket):
+                try:
+                    os.remove(leftover)
+                except OSError:
+                    pass
+        if not os.path.exists(socket) and not os.path.exists(lock):
             return f":{number}"
     raise Failure("no free X display number")
 
@@ -98,8 +121,17 @@ class Desktop:
         return proc
 
     def stop(self):
+        # Politely first: the X server removes its lock and socket only when it may end itself.
         for proc in reversed(self.procs):
             if proc.poll() is None:
+                try:
+                    os.killpg(proc.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+        for proc in reversed(self.procs):
+            try:
+                proc.wait(timeout=3)
+            except subprocess.TimeoutExpired:
                 try:
                     os.killpg(proc.pid, signal.SIGKILL)
                 except ProcessLookupError:
@@ -109,6 +141,13 @@ class Desktop:
             os.kill(self.dbus_pid, signal.SIGTERM)
         except (AttributeError, ProcessLookupError):
             pass
+        number = self.display[1:]
+        if _lock_is_stale(number):
+            for leftover in (f"/tmp/.X{number}-lock", f"/tmp/.X11-unix/X{number}"):
+                try:
+                    os.remove(leftover)
+                except OSError:
+                    pass
         shutil.rmtree(self.root, ignore_errors=True)
 
     # ---- real input (XTest) ----
