@@ -17,6 +17,9 @@ namespace {
 
 using json = nlohmann::json;
 
+// Deeper than this, nested arrays and objects make a text no project.
+constexpr std::size_t kMaxNesting = 256;
+
 // ---- the members the reader knows ----
 
 enum class Key : std::uint8_t {
@@ -180,6 +183,9 @@ class Builder {
   }
 
   bool open(bool isObject) {
+    // A project nests four levels; far deeper input is no project, and is refused before it can
+    // take memory by the gigabyte (100 MB of "[" would be 100 million open levels).
+    if (frames_.size() >= kMaxNesting) return false;
     if (frames_.empty()) {
       rootRecord_ = true;
       frames_.push_back({Frame::root, Key::none, Key::none, !isObject, 0});
@@ -594,6 +600,7 @@ std::string replaceLoneSurrogates(std::string text) {
 }  // namespace
 
 ReadResult parseProjectText(std::string_view text) {
+  static_assert(kMaxNesting >= 16);
   // The JSON library would skip a byte-order mark; the file format does not allow one.
   if (startsWithByteOrderMark(text)) return failure();
   {

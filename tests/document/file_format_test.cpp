@@ -507,4 +507,24 @@ TEST_F(FileFormat, RoundTripsByteForByte) {
 }
 
 }  // namespace
+namespace {
+
+TEST(ProjectReader, DeepNestingIsRefusedWithoutTakingMemory) {
+  // A million open arrays: refused as an invalid project (and quickly: no frame per level).
+  const ReadResult deep = parseProjectText(std::string(1000000, '['));
+  EXPECT_FALSE(deep.ok());
+  EXPECT_EQ(deep.error, "Dit bestand is geen geldig Balkwerk-project.");
+  // An unknown member nested a hundred deep is still skipped; three hundred deep is no project.
+  const auto withExtra = [](int depth) {
+    std::string text = serializeProject(sampleProject());
+    text.insert(text.rfind('}'), R"(,"extra":)" + std::string(depth, '[') + std::string(depth, ']'));
+    return parseProjectText(text);
+  };
+  const ReadResult read = withExtra(100);
+  ASSERT_TRUE(read.ok()) << read.error;
+  EXPECT_EQ(read.file->tasks.size(), sampleProject().tasks.size());
+  EXPECT_FALSE(withExtra(300).ok());
+}
+
+}  // namespace
 }  // namespace bw
