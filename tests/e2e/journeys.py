@@ -121,6 +121,25 @@ def bar_span(p, d, task, clipped_ok=False):
     return chart_left + best[0], chart_left + best[1] - 1, cy
 
 
+def open_export_dialog(p):
+    """"Afdrukken" in the toolbar: the export dialog "PDF en afdrukken"."""
+    p.click(role="push button", name="Afdrukken")
+    return wait_for(lambda: p.find(role="dialog", name="PDF en afdrukken"), "the export dialog")
+
+
+def check_pdf_is_the_plan(pdf, plan, args, words):
+    """The PDF has as many pages as the plan's print plan and reads the given words."""
+    info = wait_for(lambda: subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout,
+                    "a complete PDF")
+    pages = int(next(l.split()[-1] for l in info.splitlines() if l.startswith("Pages:")))
+    expected = json.loads(subprocess.run([args.cli, "plan", plan], capture_output=True, text=True,
+                                         check=True).stdout)
+    check(pages == len(expected["pages"]), f"{pages} pages, the plan has {len(expected['pages'])}")
+    text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True).stdout
+    for word in words:
+        check(word in text, f"the PDF reads \"{word}\"")
+
+
 def set_zoom(p, level):
     p.click(role="push button", name=level)
     wait_for(lambda: "pressed" in [s.value_nick for s in p.find(role="push button", name=level)
@@ -345,8 +364,7 @@ def pdf_export_through_the_save_dialog(d, p, args):
     """"Afdrukken" → "PDF exporteren" → the save dialog, typed at a person's pace."""
     plan = fixture_project(os.path.join(d.root, "schuur.bwproj"))
     p.start(plan)
-    p.click(role="push button", name="Afdrukken")
-    dialog = wait_for(lambda: p.find(role="dialog", name="PDF en afdrukken"), "the export dialog")
+    dialog = open_export_dialog(p)
     p.click(role="push button", name="PDF exporteren", root=dialog)
     wait_active(d, "Exporteren")
     time.sleep(1.0)  # the pause in which the old export covered the dialog with its progress
@@ -355,13 +373,7 @@ def pdf_export_through_the_save_dialog(d, p, args):
     type_in_file_dialog(d, target)
     pdf = target + ".pdf"
     wait_for(lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 0, "the PDF on disk")
-    info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
-    pages = int(next(l.split()[-1] for l in info.splitlines() if l.startswith("Pages:")))
-    expected = json.loads(subprocess.run([args.cli, "plan", plan], capture_output=True, text=True,
-                                         check=True).stdout)
-    check(pages == len(expected["pages"]), f"{pages} pages, the plan has {len(expected['pages'])}")
-    text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True, check=True).stdout
-    check("Metselwerk" in text and "Schuur Dorpsstraat" in text, "the PDF reads the plan's texts")
+    check_pdf_is_the_plan(pdf, plan, args, ["Metselwerk", "Schuur Dorpsstraat"])
     wait_for(lambda: p.toast() == "Opgeslagen: schuur-planning.pdf", "the toast")
     # The window still answers: Escape closes the export dialog.
     wait_planner_active(d)
@@ -397,8 +409,7 @@ def print_to_a_file(d, p, args):
     """"Afdrukken" → the system print dialog → print to a file."""
     plan = fixture_project(os.path.join(d.root, "schuur.bwproj"))
     p.start(plan)
-    p.click(role="push button", name="Afdrukken")
-    dialog = wait_for(lambda: p.find(role="dialog", name="PDF en afdrukken"), "the export dialog")
+    dialog = open_export_dialog(p)
     p.click(role="push button", name="Afdrukken", root=dialog)
     wait_active(d, "Afdrukken")
     printer = wait_for(lambda: p.find(role="dialog", name="Afdrukken"), "the print dialog")
@@ -411,14 +422,7 @@ def print_to_a_file(d, p, args):
     p.click(role="push button", name="Afdrukken", root=printer)
     wait_for(lambda: os.path.exists(target) and os.path.getsize(target) > 1000, "the printed file")
     wait_planner_active(d)
-    info = wait_for(lambda: subprocess.run(["pdfinfo", target], capture_output=True, text=True).stdout,
-                    "a complete printed PDF")
-    pages = int(next(l.split()[-1] for l in info.splitlines() if l.startswith("Pages:")))
-    expected = json.loads(subprocess.run([args.cli, "plan", plan], capture_output=True, text=True,
-                                         check=True).stdout)
-    check(pages == len(expected["pages"]), f"{pages} printed pages, the plan has {len(expected['pages'])}")
-    text = subprocess.run(["pdftotext", target, "-"], capture_output=True, text=True).stdout
-    check("Metselwerk" in text, "the printed pages read the plan's tasks")
+    check_pdf_is_the_plan(target, plan, args, ["Metselwerk"])
 
 
 @journey
@@ -565,8 +569,7 @@ def accessible_order_follows_the_screen(d, p, args):
         set_zoom(p, level)
         names = [group.get_child_at_index(i).get_name() for i in range(group.get_child_count())]
         check(names == ["Dag", "Week", "Maand", "Kwartaal"], f"the zoom group reads {names}")
-    p.click(role="push button", name="Afdrukken")
-    dialog = wait_for(lambda: p.find(role="dialog", name="PDF en afdrukken"), "the export dialog")
+    dialog = open_export_dialog(p)
     p.click(role="push button", name="Aanbeveling gebruiken", root=dialog)
     seen = []
     for _ in range(12):

@@ -137,7 +137,7 @@ void ChartAccessible::reset() {
 }
 
 QWidget* ChartAccessible::renameField() const {
-  auto* field = chart()->findChild<QWidget*>(QStringLiteral("phase-input"));
+  QWidget* field = chart()->renameField();
   return field && field->isVisible() ? field : nullptr;
 }
 

@@ -379,20 +379,56 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
     bool saveWhenDone = false;
   };
   auto import = std::make_shared<Import>();
-  auto save = std::make_shared<QPointer<QPushButton>>();
-  auto submitHolder = std::make_shared<std::function<bool()>>();
+
+  auto submit = [=, this]() -> bool {
+    if (import->running) {
+      // Saved as soon as the logo is in (Enter or Ctrl+S while it is read).
+      import->saveWhenDone = true;
+      return false;
+    }
+    ProjectForm values{trimmed(name->text().toStdString()), start->isoText(), end->isoText()};
+    const Validation problem = validateProject(values);
+    error->setMessage(problem.value_or(std::string()));
+    if (problem) return false;
+    ProjectInfo info = *copy;
+    info.name = values.name;
+    info.company = trimmed(company->text().toStdString());
+    info.projectNumber = trimmed(number->text().toStdString());
+    info.address = trimmed(address->text().toStdString());
+    info.description = trimmed(description->value());
+    info.startDate = *IsoDate::parse(values.startDate);
+    info.endDate = *IsoDate::parse(values.endDate);
+    if (info.startDate != state_.file.project.startDate ||
+        info.endDate != state_.file.project.endDate) {
+      state_.pendingScrollOpening = true;
+    }
+    state_.applyEdit([&](ProjectFile& f) { f.project = info; });
+    modal_.closeDialog();
+    return true;
+  };
+
+  QHBoxLayout* row = nullptr;
+  QWidget* actions = makeActionsRow(&row);
+  row->addStretch(1);
+  auto* cancel = makeButton(m(Msg::cancel), QString(), actions);
+  auto* save = makeButton(m(Msg::saveAction), QStringLiteral("primary"), actions);
+  row->addWidget(cancel);
+  row->addWidget(save);
+  connect(cancel, &QPushButton::clicked, actions, [this] { modal_.closeDialog(); });
+  connect(save, &QPushButton::clicked, actions, [submit] { submit(); });
+
   auto importEnded = [=] {
     import->running = false;
-    if (*save) (*save)->setEnabled(true);
+    save->setEnabled(true);
     if (import->saveWhenDone) {
       import->saveWhenDone = false;
-      if (*submitHolder) (*submitHolder)();
+      submit();
     }
   };
   auto chooseLogo = [=, this] {
     if (import->running) return;
     import->running = true;
-    if (*save) (*save)->setEnabled(false);
+    save->setEnabled(false);
     host::OpenDialogOptions options;
     options.title = std::string(msg(Msg::logo));
     options.filters = {{"Afbeeldingen", {"png", "jpg", "jpeg", "svg"}}};
@@ -431,44 +467,6 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
     preview->showLogo(copy->logo, company->text().toStdString());
   });
 
-  auto submit = [=, this]() -> bool {
-    if (import->running) {
-      // Saved as soon as the logo is in (Enter or Ctrl+S while it is read).
-      import->saveWhenDone = true;
-      return false;
-    }
-    ProjectForm values{trimmed(name->text().toStdString()), start->isoText(), end->isoText()};
-    const Validation problem = validateProject(values);
-    error->setMessage(problem.value_or(std::string()));
-    if (problem) return false;
-    ProjectInfo info = *copy;
-    info.name = values.name;
-    info.company = trimmed(company->text().toStdString());
-    info.projectNumber = trimmed(number->text().toStdString());
-    info.address = trimmed(address->text().toStdString());
-    info.description = trimmed(description->value());
-    info.startDate = *IsoDate::parse(values.startDate);
-    info.endDate = *IsoDate::parse(values.endDate);
-    if (info.startDate != state_.file.project.startDate ||
-        info.endDate != state_.file.project.endDate) {
-      state_.pendingScrollOpening = true;
-    }
-    state_.applyEdit([&](ProjectFile& f) { f.project = info; });
-    modal_.closeDialog();
-    return true;
-  };
-
-  QHBoxLayout* row = nullptr;
-  QWidget* actions = makeActionsRow(&row);
-  row->addStretch(1);
-  auto* cancel = makeButton(m(Msg::cancel), QString(), actions);
-  auto* saveButton = makeButton(m(Msg::saveAction), QStringLiteral("primary"), actions);
-  *save = saveButton;
-  *submitHolder = submit;
-  row->addWidget(cancel);
-  row->addWidget(saveButton);
-  connect(cancel, &QPushButton::clicked, actions, [this] { modal_.closeDialog(); });
-  connect(saveButton, &QPushButton::clicked, actions, [submit] { submit(); });
   modal_.openDialog(m(Msg::settingsTitle), form, actions, submit);
 }
 
