@@ -33,12 +33,75 @@ Persistence::Persistence(AppState& state, host::HostServices& host, UiPort& ui,
                          Scheduler& scheduler)
     : state_(state), host_(host), ui_(ui), scheduler_(scheduler) {}
 
+// A parse running on a worker: the worker owns `text` and `result` until it is done; the rest
+// belongs to the GUI thread.
+struct Persistence::ParseJob {
+  ReadProgress progress;
+  std::size_t size = 0;
+  std::string text;
+  ReadResult result;
+  int timer = 0;
+  bool shown = false;
+  bool orphaned = false;  // the persistence is gone: the answer is dropped
+};
+
 Persistence::~Persistence() {
   if (hooksInstalled_) {
     state_.setChangeHook({});
     state_.setLoadHook({});
   }
   cancelAutosave();
+  for (const auto& job : parses_) {
+    job->orphaned = true;
+    job->progress.cancelled = true;
+    if (job->timer != 0) scheduler_.cancel(job->timer);
+    if (job->shown) ui_.hideReadProgress();
+  }
+}
+
+void Persistence::parseText(std::string text, bool cancellable, Parsed done) {
+  if (text.size() < backgroundParseBytes) return done(parseProjectText(text));
+  auto job = std::make_shared<ParseJob>();
+  job->size = text.size();
+  job->text = std::move(text);
+  parses_.push_back(job);
+  watchParse(job, cancellable, readProgressDelay);
+  scheduler_.runInBackground(
+      [job] {
+        job->result = parseProjectText(job->text, &job->progress);
+        std::string().swap(job->text);  // the text goes as soon as it is read
+      },
+      [this, job, done = std::move(done)] {
+        if (job->orphaned) return;
+        std::erase(parses_, job);
+        if (job->timer != 0) scheduler_.cancel(job->timer);
+        if (job->shown) ui_.hideReadProgress();
+        if (job->progress.cancelled) return done(std::nullopt);
+        done(std::move(job->result));
+      });
+}
+
+void Persistence::watchParse(const std::shared_ptr<ParseJob>& running, bool cancellable,
+                             int delay) {
+  std::weak_ptr<ParseJob> weak = running;
+  running->timer = scheduler_.start(delay, [this, weak, cancellable] {
+    auto job = weak.lock();
+    if (!job || job->orphaned) return;
+    job->timer = 0;
+    if (job->progress.cancelled) return;
+    const std::size_t parsed = job->progress.parsed.load();
+    const int percent = job->size == 0 ? 0 : static_cast<int>(std::min<std::size_t>(
+                                                   100, parsed / std::max<std::size_t>(1, job->size / 100)));
+    std::function<void()> cancel;
+    if (cancellable) {
+      cancel = [weak] {
+        if (auto stopped = weak.lock()) stopped->progress.cancelled = true;
+      };
+    }
+    job->shown = true;
+    ui_.showReadProgress(percent, std::move(cancel));
+    watchParse(job, cancellable, 100);
+  });
 }
 
 void Persistence::installHooks() {
@@ -202,9 +265,11 @@ void Persistence::reloadFromDisk(const std::string& path) {
       logFailure("reload failed:", text.error);
       return ui_.showToast(std::string(msg(Msg::fileRead)));
     }
-    ReadResult document = parseProjectText(*text.value);
-    if (!document.ok()) return ui_.showToast(document.error);
-    state_.loadDocument(std::move(*document.file), path, true, SaveStatus::saved);
+    parseText(std::move(*text.value), true, [this, path](std::optional<ReadResult> document) {
+      if (!document) return;
+      if (!document->ok()) return ui_.showToast(document->error);
+      state_.loadDocument(std::move(*document->file), path, true, SaveStatus::saved);
+    });
   });
 }
 
@@ -370,13 +435,16 @@ void Persistence::openWith(std::function<void(Chosen)> choose, std::function<voi
       choose([this, finish, failed](auto chosen, std::optional<std::string> error) {
         if (error) return failed(*error);
         if (!chosen) return finish();
-        ReadResult document = parseProjectText(chosen->first);
-        if (!document.ok()) return failed(document.error);
         const std::string path = chosen->second;
-        state_.loadDocument(std::move(*document.file), path, true, SaveStatus::saved);
-        recordSession(path, false, [finish, failed](bool recorded) {
-          if (!recorded) return failed("session record not written");
-          finish();
+        parseText(std::move(chosen->first), true,
+                  [this, path, finish, failed](std::optional<ReadResult> document) {
+          if (!document) return finish();  // the user stopped the read
+          if (!document->ok()) return failed(document->error);
+          state_.loadDocument(std::move(*document->file), path, true, SaveStatus::saved);
+          recordSession(path, false, [finish, failed](bool recorded) {
+            if (!recorded) return failed("session record not written");
+            finish();
+          });
         });
       });
     });
@@ -385,27 +453,28 @@ void Persistence::openWith(std::function<void(Chosen)> choose, std::function<voi
 
 void Persistence::restoreWithFile(const std::string& path,
                                   std::function<void(RestoredProject)> done) {
-  readStamped(path, [this, path, done](host::Answer<std::string> text) {
-    std::string message;
-    if (text.ok()) {
-      ReadResult document = parseProjectText(*text.value);
-      if (document.ok()) {
-        RestoredProject opened{std::move(*document.file), path, true, SaveStatus::saved};
-        // The session record names it, so that the next start comes back to it.
-        recordSession(path, false, [opened = std::make_shared<RestoredProject>(std::move(opened)),
-                                    done](bool) mutable { done(std::move(*opened)); });
-        return;
-      }
-      message = document.error;
-    } else {
-      // As Open: an unreadable file gets the same refusal as an invalid one.
-      logFailure("opening the given file failed:", text.error);
-      message = std::string(msg(Msg::invalidProject));
-    }
+  auto fallBack = [this, done](const std::string& message) {
     restoreLastProject([this, message, done](RestoredProject restored) {
       // The given file's problem is the one the user asked about.
       restoreMessage_ = message;
       done(std::move(restored));
+    });
+  };
+  readStamped(path, [this, path, done, fallBack](host::Answer<std::string> text) {
+    if (!text.ok()) {
+      // As Open: an unreadable file gets the same refusal as an invalid one.
+      logFailure("opening the given file failed:", text.error);
+      return fallBack(std::string(msg(Msg::invalidProject)));
+    }
+    parseText(std::move(*text.value), false,
+              [this, path, done, fallBack](std::optional<ReadResult> document) {
+      if (!document || !document->ok()) {
+        return fallBack(document ? document->error : std::string(msg(Msg::invalidProject)));
+      }
+      RestoredProject opened{std::move(*document->file), path, true, SaveStatus::saved};
+      // The session record names it, so that the next start comes back to it.
+      recordSession(path, false, [opened = std::make_shared<RestoredProject>(std::move(opened)),
+                                  done](bool) mutable { done(std::move(*opened)); });
     });
   });
 }
@@ -454,13 +523,17 @@ void Persistence::restoreLastProject(std::function<void(RestoredProject)> done) 
       if (!record) return fallback();
       auto tryAutosave = [=, this] {
         if (!record->useAutosave) return fallback();
-        readTextIfExists(cachedPaths_->autosave, [=](std::optional<std::string> text,
+        readTextIfExists(cachedPaths_->autosave, [=, this](std::optional<std::string> text,
                                                      std::optional<std::string> readError) {
           if (readError) return giveUp(*readError, std::nullopt);
           if (!text || text->empty()) return fallback();
-          ReadResult document = parseProjectText(*text);
-          if (!document.ok()) return giveUp(document.error, Msg::invalidProject);
-          done(RestoredProject{std::move(*document.file), std::nullopt, true, SaveStatus::saved});
+          parseText(std::move(*text), false, [=](std::optional<ReadResult> document) {
+            if (!document || !document->ok()) {
+              return giveUp(document ? document->error : "read stopped", Msg::invalidProject);
+            }
+            done(RestoredProject{std::move(*document->file), std::nullopt, true,
+                                 SaveStatus::saved});
+          });
         });
       };
       if (!record->filePath || record->filePath->empty()) return tryAutosave();
@@ -473,12 +546,14 @@ void Persistence::restoreLastProject(std::function<void(RestoredProject)> done) 
             restoreMessage_ = std::string(msg(Msg::fileRead));
             return tryAutosave();
           }
-          ReadResult document = parseProjectText(*text.value);
-          if (!document.ok()) {
-            restoreMessage_ = document.error;
-            return tryAutosave();
-          }
-          done(RestoredProject{std::move(*document.file), last, true, SaveStatus::saved});
+          parseText(std::move(*text.value), false,
+                    [=, this](std::optional<ReadResult> document) {
+            if (!document || !document->ok()) {
+              restoreMessage_ = document ? document->error : std::string(msg(Msg::invalidProject));
+              return tryAutosave();
+            }
+            done(RestoredProject{std::move(*document->file), last, true, SaveStatus::saved});
+          });
         });
       });
     });

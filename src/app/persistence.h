@@ -11,10 +11,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/file_names.h"
 #include "app/ports.h"
+#include "document/file_format.h"
 #include "host/host_services.h"
 
 namespace bw {
@@ -74,6 +76,11 @@ class Persistence {
   bool autosavePending() const { return autosaveTimer_ != 0; }
   bool saveRunning() const { return saveRunning_; }
 
+  // Project texts of this size or more are parsed on a worker thread: the window keeps
+  // answering, and after `readProgressDelay` the read shows its progress.
+  std::size_t backgroundParseBytes = std::size_t{1} << 20;
+  static constexpr int readProgressDelay = 300;  // ms
+
  private:
   struct QueuedSave {
     bool force;
@@ -106,6 +113,12 @@ class Persistence {
   void outsideChange(const std::string& path, std::shared_ptr<const std::string> text,
                      int generation, Outcome done);
   void reloadFromDisk(const std::string& path);
+  // Parses a project text, on a worker when it is large. `done` gets none when the user
+  // stopped the read (only a `cancellable` one can be stopped).
+  using Parsed = std::function<void(std::optional<ReadResult>)>;
+  void parseText(std::string text, bool cancellable, Parsed done);
+  struct ParseJob;
+  void watchParse(const std::shared_ptr<ParseJob>& job, bool cancellable, int delay);
 
   AppState& state_;
   host::HostServices& host_;
@@ -123,6 +136,8 @@ class Persistence {
   // The stamp of each project file as this program last read or wrote it.
   std::map<std::string, host::FileStamp> stamps_;
   bool askingOutside_ = false;
+  // Parses running on a worker.
+  std::vector<std::shared_ptr<ParseJob>> parses_;
 };
 
 }  // namespace bw

@@ -17,6 +17,9 @@ class Scheduler {
   virtual int start(int ms, std::function<void()> fn) = 0;
   // Cancels a pending timer; unknown or fired handles are ignored.
   virtual void cancel(int handle) = 0;
+  // Runs `work` on a worker thread, then `then` on the GUI thread (unless the scheduler is
+  // gone by then). `work` must not touch what the GUI thread uses.
+  virtual void runInBackground(std::function<void()> work, std::function<void()> then) = 0;
 };
 
 // Qt single-shot timers.
@@ -40,6 +43,10 @@ class UiPort {
   // closes the question.
   enum class OutsideChange { reload, saveAs, overwrite, none };
   virtual void askOutsideChange(std::function<void(OutsideChange)> answer) = 0;
+  // A long read of a project file: "Openen…" with its progress in percent and, when `cancel`
+  // is set, "Annuleren". Called again with each new percentage; hideReadProgress ends it.
+  virtual void showReadProgress(int percent, std::function<void()> cancel) = 0;
+  virtual void hideReadProgress() = 0;
 };
 
 }  // namespace bw

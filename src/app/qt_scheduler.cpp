@@ -1,5 +1,9 @@
+#include <QMetaObject>
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <QTimer>
 #include <map>
+#include <memory>
 
 #include "app/ports.h"
 
@@ -31,11 +35,27 @@ class QtScheduler : public Scheduler {
     it->second->deleteLater();
     timers_.erase(it);
   }
+  void runInBackground(std::function<void()> work, std::function<void()> then) override {
+    std::weak_ptr<bool> alive = alive_;
+    QThreadPool::globalInstance()->start([work = std::move(work), then = std::move(then),
+                                          alive]() mutable {
+      work();
+      // The application outlives the pool's jobs (it waits for them when it ends); a
+      // scheduler that is gone by the time the answer arrives drops it.
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [then = std::move(then), alive] {
+            if (alive.lock()) then();
+          },
+          Qt::QueuedConnection);
+    });
+  }
   ~QtScheduler() override {
     for (auto& [handle, timer] : timers_) delete timer;
   }
 
  private:
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   int next_ = 0;
   std::map<int, QTimer*> timers_;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // The .bwproj text: tolerant reading with field-by-field repair, and the canonical writer.
 
+#include <atomic>
+#include <cstddef>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -18,9 +20,21 @@ struct ReadResult {
   bool ok() const { return file.has_value(); }
 };
 
+// A long read watched from another thread: how many bytes the parser has passed (published
+// every 64 KiB), and a request to stop (the read then fails soon after).
+struct ReadProgress {
+  std::atomic<std::size_t> parsed{0};
+  std::atomic<bool> cancelled{false};
+};
+
+// More records than this (phases, tasks, milestones and links together) make a text no
+// project: a plan is far smaller, and each record takes a few hundred bytes however short its
+// text ("{}," is three).
+inline constexpr std::size_t kMaxProjectRecords = 500'000;
+
 // Parses RFC 8259 JSON strictly (a byte-order mark is a parse error; numbers too large for a
 // double count as infinite; of a repeated member name the last one counts) and repairs it.
-ReadResult parseProjectText(std::string_view text);
+ReadResult parseProjectText(std::string_view text, ReadProgress* progress = nullptr);
 // Repairs a parsed JSON value into a document; fails only when the value is not a record or
 // has no record "project".
 ReadResult normalizeProject(const nlohmann::json& value);

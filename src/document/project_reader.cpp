@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
@@ -209,6 +210,7 @@ class Builder {
         }
         break;
       case Frame::list:
+        if (recordCount() >= kMaxProjectRecords) return false;
         // Any record is an element; an array is a record without members.
         startElement(f.listKey);
         next.kind = isObject ? Frame::element : Frame::skip;
@@ -380,6 +382,10 @@ class Builder {
     }
   }
 
+  std::size_t recordCount() const {
+    return phases_.size() + tasks_.size() + milestones_.size() + dependencies_.size();
+  }
+
   std::vector<Frame> frames_;
   bool rootRecord_ = false;
   bool projectRecord_ = false;
@@ -393,6 +399,47 @@ class Builder {
 };
 
 ReadResult failure() { return ReadResult{std::nullopt, std::string(msg(Msg::invalidProject))}; }
+
+// The parser's input when a read is watched: it publishes its position every 64 KiB, and a
+// read asked to stop finds its input ended there.
+class WatchedInput {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  WatchedInput(std::string_view text, ReadProgress* progress)
+      : at_(text.data()), begin_(text.data()), end_(text.data() + text.size()),
+        progress_(progress) {}
+  WatchedInput end() const {
+    WatchedInput e = *this;
+    e.at_ = end_;
+    return e;
+  }
+  reference operator*() const { return *at_; }
+  WatchedInput& operator++() {
+    ++at_;
+    if (((at_ - begin_) & 0xFFFF) == 0) {
+      progress_->parsed.store(static_cast<std::size_t>(at_ - begin_), std::memory_order_relaxed);
+      if (progress_->cancelled.load(std::memory_order_relaxed)) at_ = end_;
+    }
+    return *this;
+  }
+  WatchedInput operator++(int) {
+    WatchedInput before = *this;
+    ++*this;
+    return before;
+  }
+  friend bool operator==(const WatchedInput& a, const WatchedInput& b) { return a.at_ == b.at_; }
+
+ private:
+  const char* at_;
+  const char* begin_;
+  const char* end_;
+  ReadProgress* progress_;
+};
 
 ReadResult Builder::finish() {
   if (!rootRecord_ || !projectRecord_) return failure();
@@ -599,20 +646,27 @@ std::string replaceLoneSurrogates(std::string text) {
 
 }  // namespace
 
-ReadResult parseProjectText(std::string_view text) {
+ReadResult parseProjectText(std::string_view text, ReadProgress* progress) {
   static_assert(kMaxNesting >= 16);
   // The JSON library would skip a byte-order mark; the file format does not allow one.
   if (startsWithByteOrderMark(text)) return failure();
+  const auto parse = [progress](std::string_view input, Builder& builder) {
+    if (!progress) return json::sax_parse(input.begin(), input.end(), &builder);
+    return json::sax_parse(WatchedInput(input, progress), WatchedInput(input, progress).end(),
+                           &builder);
+  };
+  const auto stopped = [progress] { return progress && progress->cancelled.load(); };
   {
     Builder builder;
-    if (json::sax_parse(text.begin(), text.end(), &builder)) return builder.finish();
+    if (parse(text, builder) && !stopped()) return builder.finish();
   }
+  if (stopped()) return failure();
   // Two things the JSON library refuses but the format reads: numbers too large for a double
   // (read as infinite) and escapes of unpaired surrogates. Rewrite them and try once more.
   const std::string repaired = replaceLoneSurrogates(neutralizeOverflowingNumbers(text));
   if (repaired == text) return failure();
   Builder builder;
-  if (!json::sax_parse(repaired.begin(), repaired.end(), &builder)) return failure();
+  if (!parse(repaired, builder) || stopped()) return failure();
   return builder.finish();
 }
 

@@ -212,6 +212,40 @@ void WidgetUi::askOutsideChange(std::function<void(OutsideChange)> answer) {
   answer(choice);
 }
 
+void WidgetUi::showReadProgress(int percent, std::function<void()> cancel) {
+  readCancel_ = std::move(cancel);
+  if (!readBox_) {
+    // Not modal: the window keeps answering (and can be closed) while the file is read.
+    auto* box = new QProgressDialog(&window_);
+    box->setObjectName(QStringLiteral("readProgress"));
+    box->setWindowTitle(qs(msg(Msg::open)));
+    box->setLabelText(qs(msg(Msg::open)) + QStringLiteral("…"));
+    box->setWindowModality(Qt::NonModal);
+    box->setAutoClose(false);
+    box->setAutoReset(false);
+    box->setMinimumDuration(0);
+    box->setRange(0, 100);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QProgressDialog::canceled, box, [this, box] {
+      if (readCancel_) readCancel_();
+      box->hide();
+    });
+    readBox_ = box;
+  }
+  if (!readCancel_) {
+    readBox_->setCancelButton(nullptr);
+  } else {
+    readBox_->setCancelButtonText(qs(msg(Msg::cancel)));
+  }
+  readBox_->setValue(std::clamp(percent, 0, 100));
+  if (!readBox_->isVisible()) readBox_->show();
+}
+
+void WidgetUi::hideReadProgress() {
+  readCancel_ = {};
+  if (readBox_) readBox_->close();
+}
+
 void WidgetUi::openProjectSettings(const std::string& message) {
   if (dialogs_) dialogs_->openProjectSettings(message);
 }

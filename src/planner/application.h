@@ -3,6 +3,8 @@
 // restores the last project and keeps the window in step with every change.
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QProgressDialog>
 #include <memory>
 
 #include "app/app_state.h"
@@ -66,10 +68,16 @@ class WidgetUi : public UiPort {
   void closeDialog() override;
   void releaseFocus() override;
   void askOutsideChange(std::function<void(OutsideChange)> answer) override;
+  void showReadProgress(int percent, std::function<void()> cancel) override;
+  void hideReadProgress() override;
+  // The read progress box while it is shown (tests).
+  QProgressDialog* readProgressBox() const { return readBox_; }
 
  private:
   MainWindow& window_;
   EditorDialogs* dialogs_ = nullptr;
+  QPointer<QProgressDialog> readBox_;
+  std::function<void()> readCancel_;
 };
 
 // The screen as the editing commands see it.

@@ -628,3 +628,105 @@ TEST_F(PersistenceTest, AFileChangedOutsideIsNeverOverwrittenWithoutTheQuestion)
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+// A project text of about 200 kB: long enough for the parser to look at a stop request.
+std::string largeProjectText(const std::string& name) {
+  ProjectFile file = sampleProject();
+  file.project.name = name;
+  file.project.description = std::string(200'000, 'x');
+  return serializeProject(file);
+}
+
+TEST_F(PersistenceTest, LargeFilesAreParsedOnAWorkerWithProgressAndCancel) {
+  restore();
+  persistence.backgroundParseBytes = 1000;
+  host.files["/p/groot.bwproj"] = largeProjectText("Groot");
+
+  // Opened: nothing is loaded until the worker is done; after a moment the read shows itself,
+  // and Annuleren stops it without a message or a change.
+  persistence.openPath("/p/groot.bwproj");
+  settle();
+  EXPECT_EQ(clock.backgroundPending(), 1);
+  EXPECT_EQ(state.file.project.name, "Voorbeeld bouwproject");
+  EXPECT_FALSE(ui.readProgressShown);
+  clock.advance(Persistence::readProgressDelay);
+  ASSERT_TRUE(ui.readProgressShown);
+  ASSERT_TRUE(ui.readCancel);
+  ui.readCancel();
+  clock.finishBackground();
+  settle();
+  EXPECT_FALSE(ui.readProgressShown);
+  EXPECT_EQ(state.file.project.name, "Voorbeeld bouwproject");
+  EXPECT_FALSE(state.filePath);
+  EXPECT_TRUE(ui.toasts.empty());
+
+  // Let through, it loads by the Open rules; a short one never shows the progress.
+  ui.readProgress.clear();
+  persistence.openPath("/p/groot.bwproj");
+  settle();
+  clock.finishBackground();
+  settle();
+  EXPECT_EQ(state.file.project.name, "Groot");
+  EXPECT_EQ(state.filePath, "/p/groot.bwproj");
+  EXPECT_EQ(host.files[kSession], R"({"filePath":"/p/groot.bwproj","useAutosave":false})");
+  EXPECT_TRUE(ui.readProgress.empty());
+  EXPECT_EQ(clock.pending(), 0);  // its progress timer went with it
+
+  // A refused one gives the message of an invalid project.
+  host.files["/p/kapot.bwproj"] = std::string(5000, '[');
+  persistence.openPath("/p/kapot.bwproj");
+  settle();
+  clock.finishBackground();
+  settle();
+  EXPECT_EQ(ui.toasts, std::vector<std::string>{"Dit bestand is geen geldig Balkwerk-project."});
+  EXPECT_EQ(state.file.project.name, "Groot");
+}
+
+TEST_F(PersistenceTest, AStartUpReadShowsItsProgressWithoutCancel) {
+  host.files["/p/groot.bwproj"] = largeProjectText("Groot");
+  host.files[kSession] = session("/p/groot.bwproj", false);
+  persistence.backgroundParseBytes = 1000;
+  std::optional<RestoredProject> restored;
+  persistence.restoreLastProject([&](RestoredProject r) { restored = std::move(r); });
+  settle();
+  clock.advance(Persistence::readProgressDelay + 250);
+  // Shown, and brought up to date every 100 ms, with no way to stop it: nothing else to show.
+  EXPECT_EQ(ui.readProgress.size(), 3u);
+  EXPECT_FALSE(ui.readCancel);
+  EXPECT_FALSE(restored);
+  clock.finishBackground();
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(restored->file.project.name, "Groot");
+  EXPECT_FALSE(ui.readProgressShown);
+}
+
+TEST(PersistenceLifetime, AParseOutlivingThePersistenceIsDropped) {
+  FakeHost host;
+  FakeUi ui;
+  ManualScheduler clock;
+  AppState state;
+  host.files["/p/groot.bwproj"] = largeProjectText("Groot");
+  const ProjectFile before = state.file;
+  {
+    Persistence persistence{state, host, ui, clock};
+    persistence.backgroundParseBytes = 1000;
+    persistence.openPath("/p/groot.bwproj");
+    for (int i = 0; i < 10; ++i) {
+      host.settle();
+      clock.advance(0);
+    }
+    clock.advance(Persistence::readProgressDelay);
+    ASSERT_EQ(clock.backgroundPending(), 1);
+    ASSERT_TRUE(ui.readProgressShown);
+  }
+  EXPECT_FALSE(ui.readProgressShown);  // the box went with it
+  EXPECT_EQ(clock.pending(), 0);
+  clock.finishBackground();  // the answer finds nobody and changes nothing
+  EXPECT_EQ(state.file, before);
+}
+
+}  // namespace
+}  // namespace bw

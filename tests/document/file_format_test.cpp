@@ -526,5 +526,39 @@ TEST(ProjectReader, DeepNestingIsRefusedWithoutTakingMemory) {
   EXPECT_FALSE(withExtra(300).ok());
 }
 
+TEST(ProjectReader, MoreRecordsThanAPlanCanHaveAreRefused) {
+  // Counted over all four lists, and before each record takes its memory.
+  const auto withRecords = [](std::size_t phases, std::size_t tasks) {
+    std::string text = R"({"project":{"name":"x"},"phases":[)";
+    for (std::size_t i = 0; i < phases; ++i) text += i ? ",[]" : "[]";
+    text += R"(],"tasks":[)";
+    for (std::size_t i = 0; i < tasks; ++i) text += i ? ",{}" : "{}";
+    return parseProjectText(text + "]}");
+  };
+  const ReadResult over = withRecords(kMaxProjectRecords / 2, kMaxProjectRecords / 2 + 1);
+  EXPECT_FALSE(over.ok());
+  EXPECT_EQ(over.error, "Dit bestand is geen geldig Balkwerk-project.");
+  const ReadResult many = withRecords(10, 100'000);
+  ASSERT_TRUE(many.ok());
+  EXPECT_EQ(many.file->tasks.size(), 100'000u);
+}
+
+TEST(ProjectReader, AWatchedReadTellsHowFarItGotAndStopsWhenAsked) {
+  ProjectFile file = bwtest::generateProject({2000, 2, 5});
+  const std::string text = serializeProject(file);
+  ASSERT_GT(text.size(), 4u * 65536);
+  ReadProgress watched;
+  const ReadResult read = parseProjectText(text, &watched);
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(*read.file, file);
+  EXPECT_GT(watched.parsed.load(), text.size() - 65536);
+  EXPECT_LE(watched.parsed.load(), text.size());
+
+  ReadProgress stopped;
+  stopped.cancelled = true;
+  EXPECT_FALSE(parseProjectText(text, &stopped).ok());
+  EXPECT_EQ(stopped.parsed.load(), 65536u);  // it stopped at the first look
+}
+
 }  // namespace
 }  // namespace bw

@@ -11,6 +11,7 @@ import argparse
 import datetime
 import json
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -441,6 +442,38 @@ def sigterm_right_after_a_drag(d, p, args):
     doc = p.read_json(plan)
     check(task_dates(doc, "Kapconstructie") == ("2001-03-22", "2001-04-02"),
           f"the drag is in the file: {task_dates(doc, 'Kapconstructie')}")
+
+
+@journey
+def start_pairs_show_the_handed_over_file(d, p, args):
+    """Fifty times two starts at once, one with a file: one window, showing and recording it."""
+    env = dict(d.env)
+    env["QT_QPA_PLATFORM"] = "xcb"
+    session = os.path.join(p.data_folder, "session.json")
+    log = open(p.log, "ab")
+    for i in range(50):
+        name = f"Startpaar {i:02d}"
+        plan = fixture_project(os.path.join(d.root, f"paar-{i:02d}.bwproj"), name=name)
+        plain = d._spawn([p.app_path], env=env, stderr=log)
+        given = d._spawn([p.app_path, plan], env=env, stderr=log)
+        pair = (plain, given)
+
+        def settled():
+            running = [proc for proc in pair if proc.poll() is None]
+            titles = [t for t in d.window_names() if t.startswith("Balkwerk")]
+            return len(running) == 1 and len(titles) == 1 and name in titles[0] and running
+        running = wait_for(settled, f"pair {i}: one planner, its window showing {name}",
+                           timeout=30)[0]
+        ended = pair[1 - pair.index(running)]
+        check(ended.returncode == 0, f"pair {i}: the start that handed over exits with 0, "
+                                     f"not {ended.returncode}")
+        read_json_when(session, lambda rec: rec.get("filePath") == plan,
+                       f"pair {i}: the session record names {plan}")
+        running.send_signal(signal.SIGTERM)
+        wait_for(lambda: running.poll() is not None, f"pair {i}: the planner to end")
+        check(running.returncode == 0, f"pair {i}: the planner ends with 0, not {running.returncode}")
+        check(p.read_json(session).get("filePath") == plan,
+              f"pair {i}: after the end the session record still names {plan}")
 
 
 def check_form_fits(d, p, dialog_name, scale, artifacts):

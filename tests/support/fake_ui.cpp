@@ -28,6 +28,15 @@ void ManualScheduler::advance(int ms) {
   now_ = target;
 }
 
+void ManualScheduler::finishBackground() {
+  while (!background_.empty()) {
+    Job job = std::move(background_.front());
+    background_.pop_front();
+    job.work();
+    job.then();
+  }
+}
+
 void FakeUi::confirm(const std::string& question, std::function<void(bool)> answer) {
   questions.push_back(question);
   bool ok = true;

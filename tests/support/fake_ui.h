@@ -20,8 +20,20 @@ class ManualScheduler : public bw::Scheduler {
   void advance(int ms);
   int pending() const { return static_cast<int>(timers_.size()); }
   long long now() const { return now_; }
+  // Work for the worker thread waits until the test lets it run (here, on this thread).
+  void runInBackground(std::function<void()> work, std::function<void()> then) override {
+    background_.push_back({std::move(work), std::move(then)});
+  }
+  int backgroundPending() const { return static_cast<int>(background_.size()); }
+  // Runs the waiting work, each followed by its answer.
+  void finishBackground();
 
  private:
+  struct Job {
+    std::function<void()> work;
+    std::function<void()> then;
+  };
+  std::deque<Job> background_;
   struct Timer {
     long long due;
     int handle;
@@ -66,6 +78,16 @@ class FakeUi : public bw::UiPort {
     }
     answer(choice);
   }
+  // The read progress as shown: each percentage, and the last "Annuleren" offered.
+  std::vector<int> readProgress;
+  std::function<void()> readCancel;
+  bool readProgressShown = false;
+  void showReadProgress(int percent, std::function<void()> cancel) override {
+    readProgress.push_back(percent);
+    readCancel = std::move(cancel);
+    readProgressShown = true;
+  }
+  void hideReadProgress() override { readProgressShown = false; }
 };
 
 }  // namespace bwtest

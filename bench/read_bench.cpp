@@ -1,0 +1,137 @@
+// Opening large and hostile project files through the persistence, with the real file services
+// and timers: the longest time the event loop went without a turn while the file was read, and
+// the peak memory of the process.
+//
+//   bench_read                 writes the files to a temporary folder and runs itself on each
+//   bench_read FILE            opens one file and prints one line
+//   bench_read FILE --gui-thread   the same with the text parsed on the event loop's thread
+//
+// Each file runs in a process of its own, so that each peak is that file's alone.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "app/persistence.h"
+#include "document/calendar.h"
+#include "document/file_format.h"
+#include "fake_ui.h"
+#include "host/desktop_file_services.h"
+#include "project_generator.h"
+
+namespace {
+
+// The real file operations; the dialogs and the window are never asked for here.
+class FileHost : public bw::host::DesktopFileServices {
+ public:
+  void openFileDialog(bw::host::OpenDialogOptions,
+                      bw::host::Callback<std::optional<std::string>>) override {}
+  void saveFileDialog(bw::host::SaveDialogOptions,
+                      bw::host::Callback<std::optional<std::string>>) override {}
+  void chooseImageFile(bw::host::OpenDialogOptions, std::size_t,
+                       bw::host::Callback<std::optional<bw::host::ChosenImage>>) override {}
+  void setWindowTitle(std::string, bw::host::Callback<bw::host::Done>) override {}
+  void registerCloseHandler(bw::host::CloseHandler) override {}
+  void destroyWindow() override {}
+};
+
+// The peak resident size of this process image (VmHWM: unlike the resource usage, it does not
+// start from the parent's peak).
+long peakKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+int openOne(const std::string& path, bool onGuiThread) {
+  bw::AppState state;
+  FileHost host;
+  bwtest::FakeUi ui;
+  std::unique_ptr<bw::Scheduler> clock = bw::makeQtScheduler();
+  bw::Persistence persistence(state, host, ui, *clock);
+  if (onGuiThread) persistence.backgroundParseBytes = SIZE_MAX;
+
+  QElapsedTimer sinceTick;
+  qint64 longest = 0;
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    longest = std::max(longest, sinceTick.restart());
+  });
+  QElapsedTimer total;
+  total.start();
+  sinceTick.start();
+  ticker.start(1);
+  bool finished = false;
+  persistence.openPath(path, [&] {
+    finished = true;
+    QCoreApplication::quit();
+  });
+  if (!finished) QCoreApplication::exec();
+  longest = std::max(longest, sinceTick.elapsed());
+  std::printf("%-28s %9.1f MB %8lld ms %8lld ms %8ld MB  %s\n",
+              QFileInfo(QString::fromStdString(path)).fileName().toUtf8().constData(),
+              static_cast<double>(QFileInfo(QString::fromStdString(path)).size()) / 1e6,
+              static_cast<long long>(total.elapsed()), static_cast<long long>(longest),
+              peakKilobytes() / 1024,
+              ui.toasts.empty() ? std::to_string(state.file.tasks.size()).append(" taken").c_str()
+                                : ui.toasts.back().c_str());
+  return 0;
+}
+
+void write(const QString& path, const std::string& text) {
+  std::ofstream(path.toStdString(), std::ios::binary) << text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  bw::setTodaySource([] { return *bw::IsoDate::parse("2026-12-15"); });
+  if (argc >= 2) return openOne(argv[1], argc == 3 && std::string(argv[2]) == "--gui-thread");
+
+  QTemporaryDir folder;
+  const std::size_t n = 100'000'000;
+  const std::string head = R"({"project":{"name":"x"},)";
+  std::string text;
+  const auto file = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)); };
+  write(file("brackets-100mb.bwproj"), std::string(n, '['));
+  text = head + R"("tasks":[)";
+  while (text.size() < n) text += "{},";
+  text += "{}]}";
+  write(file("empty-tasks-100mb.bwproj"), text);
+  text = head + R"("phases":[)";
+  while (text.size() < n) text += "1e999,";
+  text += "1]}";
+  write(file("huge-numbers-100mb.bwproj"), text);
+  text = R"({"project":{"name":")" + std::string(n, 'a') + R"("}})";
+  write(file("long-name-100mb.bwproj"), text);
+  text.clear();
+  for (int tasks : {50'000, 100'000}) {
+    write(file(tasks == 50'000 ? "plan-50000-tasks.bwproj" : "plan-100000-tasks.bwproj"),
+          bw::serializeProject(bwtest::generateProject({tasks, 3, 42})));
+  }
+  std::printf("%-28s %12s %11s %11s %11s  %s\n", "file", "size", "open", "stall", "peak", "outcome");
+  std::fflush(stdout);
+  for (const QString& name : QDir(folder.path()).entryList(QDir::Files, QDir::Name)) {
+    QProcess one;
+    // The session record the open writes goes to the temporary folder.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+    one.setProcessEnvironment(env);
+    one.setProcessChannelMode(QProcess::ForwardedChannels);
+    one.start(QCoreApplication::applicationFilePath(), {folder.filePath(name)});
+    one.waitForFinished(-1);
+  }
+  return 0;
+}
