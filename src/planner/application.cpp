@@ -11,6 +11,7 @@
 #include <QTranslator>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -224,6 +225,10 @@ void WidgetUi::showReadProgress(int percent, std::function<void()> cancel) {
     box->setAutoClose(false);
     box->setAutoReset(false);
     box->setMinimumDuration(0);
+    // The bar carries the name a screen reader reads with its value.
+    auto* bar = new QProgressBar(box);
+    bar->setAccessibleName(qs(msg(Msg::open)));
+    box->setBar(bar);
     box->setRange(0, 100);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QProgressDialog::canceled, box, [this, box] {
@@ -232,13 +237,16 @@ void WidgetUi::showReadProgress(int percent, std::function<void()> cancel) {
     });
     readBox_ = box;
   }
-  if (!readCancel_) {
-    readBox_->setCancelButton(nullptr);
-  } else {
-    readBox_->setCancelButtonText(qs(msg(Msg::cancel)));
+  const bool firstTime = !readBox_->isVisible();
+  if (firstTime) {
+    if (readCancel_) {
+      readBox_->setCancelButtonText(qs(msg(Msg::cancel)));
+    } else {
+      readBox_->setCancelButton(nullptr);
+    }
   }
   readBox_->setValue(std::clamp(percent, 0, 100));
-  if (!readBox_->isVisible()) readBox_->show();
+  if (firstTime) readBox_->show();
 }
 
 void WidgetUi::hideReadProgress() {

@@ -208,6 +208,14 @@ class Desktop:
                               check=True).stdout
         return Screen(data)
 
+    def grab_window(self, name):
+        """One top-level window's own pixels (the root grab shows windows mapped after the first
+        picture black, without a compositor)."""
+        wid = self.xdotool("search", "--onlyvisible", "--name", f"^{name}$").split()[0]
+        data = subprocess.run(["xwd", "-id", wid, "-silent"], env=self.env, capture_output=True,
+                              check=True).stdout
+        return Screen(data)
+
 
 class Screen:
     """An xwd image of the screen (24-bit TrueColor, 24 or 32 bits a pixel)."""

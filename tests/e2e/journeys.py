@@ -476,6 +476,59 @@ def start_pairs_show_the_handed_over_file(d, p, args):
               f"pair {i}: after the end the session record still names {plan}")
 
 
+def slow_project(path, megabytes):
+    """A valid project whose reading takes seconds: a phase list of numbers too large to keep."""
+    with open(path, "w", encoding="utf-8") as f:
+        f.write('{"project":{"name":"Groot bestand"},"phases":[')
+        f.write("1e999," * (megabytes * 1000000 // 6))
+        f.write("1]}")
+    return path
+
+
+@journey
+def a_long_read_shows_progress_and_can_be_stopped(d, p, args):
+    """Opening a file that takes seconds: "Openen…" with Annuleren; the window keeps answering."""
+    plan = fixture_project(os.path.join(d.root, "schuur.bwproj"))
+    big = slow_project(os.path.join(d.root, "groot.bwproj"), 80)
+    p.start(plan)
+    rows = p.rows()
+    title = d.active_window_name()
+    d.key("ctrl+o")
+    wait_active(d, "Openen")
+    type_in_file_dialog(d, big)
+    box = wait_for(lambda: p.find(role="dialog", name="Openen"), "the read progress \"Openen\"")
+    check(p.find(role="progress bar", name="Openen", root=box) is not None,
+          "a screen reader hears the bar as \"Openen\"")
+    if args.artifacts:
+        os.makedirs(args.artifacts, exist_ok=True)
+        time.sleep(0.5)
+        d.grab_window("Openen").save_png(os.path.join(args.artifacts, "read-progress.png"))
+    # The window answers while the file is read: a zoom change goes through at once.
+    set_zoom(p, "Kwartaal")
+    check(p.find(role="dialog", name="Openen") is not None, "the read still runs after the zoom")
+    p.click(role="push button", name="Annuleren", root=box)
+    wait_for(lambda: p.find(role="dialog", name="Openen") is None, "the progress to go")
+    time.sleep(1.0)
+    check(p.rows() == rows and d.active_window_name() == title,
+          f"a stopped read changes nothing: {d.active_window_name()}")
+    check(p.toast() is None, f"a stopped read says nothing: {p.toast()}")
+    # Closing the window during a read ends the planner cleanly, and the next start is the plan.
+    d.key("ctrl+o")
+    wait_active(d, "Openen")
+    type_in_file_dialog(d, big)
+    wait_for(lambda: p.find(role="dialog", name="Openen"), "the read progress again")
+    # The progress box has the focus: a click on the plan makes the window active again.
+    x, y = p.centre(p.find(role="list", name="Planning"))
+    d.click(x, y)
+    wait_planner_active(d)
+    check(p.find(role="dialog", name="Openen") is not None, "the read still runs at the close")
+    d.key("alt+F4")
+    code = p.wait_exit()
+    check(code == 0, f"closing during a read exits with 0, not {code}")
+    record = p.read_json(os.path.join(p.data_folder, "session.json"))
+    check(record.get("filePath") == plan, f"the session still names the plan: {record}")
+
+
 def check_form_fits(d, p, dialog_name, scale, artifacts):
     dialog = wait_for(lambda: p.find(role="dialog", name=dialog_name), f"the dialog {dialog_name}")
     time.sleep(0.4)  # its final size after the first layout
