@@ -5,6 +5,7 @@
 //   bench_read                 writes the files to a temporary folder and runs itself on each
 //   bench_read FILE            opens one file and prints one line
 //   bench_read FILE --gui-thread   the same with the text parsed on the event loop's thread
+//   bench_read FILE --close-after MS   a close request that long into the read
 //
 // Each file runs in a process of its own, so that each peak is that file's alone.
 
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
@@ -51,6 +53,37 @@ long peakKilobytes() {
     if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
   }
   return -1;
+}
+
+// A close request `closeAfterMs` into the read: how long until it is answered, and until the
+// worker has let go of the file, once the persistence is gone.
+int closeDuringRead(const std::string& path, int closeAfterMs) {
+  bw::AppState state;
+  FileHost host;
+  bwtest::FakeUi ui;
+  std::unique_ptr<bw::Scheduler> clock = bw::makeQtScheduler();
+  auto persistence = std::make_unique<bw::Persistence>(state, host, ui, *clock);
+  bool readEnded = false;
+  persistence->openPath(path, [&] { readEnded = true; });
+  QElapsedTimer sinceClose;
+  qint64 answered = -1;
+  QTimer::singleShot(closeAfterMs, [&] {
+    sinceClose.start();
+    persistence->closeRequestHandler({}, [&] {
+      answered = sinceClose.elapsed();
+      QCoreApplication::quit();
+    });
+  });
+  QCoreApplication::exec();
+  const bool stillReading = !readEnded;
+  persistence.reset();
+  QThreadPool::globalInstance()->waitForDone();
+  std::printf("close %d ms into the read of %s: answered in %lld ms, the worker done %lld ms after "
+              "the request%s\n",
+              closeAfterMs, QFileInfo(QString::fromStdString(path)).fileName().toUtf8().constData(),
+              static_cast<long long>(answered), static_cast<long long>(sinceClose.elapsed()),
+              stillReading ? "" : " (the read had ended before)");
+  return 0;
 }
 
 int openOne(const std::string& path, bool onGuiThread) {
@@ -98,6 +131,9 @@ void write(const QString& path, const std::string& text) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   bw::setTodaySource([] { return *bw::IsoDate::parse("2026-12-15"); });
+  if (argc == 4 && std::string(argv[2]) == "--close-after") {
+    return closeDuringRead(argv[1], std::stoi(argv[3]));
+  }
   if (argc >= 2) return openOne(argv[1], argc == 3 && std::string(argv[2]) == "--gui-thread");
 
   QTemporaryDir folder;
@@ -131,6 +167,13 @@ int main(int argc, char** argv) {
     one.setProcessEnvironment(env);
     one.setProcessChannelMode(QProcess::ForwardedChannels);
     one.start(QCoreApplication::applicationFilePath(), {folder.filePath(name)});
+    one.waitForFinished(-1);
+  }
+  for (int ms : {200, 1000, 3000}) {
+    QProcess one;
+    one.setProcessChannelMode(QProcess::ForwardedChannels);
+    one.start(QCoreApplication::applicationFilePath(),
+              {file("huge-numbers-100mb.bwproj"), QStringLiteral("--close-after"), QString::number(ms)});
     one.waitForFinished(-1);
   }
   return 0;

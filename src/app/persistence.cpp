@@ -37,10 +37,10 @@ Persistence::Persistence(AppState& state, host::HostServices& host, UiPort& ui,
 // belongs to the GUI thread.
 struct Persistence::ParseJob {
   ReadProgress progress;
-  std::size_t size = 0;
   std::string text;
   ReadResult result;
   int timer = 0;
+  int percent = 0;
   bool shown = false;
   bool orphaned = false;  // the persistence is gone: the answer is dropped
 };
@@ -62,7 +62,6 @@ Persistence::~Persistence() {
 void Persistence::parseText(std::string text, bool cancellable, Parsed done) {
   if (text.size() < backgroundParseBytes) return done(parseProjectText(text));
   auto job = std::make_shared<ParseJob>();
-  job->size = text.size();
   job->text = std::move(text);
   parses_.push_back(job);
   watchParse(job, cancellable, readProgressDelay);
@@ -89,9 +88,12 @@ void Persistence::watchParse(const std::shared_ptr<ParseJob>& running, bool canc
     if (!job || job->orphaned) return;
     job->timer = 0;
     if (job->progress.cancelled) return;
-    const std::size_t parsed = job->progress.parsed.load();
-    const int percent = job->size == 0 ? 0 : static_cast<int>(std::min<std::size_t>(
-                                                   100, parsed / std::max<std::size_t>(1, job->size / 100)));
+    const std::size_t total = job->progress.total.load();
+    const std::size_t part = std::max<std::size_t>(1, total / 100);
+    // A read that needs its repair pass counts its work anew: the bar never goes back.
+    job->percent = std::max(job->percent,
+                            static_cast<int>(std::min<std::size_t>(100, job->progress.done / part)));
+    const int percent = job->percent;
     std::function<void()> cancel;
     if (cancellable) {
       cancel = [weak] {

@@ -20,10 +20,12 @@ struct ReadResult {
   bool ok() const { return file.has_value(); }
 };
 
-// A long read watched from another thread: how many bytes the parser has passed (published
-// every 64 KiB), and a request to stop (the read then fails soon after).
+// A long read watched from another thread: how far it got, `done` of `total` (published every
+// 64 KiB; a text that needs its repair pass is read three times over), and a request to stop
+// (the read then fails soon after).
 struct ReadProgress {
-  std::atomic<std::size_t> parsed{0};
+  std::atomic<std::size_t> done{0};
+  std::atomic<std::size_t> total{0};
   std::atomic<bool> cancelled{false};
 };
 

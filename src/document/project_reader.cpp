@@ -410,9 +410,10 @@ class WatchedInput {
   using pointer = const char*;
   using reference = const char&;
 
-  WatchedInput(std::string_view text, ReadProgress* progress)
+  // `before`: the work done before this pass, added to its position.
+  WatchedInput(std::string_view text, ReadProgress* progress, std::size_t before)
       : at_(text.data()), begin_(text.data()), end_(text.data() + text.size()),
-        progress_(progress) {}
+        progress_(progress), before_(before) {}
   WatchedInput end() const {
     WatchedInput e = *this;
     e.at_ = end_;
@@ -422,7 +423,8 @@ class WatchedInput {
   WatchedInput& operator++() {
     ++at_;
     if (((at_ - begin_) & 0xFFFF) == 0) {
-      progress_->parsed.store(static_cast<std::size_t>(at_ - begin_), std::memory_order_relaxed);
+      progress_->done.store(before_ + static_cast<std::size_t>(at_ - begin_),
+                            std::memory_order_relaxed);
       if (progress_->cancelled.load(std::memory_order_relaxed)) at_ = end_;
     }
     return *this;
@@ -439,6 +441,7 @@ class WatchedInput {
   const char* begin_;
   const char* end_;
   ReadProgress* progress_;
+  std::size_t before_;
 };
 
 ReadResult Builder::finish() {
@@ -561,11 +564,19 @@ bool startsWithByteOrderMark(std::string_view text) {
 // its length). Every reading rule treats an infinite number exactly like null (it is not a
 // finite number, not text, not a boolean, and an array holding it reads as text that is not a
 // finite number), so the document is the same as if the reader had taken it as infinite.
-std::string neutralizeOverflowingNumbers(std::string_view text) {
+// Gives none when the watched read is stopped.
+std::optional<std::string> neutralizeOverflowingNumbers(std::string_view text,
+                                                        ReadProgress* progress) {
   std::string out(text);
   std::size_t i = 0;
   const std::size_t n = out.size();
+  std::size_t nextLook = 0;
   while (i < n) {
+    if (progress && i >= nextLook) {
+      nextLook = i + 65536;
+      progress->done.store(n + i, std::memory_order_relaxed);
+      if (progress->cancelled.load(std::memory_order_relaxed)) return std::nullopt;
+    }
     const char c = out[i];
     if (c == '"') {
       ++i;
@@ -650,23 +661,27 @@ ReadResult parseProjectText(std::string_view text, ReadProgress* progress) {
   static_assert(kMaxNesting >= 16);
   // The JSON library would skip a byte-order mark; the file format does not allow one.
   if (startsWithByteOrderMark(text)) return failure();
-  const auto parse = [progress](std::string_view input, Builder& builder) {
+  const auto parse = [progress](std::string_view input, Builder& builder, std::size_t before) {
     if (!progress) return json::sax_parse(input.begin(), input.end(), &builder);
-    return json::sax_parse(WatchedInput(input, progress), WatchedInput(input, progress).end(),
-                           &builder);
+    const WatchedInput first(input, progress, before);
+    return json::sax_parse(first, first.end(), &builder);
   };
   const auto stopped = [progress] { return progress && progress->cancelled.load(); };
+  if (progress) progress->total = text.size();
   {
     Builder builder;
-    if (parse(text, builder) && !stopped()) return builder.finish();
+    if (parse(text, builder, 0) && !stopped()) return builder.finish();
   }
   if (stopped()) return failure();
   // Two things the JSON library refuses but the format reads: numbers too large for a double
   // (read as infinite) and escapes of unpaired surrogates. Rewrite them and try once more.
-  const std::string repaired = replaceLoneSurrogates(neutralizeOverflowingNumbers(text));
-  if (repaired == text) return failure();
+  if (progress) progress->total = 3 * text.size();
+  std::optional<std::string> neutral = neutralizeOverflowingNumbers(text, progress);
+  if (!neutral) return failure();
+  const std::string repaired = replaceLoneSurrogates(std::move(*neutral));
+  if (repaired == text || stopped()) return failure();
   Builder builder;
-  if (!parse(repaired, builder) || stopped()) return failure();
+  if (!parse(repaired, builder, 2 * text.size()) || stopped()) return failure();
   return builder.finish();
 }
 

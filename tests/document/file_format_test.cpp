@@ -551,13 +551,22 @@ TEST(ProjectReader, AWatchedReadTellsHowFarItGotAndStopsWhenAsked) {
   const ReadResult read = parseProjectText(text, &watched);
   ASSERT_TRUE(read.ok());
   EXPECT_EQ(*read.file, file);
-  EXPECT_GT(watched.parsed.load(), text.size() - 65536);
-  EXPECT_LE(watched.parsed.load(), text.size());
+  EXPECT_EQ(watched.total.load(), text.size());
+  EXPECT_GT(watched.done.load(), text.size() - 65536);
+  EXPECT_LE(watched.done.load(), text.size());
 
   ReadProgress stopped;
   stopped.cancelled = true;
   EXPECT_FALSE(parseProjectText(text, &stopped).ok());
-  EXPECT_EQ(stopped.parsed.load(), 65536u);  // it stopped at the first look
+  EXPECT_EQ(stopped.done.load(), 65536u);  // it stopped at the first look
+
+  // A text that needs the repair pass (a number too large for a double) counts three passes.
+  std::string overflowing = text;
+  overflowing.insert(overflowing.rfind('}'), R"(,"extra":1e999)");
+  ReadProgress repaired;
+  ASSERT_TRUE(parseProjectText(overflowing, &repaired).ok());
+  EXPECT_EQ(repaired.total.load(), 3 * overflowing.size());
+  EXPECT_GT(repaired.done.load(), 3 * overflowing.size() - 65536);
 }
 
 }  // namespace
