@@ -166,12 +166,35 @@ void Persistence::ensurePaths(std::function<void(std::optional<std::string>)> th
 void Persistence::performSave(bool force, Outcome done) {
   if (!state_.touched) return done(true);
   if (!force && state_.saveStatus == SaveStatus::saved) return done(true);
-  // This save writes exactly this text to exactly this target.
+  // This save writes exactly this document to exactly this target.
   const int generation = saveGeneration_;
   const int changes = changeCount_;
-  auto text = std::make_shared<const std::string>(serializeProject(state_.file));
   const std::optional<std::string> path = state_.filePath;
   state_.setSaveStatus(SaveStatus::saving);
+  const std::size_t records = state_.file.phases.size() + state_.file.tasks.size() +
+                              state_.file.milestones.size() + state_.file.dependencies.size();
+  if (records < backgroundSaveRecords) {
+    return writeSaved(std::make_shared<std::string>(serializeProject(state_.file)),
+                      generation, changes, path, std::move(done));
+  }
+  // A large document is written out on a worker, from a copy: copies share their records, and
+  // the changes made meanwhile go to the window's own.
+  auto copy = std::make_shared<const ProjectFile>(state_.file);
+  auto text = std::make_shared<std::string>();
+  std::weak_ptr<bool> alive = alive_;
+  scheduler_.runInBackground(
+      [copy, text]() mutable {
+        *text = serializeProject(*copy);
+        copy.reset();  // its records are let go of here, not on the window's thread
+      },
+      [this, alive, text, generation, changes, path, done = std::move(done)]() mutable {
+        if (!alive.lock()) return;
+        writeSaved(std::move(text), generation, changes, path, std::move(done));
+      });
+}
+
+void Persistence::writeSaved(std::shared_ptr<std::string> text, int generation, int changes,
+                             std::optional<std::string> path, Outcome done) {
 
   auto fail = [this, generation, done](const std::string& error) {
     logFailure("save failed:", error);
@@ -201,7 +224,8 @@ void Persistence::performSave(bool force, Outcome done) {
     }
     const std::string target = path ? *path : cachedPaths_->autosave;
     auto write = [=, this] {
-      host_.writeTextFile(target, *text, [=, this](host::Answer<host::Done> written) {
+      // The text is not needed after this: it moves to the writer instead of being copied.
+      host_.writeTextFile(target, std::move(*text), [=, this](host::Answer<host::Done> written) {
         if (!written.ok()) return fail(written.error);
         auto record = [=, this] {
           writeSessionRecord(path, !path.has_value(), [=](std::optional<std::string> error) {

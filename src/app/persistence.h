@@ -80,6 +80,8 @@ class Persistence {
   // answering, and after `readProgressDelay` the read shows its progress.
   std::size_t backgroundParseBytes = std::size_t{1} << 20;
   static constexpr int readProgressDelay = 300;  // ms
+  // Documents of this many records or more are written out on a worker thread.
+  std::size_t backgroundSaveRecords = 2000;
 
  private:
   struct QueuedSave {
@@ -88,6 +90,10 @@ class Persistence {
   };
   void startNextSave();
   void performSave(bool force, Outcome done);
+  // The rest of a save once its text is made: the outside-change check, the write, the stamp
+  // and the session record.
+  void writeSaved(std::shared_ptr<std::string> text, int generation, int changes,
+                  std::optional<std::string> path, Outcome done);
   void cancelAutosave();
   void ensurePaths(std::function<void(std::optional<std::string> error)> then);
   void recordSession(std::optional<std::string> path, bool useAutosave, Outcome done);
@@ -138,6 +144,8 @@ class Persistence {
   bool askingOutside_ = false;
   // Parses running on a worker.
   std::vector<std::shared_ptr<ParseJob>> parses_;
+  // Answers from a worker find out through this whether the persistence is still there.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace bw

@@ -685,6 +685,30 @@ TEST_F(PersistenceTest, LargeFilesAreParsedOnAWorkerWithProgressAndCancel) {
   EXPECT_EQ(state.file.project.name, "Groot");
 }
 
+TEST_F(PersistenceTest, LargeDocumentsAreWrittenOutOnAWorkerFromACopy) {
+  restore();
+  persistence.backgroundSaveRecords = 0;
+  host.calls.clear();
+  edit("Eerste");
+  clock.advance(autosaveDelay);
+  settle();
+  ASSERT_EQ(clock.backgroundPending(), 1);
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_EQ(state.saveStatus, SaveStatus::saving);
+  // An edit while the text is made goes to the window's document, not into this save.
+  edit("Tweede");
+  clock.finishBackground();
+  settle();
+  EXPECT_EQ(parseProjectText(host.files[kAutosave]).file->project.name, "Eerste");
+  EXPECT_EQ(state.saveStatus, SaveStatus::unsaved);
+  clock.advance(autosaveDelay);
+  settle();
+  clock.finishBackground();
+  settle();
+  EXPECT_EQ(parseProjectText(host.files[kAutosave]).file->project.name, "Tweede");
+  EXPECT_EQ(state.saveStatus, SaveStatus::saved);
+}
+
 TEST_F(PersistenceTest, AStartUpReadShowsItsProgressWithoutCancel) {
   host.files["/p/groot.bwproj"] = largeProjectText("Groot");
   host.files[kSession] = session("/p/groot.bwproj", false);
@@ -701,6 +725,24 @@ TEST_F(PersistenceTest, AStartUpReadShowsItsProgressWithoutCancel) {
   ASSERT_TRUE(restored);
   EXPECT_EQ(restored->file.project.name, "Groot");
   EXPECT_FALSE(ui.readProgressShown);
+}
+
+TEST(PersistenceLifetime, ASaveOutlivingThePersistenceWritesNothing) {
+  FakeHost host;
+  FakeUi ui;
+  ManualScheduler clock;
+  AppState state;
+  {
+    Persistence persistence{state, host, ui, clock};
+    persistence.installHooks();
+    persistence.backgroundSaveRecords = 0;
+    state.applyEdit([](ProjectFile& f) { f.project.name = "Een"; });
+    clock.advance(autosaveDelay);
+    ASSERT_EQ(clock.backgroundPending(), 1);
+  }
+  clock.finishBackground();
+  host.settle();
+  EXPECT_TRUE(host.files.empty());
 }
 
 TEST(PersistenceLifetime, AParseOutlivingThePersistenceIsDropped) {

@@ -1,11 +1,13 @@
-// Opening large and hostile project files through the persistence, with the real file services
-// and timers: the longest time the event loop went without a turn while the file was read, and
-// the peak memory of the process.
+// The persistence with the real file services and timers, on large and hostile files: the
+// longest time the event loop went without a turn while a file was read or an autosave ran,
+// and the peak memory of the process.
 //
-//   bench_read                 writes the files to a temporary folder and runs itself on each
-//   bench_read FILE            opens one file and prints one line
-//   bench_read FILE --gui-thread   the same with the text parsed on the event loop's thread
-//   bench_read FILE --close-after MS   a close request that long into the read
+//   bench_persistence                 writes the files to a temporary folder and runs itself on
+//                                     each, then measures the autosaves
+//   bench_persistence FILE            opens one file and prints one line
+//   bench_persistence FILE --gui-thread   the same with the text parsed on the event loop's thread
+//   bench_persistence FILE --close-after MS   a close request that long into the read
+//   bench_persistence --autosave TASKS [--gui-thread]   ten autosaves of a generated plan
 //
 // Each file runs in a process of its own, so that each peak is that file's alone.
 
@@ -86,6 +88,43 @@ int closeDuringRead(const std::string& path, int closeAfterMs) {
   return 0;
 }
 
+// Ten edits of a generated plan, each followed by its autosave: the longest stall of the event
+// loop from the edit until the save is done.
+int autosaves(int tasks, bool onGuiThread) {
+  bw::AppState state;
+  FileHost host;
+  bwtest::FakeUi ui;
+  std::unique_ptr<bw::Scheduler> clock = bw::makeQtScheduler();
+  bw::Persistence persistence(state, host, ui, *clock);
+  persistence.installHooks();
+  if (onGuiThread) persistence.backgroundSaveRecords = SIZE_MAX;
+  state.loadDocument(bwtest::generateProject({tasks, 3, 42}), std::nullopt, true,
+                     bw::SaveStatus::saved);
+  QElapsedTimer sinceTick;
+  qint64 longest = 0;
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+  qint64 overall = 0;
+  for (int i = 0; i < 10; ++i) {
+    longest = 0;
+    state.applyEdit([i](bw::ProjectFile& f) { f.project.name = "Plan " + std::to_string(i); });
+    sinceTick.start();
+    ticker.start(1);
+    while (state.saveStatus != bw::SaveStatus::saved) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    ticker.stop();
+    if (qEnvironmentVariableIsSet("BW_BENCH_VERBOSE")) std::printf("  save %d: %lld ms\n", i, static_cast<long long>(longest));
+    overall = std::max(overall, longest);
+  }
+  longest = overall;
+  std::printf("autosave of %d tasks%s: longest stall %lld ms\n", tasks,
+              onGuiThread ? " (text made on the event loop's thread)" : "",
+              static_cast<long long>(longest));
+  return 0;
+}
+
 int openOne(const std::string& path, bool onGuiThread) {
   bw::AppState state;
   FileHost host;
@@ -131,6 +170,9 @@ void write(const QString& path, const std::string& text) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   bw::setTodaySource([] { return *bw::IsoDate::parse("2026-12-15"); });
+  if (argc >= 3 && std::string(argv[1]) == "--autosave") {
+    return autosaves(std::stoi(argv[2]), argc == 4 && std::string(argv[3]) == "--gui-thread");
+  }
   if (argc == 4 && std::string(argv[2]) == "--close-after") {
     return closeDuringRead(argv[1], std::stoi(argv[3]));
   }
@@ -169,12 +211,22 @@ int main(int argc, char** argv) {
     one.start(QCoreApplication::applicationFilePath(), {folder.filePath(name)});
     one.waitForFinished(-1);
   }
-  for (int ms : {200, 1000, 3000}) {
+  const auto runSelf = [&](const QStringList& arguments) {
     QProcess one;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+    one.setProcessEnvironment(env);
     one.setProcessChannelMode(QProcess::ForwardedChannels);
-    one.start(QCoreApplication::applicationFilePath(),
-              {file("huge-numbers-100mb.bwproj"), QStringLiteral("--close-after"), QString::number(ms)});
+    one.start(QCoreApplication::applicationFilePath(), arguments);
     one.waitForFinished(-1);
+  };
+  for (int ms : {200, 1000, 3000}) {
+    runSelf({file("huge-numbers-100mb.bwproj"), QStringLiteral("--close-after"), QString::number(ms)});
+  }
+  for (const char* mode : {"", "--gui-thread"}) {
+    QStringList arguments{QStringLiteral("--autosave"), QStringLiteral("50000")};
+    if (*mode) arguments << QString::fromLatin1(mode);
+    runSelf(arguments);
   }
   return 0;
 }
