@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/model.h"
@@ -74,6 +75,9 @@ class AppState {
   bool dragMilestoneTo(std::string_view milestoneId, IsoDate date);
   void endDrag(bool changed);
   void refreshView();
+  // The scroll requests of the next full render, each taken once by the chart.
+  std::optional<IsoDate> takeScrollAnchor() { return std::exchange(scrollAnchor, std::nullopt); }
+  bool takePendingScrollOpening() { return std::exchange(pendingScrollOpening, false); }
   void pruneSelection();
 
   bool hasDragSnapshot() const { return dragSnapshot_.has_value(); }

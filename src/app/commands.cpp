@@ -3,10 +3,15 @@
 #include <algorithm>
 
 #include "document/messages.h"
+#include "document/numbers.h"
+#include "document/text.h"
+#include "document/edits.h"
 #include "document/validation.h"
 
 namespace bw {
 namespace {
+
+std::string trimmed(const std::string& s) { return std::string(trimWhiteSpace(s)); }
 
 constexpr ZoomLevel kZoomLevels[] = {ZoomLevel::day, ZoomLevel::week, ZoomLevel::month,
                                      ZoomLevel::quarter};
@@ -102,6 +107,128 @@ void EditingCommands::openSelection() {
     case SelectionKind::milestone: editor_.openMilestoneDialog(s.id); return;
     case SelectionKind::phase: editor_.startPhaseRename(s.id); return;
   }
+}
+
+// ---- the forms ----
+
+Validation saveTaskForm(AppState& state, const TaskForm& values) {
+  if (Validation problem = validateTask(state.file, values)) return problem;
+  const std::string id = values.id.value_or(newId());
+  const bool existing = values.id.has_value();
+  const int percent = static_cast<int>(roundHalfUp(parseNumericText(values.progress)));
+  const IsoDate startDate = *IsoDate::parse(values.startDate);
+  const IsoDate endDate = *IsoDate::parse(values.endDate);
+  state.selection = Selection{SelectionKind::task, id};
+  state.applyEdit([&](ProjectFile& f) {
+    bool found = false;
+    if (existing) {
+      found = f.tasks.editWhere([&](const Task& t) { return t.id == id; },
+                                [&](Task& t) {
+                                  t.name = trimmed(values.name);
+                                  t.phaseId = values.phaseId;
+                                  t.startDate = startDate;
+                                  t.endDate = endDate;
+                                  t.status = values.status;
+                                  t.priority = values.priority;
+                                  t.progress = percent;
+                                  t.notes = trimmed(values.notes);
+                                }) > 0;
+    }
+    if (!found) {
+      double largest = 0;
+      for (const Task& t : f.tasks) {
+        if (t.phaseId == values.phaseId && t.order > largest) largest = t.order;
+      }
+      const double order = largest + 1;  // the next order number of the chosen phase
+      f.tasks.push_back(Task{id, values.phaseId, trimmed(values.name), startDate, endDate, percent,
+                             values.status, values.priority, trimmed(values.notes), order});
+    }
+    setPredecessor(f, id, values.predecessorId);
+  });
+  return std::nullopt;
+}
+
+Validation saveMilestoneForm(AppState& state, const MilestoneForm& values) {
+  if (Validation problem = validateMilestone(values.name, values.date)) return problem;
+  const std::string id = values.id.value_or(newId());
+  const IsoDate when = *IsoDate::parse(values.date);
+  state.selection = Selection{SelectionKind::milestone, id};
+  state.applyEdit([&](ProjectFile& f) {
+    if (Milestone* ms = f.milestones.editIf([&](const Milestone& m) { return m.id == id; })) {
+      ms->name = trimmed(values.name);
+      ms->date = when;
+      ms->notes = trimmed(values.notes);
+      return;
+    }
+    f.milestones.push_back(Milestone{id, trimmed(values.name), when, trimmed(values.notes)});
+  });
+  return std::nullopt;
+}
+
+Validation saveProjectSettings(AppState& state, const ProjectSettingsForm& values) {
+  const ProjectForm form{trimmed(values.name), values.startDate, values.endDate};
+  if (Validation problem = validateProject(form)) return problem;
+  ProjectInfo info;
+  info.name = form.name;
+  info.company = trimmed(values.company);
+  info.projectNumber = trimmed(values.projectNumber);
+  info.address = trimmed(values.address);
+  info.description = trimmed(values.description);
+  info.startDate = *IsoDate::parse(values.startDate);
+  info.endDate = *IsoDate::parse(values.endDate);
+  info.logo = values.logo;
+  if (info.startDate != state.file.project.startDate ||
+      info.endDate != state.file.project.endDate) {
+    state.pendingScrollOpening = true;
+  }
+  state.applyEdit([&](ProjectFile& f) { f.project = info; });
+  return std::nullopt;
+}
+
+void deleteTask(AppState& state, const std::string& taskId) {
+  state.applyEdit([&](ProjectFile& f) { removeTask(f, taskId); });
+}
+
+void deleteMilestone(AppState& state, const std::string& milestoneId) {
+  state.applyEdit([&](ProjectFile& f) { removeMilestone(f, milestoneId); });
+}
+
+// ---- the chart ----
+
+void toggleCollapsed(AppState& state, const std::string& phaseId) {
+  const bool exists = std::any_of(state.file.phases.begin(), state.file.phases.end(),
+                                  [&](const Phase& p) { return p.id == phaseId; });
+  if (!exists) return;
+  state.applyEdit([&](ProjectFile& f) {
+    if (Phase* p = f.phases.editIf([&](const Phase& candidate) { return candidate.id == phaseId; })) {
+      p->collapsed = !p->collapsed;
+    }
+  });
+}
+
+bool renamePhase(AppState& state, const std::string& phaseId, const std::string& name) {
+  const std::string text(trimWhiteSpace(name));
+  if (text.empty()) return false;
+  const auto phase = std::find_if(state.file.phases.begin(), state.file.phases.end(),
+                                  [&](const Phase& p) { return p.id == phaseId; });
+  if (phase == state.file.phases.end() || phase->name == text) return false;
+  state.applyEdit([&](ProjectFile& f) {
+    f.phases.editWhere([&](const Phase& p) { return p.id == phaseId; },
+                       [&](Phase& p) { p.name = text; });
+  });
+  return true;
+}
+
+void select(AppState& state, std::optional<Selection> selection) {
+  state.selection = std::move(selection);
+}
+
+// ---- the export dialog ----
+
+void savePrintSettings(AppState& state, const PrintSettings& settings) {
+  if (state.file.print == settings) return;
+  const PrintSettings copy = settings;
+  state.applyEdit([&](ProjectFile& f) { f.print = copy; });
 }
 
 }  // namespace bw

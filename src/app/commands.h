@@ -1,13 +1,16 @@
 #pragma once
-// The editing commands behind the toolbar's "Taak", "Fase", "Mijlpaal" and zoom buttons and the
-// Delete key. They change the document only through applyEdit and leave the forms, the inline
-// rename and the confirmation box to the screen, through EditorPort.
+// Every change of the document, each one named operation: the toolbar's "Taak", "Fase",
+// "Mijlpaal" and zoom buttons and the Delete key (EditingCommands, which leave the forms, the
+// inline rename and the confirmation box to the screen through EditorPort), and what the forms,
+// the chart and the export dialog do with what the user entered (the free functions below).
+// They change the document only through applyEdit; the widgets collect input and call them.
 
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "app/app_state.h"
+#include "document/validation.h"
 
 namespace bw {
 
@@ -46,5 +49,57 @@ class EditingCommands {
   AppState& state_;
   EditorPort& editor_;
 };
+
+// ---- the forms ----
+
+// Saves the task form: refused with the form's message when a value is wrong; else the task
+// changes (or, new, is added with the next order number of its phase), its predecessor link is
+// set, and it becomes the selection.
+Validation saveTaskForm(AppState& state, const TaskForm& values);
+
+// The milestone form's values as typed.
+struct MilestoneForm {
+  std::optional<std::string> id;  // none for a new milestone
+  std::string name;
+  std::string date;
+  std::string notes;
+};
+// Saves the milestone form: refused with its message, else changed or added and selected.
+Validation saveMilestoneForm(AppState& state, const MilestoneForm& values);
+
+// The project settings form's values as typed, with the logo as the form holds it.
+struct ProjectSettingsForm {
+  std::string name;
+  std::string company;
+  std::string projectNumber;
+  std::string address;
+  std::string description;
+  std::string startDate;
+  std::string endDate;
+  SharedText logo;
+};
+// Saves the project settings: refused with the form's message, else the texts are trimmed and
+// kept; new project dates make the next render scroll to the opening.
+Validation saveProjectSettings(AppState& state, const ProjectSettingsForm& values);
+
+// The forms' "Verwijderen": without a question, as the form itself was the deliberate step.
+void deleteTask(AppState& state, const std::string& taskId);
+void deleteMilestone(AppState& state, const std::string& milestoneId);
+
+// ---- the chart ----
+
+// The chevron of a phase: folds or unfolds it (the selection stays); nothing for a phase that
+// is gone.
+void toggleCollapsed(AppState& state, const std::string& phaseId);
+// The inline rename: the trimmed name, when it is not empty, differs and the phase is there.
+// False when nothing changed.
+bool renamePhase(AppState& state, const std::string& phaseId, const std::string& name);
+// A click or a key moves the selection (no document change, no undo step).
+void select(AppState& state, std::optional<Selection> selection);
+
+// ---- the export dialog ----
+
+// Keeps the dialog's print settings with the document when they differ.
+void savePrintSettings(AppState& state, const PrintSettings& settings);
 
 }  // namespace bw

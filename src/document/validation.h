@@ -1,6 +1,6 @@
 #pragma once
-// Rules that decide whether form values may enter the document, and the edit operations that
-// keep the document's links consistent. Validators return one Dutch message or nothing.
+// Rules that decide whether form values may enter the document. Validators return one Dutch
+// message or nothing.
 
 #include <optional>
 #include <string>
@@ -40,14 +40,5 @@ Validation validateMilestone(std::string_view name, std::string_view date);
 
 // Whether linking `predecessorId` before `taskId` would close a cycle.
 bool createsCycle(const ProjectFile& file, std::string_view taskId, std::string_view predecessorId);
-// The task's predecessor, or empty text.
-std::string predecessorOf(const ProjectFile& file, std::string_view taskId);
-// Replaces the task's links to predecessors by one new link (none for an empty id).
-void setPredecessor(ProjectFile& file, std::string_view taskId, std::string_view predecessorId);
-void removeTask(ProjectFile& file, std::string_view taskId);
-void removeMilestone(ProjectFile& file, std::string_view milestoneId);
-// Removes the phase, its tasks and every link that touches one of them.
-void removePhase(ProjectFile& file, std::string_view phaseId);
-
 
 }  // namespace bw

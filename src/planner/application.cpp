@@ -11,7 +11,6 @@
 #include <QTranslator>
 #include <QLoggingCategory>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -27,6 +26,7 @@
 #include "planner/dialogs/forms.h"
 #include "planner/dialogs/modal.h"
 #include "planner/focus_return.h"
+#include "planner/progress_box.h"
 #include "planner/input_rules.h"
 #include "planner/paper/export_dialog.h"
 #include "planner/paper/exports.h"
@@ -217,18 +217,8 @@ void WidgetUi::showReadProgress(int percent, std::function<void()> cancel) {
   readCancel_ = std::move(cancel);
   if (!readBox_) {
     // Not modal: the window keeps answering (and can be closed) while the file is read.
-    auto* box = new QProgressDialog(&window_);
+    QProgressDialog* box = makeProgressBox(&window_, qs(msg(Msg::open)));
     box->setObjectName(QStringLiteral("readProgress"));
-    box->setWindowTitle(qs(msg(Msg::open)));
-    box->setLabelText(qs(msg(Msg::open)) + QStringLiteral("…"));
-    box->setWindowModality(Qt::NonModal);
-    box->setAutoClose(false);
-    box->setAutoReset(false);
-    box->setMinimumDuration(0);
-    // The bar carries the name a screen reader reads with its value.
-    auto* bar = new QProgressBar(box);
-    bar->setAccessibleName(qs(msg(Msg::open)));
-    box->setBar(bar);
     box->setRange(0, 100);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QProgressDialog::canceled, box, [this, box] {

@@ -1,5 +1,7 @@
 #include "planner/chart_view.h"
 
+#include "app/commands.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QHelpEvent>
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/commands.h"
 #include "document/messages.h"
 #include "document/text.h"
 #include "planner/chart/chart_accessible.h"
@@ -98,14 +101,12 @@ void ChartView::refreshPlanner() {
   const int h = horizontalScrollBar()->value();
   const int v = verticalScrollBar()->value();
   renderPlanner();
-  if (state_.scrollAnchor) {
-    scrollToDate(*state_.scrollAnchor);
-    state_.scrollAnchor.reset();
+  if (const std::optional<IsoDate> anchor = state_.takeScrollAnchor()) {
+    scrollToDate(*anchor);
     verticalScrollBar()->setValue(v);
     return;
   }
-  if (state_.pendingScrollOpening) {
-    state_.pendingScrollOpening = false;
+  if (state_.takePendingScrollOpening()) {
     scrollToOpening();
     // Once more when the window has its final size.
     QTimer::singleShot(0, this, [this] { scrollToOpening(); });
@@ -244,7 +245,7 @@ bool ChartView::isCollapsedPhase(std::size_t row) const {
 }
 
 void ChartView::selectItem(const Selection& selection) {
-  state_.selection = selection;
+  select(state_, selection);
   refreshSelectionMarks();
 }
 
@@ -286,12 +287,7 @@ void ChartView::press(const Hit& hit, QMouseEvent* event) {
   const RowRef ref = model_.geometry().rows[*hit.row].ref;
   if (hit.part == HitPart::chevron) {
     // The click flips the phase and does not reach the row: the selection stays.
-    const std::string id(ref.id);
-    state_.applyEdit([&](ProjectFile& f) {
-      if (Phase* p = f.phases.editIf([&](const Phase& candidate) { return candidate.id == id; })) {
-        p->collapsed = !p->collapsed;
-      }
-    });
+    toggleCollapsed(state_, std::string(ref.id));
     return;
   }
   switch (hit.part) {
@@ -783,20 +779,11 @@ void ChartView::finishRename(bool commit) {
   if (!renameField_) return;  // finishes once
   QLineEdit* field = renameField_;
   renameField_ = nullptr;
-  const std::string text(trimWhiteSpace(field->text().toStdString()));
+  const std::string text = field->text().toStdString();
   const bool hadFocus = field->hasFocus();
   field->hide();
   field->deleteLater();
-  const std::string id = renamePhaseId_;
-  const bool exists = model_.index().phases.find(id) != model_.index().phases.end();
-  if (commit && !text.empty() && text != renameOriginal_ && exists) {
-    state_.applyEdit([&](ProjectFile& f) {
-      f.phases.editWhere([&](const Phase& p) { return p.id == id; },
-                         [&](Phase& p) { p.name = text; });
-    });
-  } else {
-    state_.refreshView();
-  }
+  if (!commit || !renamePhase(state_, renamePhaseId_, text)) state_.refreshView();
   if (hadFocus || !QApplication::focusWidget()) setFocus(Qt::OtherFocusReason);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/sample.h"
+#include "document/edits.h"
 #include "document/validation.h"
 
 namespace bw {

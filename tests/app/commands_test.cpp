@@ -7,6 +7,7 @@
 
 #include "app/shortcuts.h"
 #include "document/sample.h"
+#include "document/edits.h"
 #include "document/validation.h"
 
 namespace bw {
@@ -181,6 +182,164 @@ TEST_F(Commands, EnterOpensTheEditorOfTheSelection) {
     commands.openSelection();
     EXPECT_EQ(editor.calls.back(), call);
   }
+}
+
+// ---- what the forms, the chart and the export dialog change ----
+
+const Task* taskById(const ProjectFile& f, const std::string& id) {
+  for (const Task& t : f.tasks) {
+    if (t.id == id) return &t;
+  }
+  return nullptr;
+}
+
+TaskForm taskForm(std::optional<std::string> id, std::string phase) {
+  return TaskForm{std::move(id), "  Goten  ", std::move(phase), "2026-12-01", "2026-12-03",
+                  TaskStatus::planned, TaskPriority::high, "49.5", "  regen  ", ""};
+}
+
+TEST(FormCommands, ANewTaskTakesTheNextOrderOfItsPhaseAndBecomesTheSelection) {
+  AppState state;
+  TaskForm values = taskForm(std::nullopt, "phase-roof");
+  values.predecessorId = "task-roofing";
+  ASSERT_EQ(saveTaskForm(state, values), std::nullopt);
+  ASSERT_TRUE(state.selection);
+  const Task* added = taskById(state.file, state.selection->id);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(state.selection->kind, SelectionKind::task);
+  EXPECT_EQ(added->order, 3);  // after "Dakconstructie" 1 and "Dakbedekking" 2
+  EXPECT_EQ(added->name, "Goten");
+  EXPECT_EQ(added->notes, "regen");
+  EXPECT_EQ(added->progress, 50);  // 49.5 rounds half up
+  EXPECT_EQ(added->status, TaskStatus::planned);
+  EXPECT_EQ(predecessorOf(state.file, added->id), "task-roofing");
+  EXPECT_EQ(state.undo.size(), 1u);  // one step, link included
+}
+
+TEST(FormCommands, AnExistingTaskKeepsItsOrderAndGetsItsNewLink) {
+  AppState state;
+  TaskForm values = taskForm("task-roofing", "phase-finish");
+  values.predecessorId = "task-walls";
+  ASSERT_EQ(saveTaskForm(state, values), std::nullopt);
+  const Task* changed = taskById(state.file, "task-roofing");
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(changed->phaseId, "phase-finish");
+  EXPECT_EQ(changed->order, 2);
+  EXPECT_EQ(changed->startDate, *IsoDate::parse("2026-12-01"));
+  EXPECT_EQ(predecessorOf(state.file, "task-roofing"), "task-walls");
+  EXPECT_EQ(state.file.tasks.size(), sampleProject().tasks.size());
+}
+
+TEST(FormCommands, ARefusedFormChangesNothing) {
+  struct Case {
+    const char* what;
+    std::function<Validation(AppState&)> save;
+  };
+  const Case cases[] = {
+      {"task without a name",
+       [](AppState& s) {
+         TaskForm v = taskForm(std::nullopt, "phase-roof");
+         v.name = "   ";
+         return saveTaskForm(s, v);
+       }},
+      {"task linked in a circle",
+       [](AppState& s) {
+         TaskForm v = taskForm("task-planning", "phase-prep");
+         v.predecessorId = "task-clean";
+         return saveTaskForm(s, v);
+       }},
+      {"milestone with a wrong date",
+       [](AppState& s) { return saveMilestoneForm(s, MilestoneForm{std::nullopt, "Keuring", "31-02-2026", ""}); }},
+      {"project ending before it starts",
+       [](AppState& s) {
+         return saveProjectSettings(s, ProjectSettingsForm{"Villa", "", "", "", "", "2026-12-10",
+                                                           "2026-12-01", {}});
+       }},
+  };
+  for (const Case& c : cases) {
+    AppState state;
+    const Validation problem = c.save(state);
+    EXPECT_TRUE(problem && !problem->empty()) << c.what;
+    EXPECT_EQ(state.file, sampleProject()) << c.what;
+    EXPECT_TRUE(state.undo.empty()) << c.what;
+    EXPECT_FALSE(state.selection) << c.what;
+  }
+}
+
+TEST(FormCommands, MilestonesAreChangedOrAddedAndSelected) {
+  AppState state;
+  ASSERT_EQ(saveMilestoneForm(state, MilestoneForm{"ms-done", " Sleutel ", "2026-12-23", " "}),
+            std::nullopt);
+  EXPECT_EQ(state.file.milestones[3],
+            (Milestone{"ms-done", "Sleutel", *IsoDate::parse("2026-12-23"), ""}));
+  ASSERT_EQ(saveMilestoneForm(state, MilestoneForm{std::nullopt, "Keuring", "2026-11-02", ""}),
+            std::nullopt);
+  ASSERT_EQ(state.file.milestones.size(), 5u);
+  EXPECT_EQ(state.selection, (Selection{SelectionKind::milestone, state.file.milestones[4].id}));
+  deleteMilestone(state, "ms-done");
+  EXPECT_EQ(state.file.milestones.size(), 4u);
+  EXPECT_EQ(state.undo.size(), 3u);
+}
+
+TEST(FormCommands, ProjectSettingsTrimAndScrollOnlyForNewDates) {
+  AppState state;
+  const ProjectInfo before = state.file.project;
+  ProjectSettingsForm values{" Villa ", " Bouwbedrijf ", "", " Dorpsstraat 1 ", " ",
+                             before.startDate.text(), before.endDate.text(), before.logo};
+  ASSERT_EQ(saveProjectSettings(state, values), std::nullopt);
+  EXPECT_EQ(state.file.project.name, "Villa");
+  EXPECT_EQ(state.file.project.company, "Bouwbedrijf");
+  EXPECT_EQ(state.file.project.address, "Dorpsstraat 1");
+  EXPECT_EQ(state.file.project.description, "");
+  EXPECT_TRUE(state.file.project.logo.sharesBufferWith(before.logo));
+  EXPECT_FALSE(state.takePendingScrollOpening());
+  values.endDate = "2027-01-29";
+  ASSERT_EQ(saveProjectSettings(state, values), std::nullopt);
+  EXPECT_TRUE(state.takePendingScrollOpening());
+  EXPECT_FALSE(state.takePendingScrollOpening());  // taken once
+}
+
+TEST(FormCommands, TheChartsEditsAndThePrintSettings) {
+  AppState state;
+  toggleCollapsed(state, "phase-roof");
+  EXPECT_TRUE(state.file.phases[3].collapsed);
+  toggleCollapsed(state, "phase-gone");
+  EXPECT_EQ(state.undo.size(), 1u);  // a phase gone meanwhile: no step
+
+  struct Rename {
+    const char* id;
+    const char* text;
+    bool changed;
+    const char* name;  // of "phase-roof" afterwards
+  };
+  const Rename renames[] = {
+      {"phase-roof", "  Kap  ", true, "Kap"},
+      {"phase-roof", "Kap", false, "Kap"},     // the same name
+      {"phase-roof", " \t ", false, "Kap"},    // empty
+      {"phase-gone", "Ander", false, "Kap"},   // gone meanwhile
+  };
+  for (const Rename& r : renames) {
+    const std::size_t steps = state.undo.size();
+    EXPECT_EQ(renamePhase(state, r.id, r.text), r.changed) << r.text;
+    EXPECT_EQ(state.file.phases[3].name, r.name) << r.text;
+    EXPECT_EQ(state.undo.size(), steps + (r.changed ? 1 : 0)) << r.text;
+  }
+
+  PrintSettings settings = state.file.print;
+  const std::size_t steps = state.undo.size();
+  savePrintSettings(state, settings);
+  EXPECT_EQ(state.undo.size(), steps);  // unchanged: no step
+  settings.paperSize = PaperSize::A2;
+  savePrintSettings(state, settings);
+  EXPECT_EQ(state.file.print.paperSize, PaperSize::A2);
+  EXPECT_EQ(state.undo.size(), steps + 1);
+
+  select(state, Selection{SelectionKind::task, "task-walls"});
+  EXPECT_EQ(state.selection, (Selection{SelectionKind::task, "task-walls"}));
+  EXPECT_EQ(state.undo.size(), steps + 1);  // selecting is no edit
+  deleteTask(state, "task-walls");
+  EXPECT_EQ(taskById(state.file, "task-walls"), nullptr);
+  EXPECT_EQ(predecessorOf(state.file, "task-floors"), "");  // its links went with it
 }
 
 TEST(Shortcuts, DecisionTable) {

@@ -12,6 +12,7 @@
 
 #include "app/app_state.h"
 #include "document/validation.h"
+#include "document/edits.h"
 #include "project_generator.h"
 
 namespace bw {

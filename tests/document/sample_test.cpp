@@ -1,4 +1,5 @@
 #include "document/sample.h"
+#include "document/edits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "document/validation.h"
+#include "document/edits.h"
 
 #include <gtest/gtest.h>
 

@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "document/file_format.h"
+#include "document/edits.h"
 #include "document/sample.h"
 #include "document/validation.h"
 #include "fake_host.h"

@@ -1,5 +1,7 @@
 #include "planner/dialogs/forms.h"
 
+#include "app/commands.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +14,7 @@
 
 #include "document/logo.h"
 #include "document/messages.h"
+#include "document/edits.h"
 #include "document/numbers.h"
 #include "document/text.h"
 #include "document/validation.h"
@@ -23,8 +26,6 @@ namespace bw {
 namespace {
 
 QString m(Msg key) { return qs(msg(key)); }
-
-std::string trimmed(const std::string& s) { return std::string(trimWhiteSpace(s)); }
 
 std::vector<std::pair<std::string, std::string>> phaseChoices(const ProjectFile& file) {
   std::vector<std::pair<std::string, std::string>> choices;
@@ -189,49 +190,15 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
     values.progress = progress->text().toStdString();
     values.notes = notes->value();
     values.predecessorId = predecessor->value();
-    const Validation problem = validateTask(state_.file, values);
+    const Validation problem = saveTaskForm(state_, values);
     error->setMessage(problem.value_or(std::string()));
     if (problem) return false;
-    const std::string taskIdNow = values.id.value_or(newId());
-    state_.selection = Selection{SelectionKind::task, taskIdNow};
-    const bool existing = values.id.has_value();
-    state_.applyEdit([&](ProjectFile& f) {
-      const int percent = static_cast<int>(roundHalfUp(parseNumericText(values.progress)));
-      const IsoDate startDate = *IsoDate::parse(values.startDate);
-      const IsoDate endDate = *IsoDate::parse(values.endDate);
-      bool found = false;
-      if (existing) {
-        found = f.tasks.editWhere([&](const Task& t) { return t.id == taskIdNow; },
-                                  [&](Task& t) {
-                                    t.name = trimmed(values.name);
-                                    t.phaseId = values.phaseId;
-                                    t.startDate = startDate;
-                                    t.endDate = endDate;
-                                    t.status = values.status;
-                                    t.priority = values.priority;
-                                    t.progress = percent;
-                                    t.notes = trimmed(values.notes);
-                                  }) > 0;
-      }
-      if (!found) {
-        double largest = 0;
-        for (const Task& t : f.tasks) {
-          if (t.phaseId == values.phaseId && t.order > largest) largest = t.order;
-        }
-        const double order = largest + 1;  // the next order number of the chosen phase
-        f.tasks.push_back(Task{taskIdNow, values.phaseId, trimmed(values.name), startDate, endDate,
-                               percent, values.status, values.priority, trimmed(values.notes),
-                               order});
-      }
-      setPredecessor(f, taskIdNow, values.predecessorId);
-    });
     modal_.closeDialog();
     return true;
   };
   auto remove = [=, this] {
     modal_.closeDialog();
-    if (!id) return;
-    state_.applyEdit([&](ProjectFile& f) { removeTask(f, *id); });
+    if (id) deleteTask(state_, *id);
   };
   QString title = task ? (task->name.empty() ? m(Msg::task) : qs(task->name)) : m(Msg::newTask);
   modal_.openDialog(title, form, standardActions(remove, [submit] { submit(); }), submit);
@@ -260,30 +227,16 @@ void EditorDialogs::openMilestoneDialog(std::optional<std::string> milestoneId) 
 
   const std::optional<std::string> id = milestoneId;
   auto submit = [=, this]() -> bool {
-    const std::string nameText = name->text().toStdString();
-    const std::string dateText = date->isoText();
-    const Validation problem = validateMilestone(nameText, dateText);
+    const Validation problem = saveMilestoneForm(
+        state_, MilestoneForm{id, name->text().toStdString(), date->isoText(), notes->value()});
     error->setMessage(problem.value_or(std::string()));
     if (problem) return false;
-    const std::string idNow = id.value_or(newId());
-    state_.selection = Selection{SelectionKind::milestone, idNow};
-    state_.applyEdit([&](ProjectFile& f) {
-      const IsoDate when = *IsoDate::parse(dateText);
-      if (Milestone* ms = f.milestones.editIf([&](const Milestone& m) { return m.id == idNow; })) {
-        ms->name = trimmed(nameText);
-        ms->date = when;
-        ms->notes = trimmed(notes->value());
-        return;
-      }
-      f.milestones.push_back(Milestone{idNow, trimmed(nameText), when, trimmed(notes->value())});
-    });
     modal_.closeDialog();
     return true;
   };
   auto remove = [=, this] {
     modal_.closeDialog();
-    if (!id) return;
-    state_.applyEdit([&](ProjectFile& f) { removeMilestone(f, *id); });
+    if (id) deleteMilestone(state_, *id);
   };
   const QString title = milestone ? qs(milestone->name) : m(Msg::newMilestone);
   modal_.openDialog(title, form, standardActions(remove, [submit] { submit(); }), submit);
@@ -386,23 +339,13 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
       import->saveWhenDone = true;
       return false;
     }
-    ProjectForm values{trimmed(name->text().toStdString()), start->isoText(), end->isoText()};
-    const Validation problem = validateProject(values);
+    const Validation problem = saveProjectSettings(
+        state_, ProjectSettingsForm{name->text().toStdString(), company->text().toStdString(),
+                                    number->text().toStdString(), address->text().toStdString(),
+                                    description->value(), start->isoText(), end->isoText(),
+                                    copy->logo});
     error->setMessage(problem.value_or(std::string()));
     if (problem) return false;
-    ProjectInfo info = *copy;
-    info.name = values.name;
-    info.company = trimmed(company->text().toStdString());
-    info.projectNumber = trimmed(number->text().toStdString());
-    info.address = trimmed(address->text().toStdString());
-    info.description = trimmed(description->value());
-    info.startDate = *IsoDate::parse(values.startDate);
-    info.endDate = *IsoDate::parse(values.endDate);
-    if (info.startDate != state_.file.project.startDate ||
-        info.endDate != state_.file.project.endDate) {
-      state_.pendingScrollOpening = true;
-    }
-    state_.applyEdit([&](ProjectFile& f) { f.project = info; });
     modal_.closeDialog();
     return true;
   };

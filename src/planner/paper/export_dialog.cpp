@@ -1,5 +1,7 @@
 #include "planner/paper/export_dialog.h"
 
+#include "app/commands.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMouseEvent>
@@ -290,9 +292,7 @@ void ExportDialog::refreshPreview() {
 
 void ExportDialog::commitPrintSettings() {
   readControls();
-  if (state_.file.print == working_) return;
-  const PrintSettings copy = working_;
-  state_.applyEdit([&](ProjectFile& f) { f.print = copy; });
+  savePrintSettings(state_, working_);
 }
 
 void ExportDialog::useRecommendation() {

@@ -15,6 +15,7 @@
 #include "app/file_names.h"
 #include "document/messages.h"
 #include "planner/focus_return.h"
+#include "planner/progress_box.h"
 #include "planner/qt_text.h"
 #include "print/csv_export.h"
 #include "print/pdf_renderer.h"
@@ -154,14 +155,7 @@ void Exports::showProgressWhenFree(const std::shared_ptr<PdfJob>& job) {
       return;
     }
     // Not modal: the window stays usable, and closing it stops the export.
-    auto* progress = new QProgressDialog(window_);
-    progress->setWindowTitle(qs(msg(Msg::exportPdfAction)));
-    progress->setLabelText(qs(msg(Msg::exportPdfAction)) + QStringLiteral("…"));
-    progress->setCancelButtonText(qs(msg(Msg::cancel)));
-    progress->setWindowModality(Qt::NonModal);
-    progress->setAutoClose(false);
-    progress->setAutoReset(false);
-    progress->setMinimumDuration(0);
+    QProgressDialog* progress = makeProgressBox(window_, qs(msg(Msg::exportPdfAction)));
     progress->setRange(0, 0);
     connect(progress, &QProgressDialog::canceled, progress, [weak, progress] {
       if (auto stopped = weak.lock()) stopped->cancelled = true;
@@ -169,12 +163,13 @@ void Exports::showProgressWhenFree(const std::shared_ptr<PdfJob>& job) {
     });
     auto* ticker = new QTimer(progress);
     connect(ticker, &QTimer::timeout, progress, [progress, weak] {
-      auto job = weak.lock();
-      if (!job) return;
-      const auto total = job->total.load();
+      auto rendering = weak.lock();
+      if (!rendering) return;
+      const auto total = rendering->total.load();
       if (total > 0) {
         progress->setRange(0, static_cast<int>(std::min<std::size_t>(total, 1 << 30)));
-        progress->setValue(static_cast<int>(std::min<std::size_t>(job->done.load(), 1 << 30)));
+        progress->setValue(
+            static_cast<int>(std::min<std::size_t>(rendering->done.load(), 1 << 30)));
       }
     });
     ticker->start(100);
