@@ -70,9 +70,6 @@ class Persistence {
   void closeRequestHandler(host::PreventClose preventClose, std::function<void()> finished);
 
   // For tests and the start-up sequence.
-  const std::optional<host::AppPaths>& cachedPaths() const { return cachedPaths_; }
-  int changeCount() const { return changeCount_; }
-  int saveGeneration() const { return saveGeneration_; }
   bool autosavePending() const { return autosaveTimer_ != 0; }
   bool saveRunning() const { return saveRunning_; }
 

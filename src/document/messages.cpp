@@ -124,6 +124,12 @@ constexpr std::array<std::string_view, kMessageCount> kTexts = {
     "Opnieuw laden",
     "Opslaan als…",
     "Overschrijven",
+    "De planning wordt te klein voor dit papier. Kies een groter formaat, liggend, of splits de "
+    "tijdlijn.",
+    "dd-mm-jjjj",
+    "Kalender",
+    "Afbeeldingen",
+    "onbekende fout",
 };
 
 constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
@@ -247,6 +253,11 @@ constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
     "reload",
     "saveAsEllipsis",
     "overwrite",
+    "unreadableLayout",
+    "dateFormat",
+    "calendar",
+    "images",
+    "unknownError",
 };
 
 }  // namespace
@@ -298,6 +309,20 @@ std::string pagesLabel(long long count) {
 
 std::string pageFooterLabel(long long page, long long count) {
   return "Planning - Pagina " + std::to_string(page) + " van " + std::to_string(count);
+}
+
+std::string paperReason(PaperReason reason, int months) {
+  const std::string n = std::to_string(months);
+  switch (reason) {
+    case PaperReason::onePage:
+      return "De planning van ongeveer " + n + " maanden past leesbaar op één pagina.";
+    case PaperReason::readable:
+      return "De planning beslaat ongeveer " + n +
+             " maanden. Dit formaat houdt de tijdlijn leesbaar.";
+    case PaperReason::largest:
+      return "Beter leesbaar voor een planning van ongeveer " + n + " maanden.";
+  }
+  return {};
 }
 
 std::string_view orientationLabel(std::string_view orientation) {

@@ -131,9 +131,14 @@ enum class Msg {
   reload,
   saveAsEllipsis,
   overwrite,
+  unreadableLayout,
+  dateFormat,
+  calendar,
+  images,
+  unknownError,
 };
 
-inline constexpr std::size_t kMessageCount = 120;
+inline constexpr std::size_t kMessageCount = 125;
 
 // The text stored under the key.
 std::string_view msg(Msg key);
@@ -153,6 +158,10 @@ std::string daysLabel(long long days);
 std::string pagesLabel(long long count);
 // "Planning - Pagina 3 van 12"
 std::string pageFooterLabel(long long page, long long count);
+// Why a paper size is recommended for a plan of about `months` months: it fits one page, it
+// keeps the timeline readable, or it is the largest and reads best.
+enum class PaperReason { onePage, readable, largest };
+std::string paperReason(PaperReason reason, int months);
 // "Liggend" for landscape, "Staand" otherwise
 std::string_view orientationLabel(std::string_view orientation);
 

@@ -32,7 +32,7 @@
 #include "planner/paper/exports.h"
 #include "planner/termination.h"
 #include "planner/toolbar.h"
-#include "planner/qt_text.h"
+#include "print/qt_text.h"
 #include "print/print_pages.h"
 
 Q_LOGGING_CATEGORY(bwUi, "bw.ui")
@@ -471,7 +471,7 @@ void Application::start(std::function<void()> ready, std::optional<std::string> 
       startupFailed(e.what());
       return;
     } catch (...) {
-      startupFailed("onbekende fout");
+      startupFailed(std::string(msg(Msg::unknownError)));
       return;
     }
     if (ready) ready();

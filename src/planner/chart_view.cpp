@@ -21,7 +21,7 @@
 #include "document/messages.h"
 #include "document/text.h"
 #include "planner/chart/chart_accessible.h"
-#include "planner/qt_text.h"
+#include "print/qt_text.h"
 
 namespace bw {
 
@@ -43,7 +43,7 @@ ChartView::ChartView(AppState& state, QWidget* parent)
   viewport()->setAutoFillBackground(false);
   setFocusPolicy(Qt::StrongFocus);
   horizontalScrollBar()->setSingleStep(20);
-  verticalScrollBar()->setSingleStep(36);
+  verticalScrollBar()->setSingleStep(static_cast<int>(taskRowHeight));
   autoScroll_ = new QTimer(this);
   autoScroll_->setInterval(chart::autoScrollTickMs);
   connect(autoScroll_, &QTimer::timeout, this, [this] { autoScroll(); });
@@ -209,7 +209,7 @@ void ChartView::paintEvent(QPaintEvent*) {
   marks.hoverRow = hoverRow_;
   marks.hoverBar = hoverBar_;
   marks.focused = hasFocus();
-  painter_.paint(p, state_.file, model_, viewportValue(), marks);
+  painter_.paint(p, model_, viewportValue(), marks);
 }
 
 // ---- selection ----
@@ -614,7 +614,8 @@ void ChartView::moveSelection(int key) {
   const long count = static_cast<long>(rows.size());
   const std::optional<std::size_t> current = selectedRow();
   long target;
-  const int page = std::max(1, (viewport()->height() - kHeaderHeight) / 36);
+  const int page = std::max(1, (viewport()->height() - kHeaderHeight) /
+                                  static_cast<int>(taskRowHeight));
   switch (key) {
     case Qt::Key_Home: target = 0; break;
     case Qt::Key_End: target = count - 1; break;

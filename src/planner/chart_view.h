@@ -57,7 +57,6 @@ class ChartView : public QAbstractScrollArea {
   // cancels. Nothing happens when the phase has no row.
   void startPhaseRename(const std::string& phaseId);
   QLineEdit* renameField() const { return renameField_; }
-  bool dragActive() const { return drag_.active(); }
 
   // Hooks the window fills in.
   std::function<void(const std::string&)> toast;  // "Vandaag" outside the timeline

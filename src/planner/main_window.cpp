@@ -13,7 +13,7 @@
 #include "planner/dialogs/modal.h"
 #include "planner/focus_ring.h"
 #include "planner/toolbar.h"
-#include "planner/qt_text.h"
+#include "print/qt_text.h"
 
 namespace bw {
 namespace {

@@ -3,7 +3,7 @@
 #include <QProgressBar>
 
 #include "document/messages.h"
-#include "planner/qt_text.h"
+#include "print/qt_text.h"
 
 namespace bw {
 

@@ -13,12 +13,10 @@
 #include "app/file_names.h"
 #include "document/messages.h"
 #include "planner/flow_layout.h"
-#include "planner/qt_text.h"
+#include "print/qt_text.h"
 
 namespace bw {
 namespace {
-
-QString m(Msg key) { return qs(msg(key)); }
 
 class StateButtonAccessible : public QAccessibleWidget {
  public:
@@ -193,21 +191,21 @@ Toolbar::Toolbar(AppState& state, QWidget* parent) : QWidget(parent), state_(sta
   flow_ = new FlowLayout(this, 8);
   flow_->setContentsMargins(12, 8, 12, 8);
 
-  button(m(Msg::newProject), m(Msg::newTitle), QString(), &Actions::newProject);
-  button(m(Msg::open), m(Msg::openTitle), QString(), &Actions::open);
-  button(m(Msg::save), m(Msg::saveTitle), QString(), &Actions::save);
-  button(m(Msg::saveAs), m(Msg::saveAsTitle), QString(), &Actions::saveAs);
+  button(qmsg(Msg::newProject), qmsg(Msg::newTitle), QString(), &Actions::newProject);
+  button(qmsg(Msg::open), qmsg(Msg::openTitle), QString(), &Actions::open);
+  button(qmsg(Msg::save), qmsg(Msg::saveTitle), QString(), &Actions::save);
+  button(qmsg(Msg::saveAs), qmsg(Msg::saveAsTitle), QString(), &Actions::saveAs);
   separator();
-  button(m(Msg::settings), m(Msg::settingsTitle), QString(), &Actions::settings);
+  button(qmsg(Msg::settings), qmsg(Msg::settingsTitle), QString(), &Actions::settings);
   separator();
-  button(m(Msg::addTask), m(Msg::addTask), QStringLiteral("primary"), &Actions::addTask);
-  button(m(Msg::addPhase), m(Msg::addPhase), QString(), &Actions::addPhase);
-  button(m(Msg::addMilestone), m(Msg::addMilestone), QString(), &Actions::addMilestone);
+  button(qmsg(Msg::addTask), qmsg(Msg::addTask), QStringLiteral("primary"), &Actions::addTask);
+  button(qmsg(Msg::addPhase), qmsg(Msg::addPhase), QString(), &Actions::addPhase);
+  button(qmsg(Msg::addMilestone), qmsg(Msg::addMilestone), QString(), &Actions::addMilestone);
   separator();
 
   auto* zoom = new JoinedGroup(this);
   zoom->setProperty("class", QStringLiteral("zoom"));
-  zoom->setAccessibleName(m(Msg::planning));
+  zoom->setAccessibleName(qmsg(Msg::planning));
   struct Level {
     ZoomLevel level;
     Msg text;
@@ -219,8 +217,8 @@ Toolbar::Toolbar(AppState& state, QWidget* parent) : QWidget(parent), state_(sta
                           {ZoomLevel::quarter, Msg::zoomQuarter, "quarter"}};
   for (std::size_t i = 0; i < std::size(levels); ++i) {
     const auto [level, key, name] = levels[i];
-    auto* b = new StateButton(m(key), StateButton::Kind::pressed, zoom);
-    b->setToolTip(m(key));
+    auto* b = new StateButton(qmsg(key), StateButton::Kind::pressed, zoom);
+    b->setToolTip(qmsg(key));
     b->setObjectName(QStringLiteral("zoom-") + QLatin1String(name));
     b->setProperty("order", static_cast<int>(i));
     b->setProperty("position", i == 0 ? QStringLiteral("first")
@@ -233,7 +231,7 @@ Toolbar::Toolbar(AppState& state, QWidget* parent) : QWidget(parent), state_(sta
     zoomButtons_.push_back(b);
   }
   flow_->addWidget(zoom);
-  button(m(Msg::today), m(Msg::today), QString(), &Actions::today);
+  button(qmsg(Msg::today), qmsg(Msg::today), QString(), &Actions::today);
 
   flow_->addStretchPoint();
   menu_ = new QWidget(this);
@@ -241,9 +239,9 @@ Toolbar::Toolbar(AppState& state, QWidget* parent) : QWidget(parent), state_(sta
   menu_->setProperty("class", QStringLiteral("menu"));
   auto* menuRow = new QHBoxLayout(menu_);
   menuRow->setContentsMargins(0, 0, 0, 0);
-  exportButton_ = new StateButton(m(Msg::export_), StateButton::Kind::expanded, menu_);
+  exportButton_ = new StateButton(qmsg(Msg::export_), StateButton::Kind::expanded, menu_);
   exportButton_->setObjectName(QStringLiteral("export-button"));
-  exportButton_->setToolTip(m(Msg::export_));
+  exportButton_->setToolTip(qmsg(Msg::export_));
   setStyleClass(exportButton_, QStringLiteral("btn"));
   menuRow->addWidget(exportButton_);
   flow_->addWidget(menu_);
@@ -253,14 +251,14 @@ Toolbar::Toolbar(AppState& state, QWidget* parent) : QWidget(parent), state_(sta
   popup_ = new QFrame(parent ? parent->window() : this);
   popup_->setObjectName(QStringLiteral("menu-pop"));
   popup_->setAttribute(Qt::WA_StyledBackground);
-  popup_->setAccessibleName(m(Msg::export_));
+  popup_->setAccessibleName(qmsg(Msg::export_));
   auto* popupColumn = new QVBoxLayout(popup_);
   popupColumn->setContentsMargins(4, 4, 4, 4);
   popupColumn->setSpacing(0);
   const auto item = [&](Msg key, std::function<void()> Actions::*action) {
-    auto* b = new QPushButton(m(key), popup_);
-    b->setObjectName(QStringLiteral("menu-") + m(key).toLower());
-    b->setToolTip(m(key));
+    auto* b = new QPushButton(qmsg(key), popup_);
+    b->setObjectName(QStringLiteral("menu-") + qmsg(key).toLower());
+    b->setToolTip(qmsg(key));
     b->setAutoDefault(true);
     b->setCursor(Qt::PointingHandCursor);
     popupColumn->addWidget(b);
@@ -279,7 +277,7 @@ Toolbar::Toolbar(AppState& state, QWidget* parent) : QWidget(parent), state_(sta
   popup_->setGraphicsEffect(shadow);
   popup_->hide();
 
-  button(m(Msg::print), m(Msg::print), QString(), &Actions::print);
+  button(qmsg(Msg::print), qmsg(Msg::print), QString(), &Actions::print);
   saveStatus_ = new QLabel(this);
   saveStatus_->setObjectName(QStringLiteral("save-status"));
   saveStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -337,9 +335,9 @@ void Toolbar::refreshSaveStatus() {
   const QFontMetrics metrics(saveStatus_->font());
   int width = 0;
   for (Msg fixed : {Msg::unsaved, Msg::saving, Msg::saveFailed}) {
-    width = std::max(width, metrics.horizontalAdvance(m(fixed)));
+    width = std::max(width, metrics.horizontalAdvance(qmsg(fixed)));
   }
-  width = std::max(width, metrics.horizontalAdvance(m(Msg::saved) + QStringLiteral(" · ") + m(Msg::draft)));
+  width = std::max(width, metrics.horizontalAdvance(qmsg(Msg::saved) + QStringLiteral(" · ") + qmsg(Msg::draft)));
   // Room for a file name of about twenty letters, which the toolbar has to spare at 1440 px.
   width += metrics.horizontalAdvance(QStringLiteral("nnnnnnnnnn"));
   saveStatus_->setFixedWidth(width);

@@ -5,6 +5,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "document/messages.h"
+
 namespace bw {
 namespace {
 
@@ -110,7 +112,7 @@ PrintLayout buildLayout(const TimelineRange& range, std::span<const RowRef> rows
   layout.pages = PageList(std::move(data));
   const int n = static_cast<int>(rows.size());
   layout.readable = readableCore(c, n);
-  if (!layout.readable) layout.warning = std::string(kUnreadableWarning);
+  if (!layout.readable) layout.warning = std::string(msg(Msg::unreadableLayout));
   layout.dayCount = range.dayCount;
   layout.rowCount = n;
   layout.monthSpan = monthSpanOfRange(range);
@@ -122,7 +124,7 @@ PrintLayout buildLayout(const TimelineRange& range, std::span<const RowRef> rows
 }
 
 PaperRecommendation recommend(const TimelineRange& range, std::span<const RowRef> rows) {
-  const std::string months = std::to_string(monthSpanOfRange(range));
+  const int months = monthSpanOfRange(range);
   PrintSettings trial = defaultPrintSettings();
   trial.orientation = PageOrientation::landscape;
   trial.fitMode = FitMode::automatic;
@@ -135,14 +137,11 @@ PaperRecommendation recommend(const TimelineRange& range, std::span<const RowRef
     if (c.smallestDayWidth >= printdim::singleSliceDayWidth && c.slices.size() == 1 &&
         c.bands.size() <= 2) {
       return {size, PageOrientation::landscape,
-              c.pageCount() == 1
-                  ? "De planning van ongeveer " + months + " maanden past leesbaar op één pagina."
-                  : "De planning beslaat ongeveer " + months +
-                        " maanden. Dit formaat houdt de tijdlijn leesbaar."};
+              paperReason(c.pageCount() == 1 ? PaperReason::onePage : PaperReason::readable,
+                          months)};
     }
   }
-  return {PaperSize::A1, PageOrientation::landscape,
-          "Beter leesbaar voor een planning van ongeveer " + months + " maanden."};
+  return {PaperSize::A1, PageOrientation::landscape, paperReason(PaperReason::largest, months)};
 }
 
 }  // namespace
@@ -174,7 +173,6 @@ bool isReadableDayWidth(double w) {
   return false;
 }
 
-int monthSpanOf(const ProjectFile& file) { return monthSpanOfRange(computeTimelineRange(file)); }
 
 double labelWidthFor(double p) {
   const double t = std::min(88.0, std::max(46.0, 0.28 * p));
@@ -310,12 +308,6 @@ PrintLayout layoutPrint(const ProjectFile& file, const PrintSettings& settings,
   const TimelineRange range = computeTimelineRange(file);
   const std::vector<RowRef> rows = buildRowList(file);
   return buildLayout(range, rows, layoutCore(range, rows, settings, orientation), orientation);
-}
-
-PaperRecommendation recommendPaper(const ProjectFile& file) {
-  const TimelineRange range = computeTimelineRange(file);
-  const std::vector<RowRef> rows = buildRowList(file);
-  return recommend(range, rows);
 }
 
 PrintPlan buildPrintPlan(const ProjectFile& file) { return buildPrintPlan(file, file.print); }

@@ -144,10 +144,8 @@ PrintPlan buildPrintPlan(const ProjectFile& file, const PrintSettings& settings)
 // `orientation` is landscape or portrait.
 PrintLayout layoutPrint(const ProjectFile& file, const PrintSettings& settings,
                         PageOrientation orientation);
-PaperRecommendation recommendPaper(const ProjectFile& file);
 HeaderMode headerModeFor(double dayWidth);
 bool isReadableDayWidth(double dayWidth);
-int monthSpanOf(const ProjectFile& file);
 
 // The steps of the engine, for the drawers and for tests.
 double labelWidthFor(double printableWidth);
@@ -162,10 +160,5 @@ RowMetrics rowMetrics(double bodyHeight, int rowCount, const PrintSettings& sett
 // Band sizes (numbers of rows) for the row kinds in order; one empty band for no rows.
 std::vector<int> splitRowBands(std::span<const RowRef> rows, int perPage);
 double smallestDayWidth(const std::vector<PrintPage>& pages);
-
-// The warning of an unreadable layout.
-inline constexpr std::string_view kUnreadableWarning =
-    "De planning wordt te klein voor dit papier. Kies een groter formaat, liggend, of splits de "
-    "tijdlijn.";
 
 }  // namespace bw

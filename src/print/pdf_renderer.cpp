@@ -403,7 +403,7 @@ class PageDrawer {
               : r.kind == RowKind::section ? Palette::sectionRow
                                            : std::string_view("#ffffff"));
     pdf_.fillRect(m, y, p.labelWidth, rh);
-    pdf_.stroke("#e6e9ed", 0.1);
+    pdf_.stroke(Palette::grid, 0.1);
     pdf_.line(m, y + rh, chartRight, y + rh);
 
     switch (r.kind) {

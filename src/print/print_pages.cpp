@@ -9,18 +9,12 @@
 
 #include "document/logo.h"
 #include "document/messages.h"
+#include "print/qt_text.h"
 #include "print/timescale.h"
 #include "timeline/palette.h"
 
 namespace bw {
 namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-QColor qcolor(std::string_view hex, int alpha = 255) {
-  const Rgb c = parseColour(hex);
-  return QColor(c.r, c.g, c.b, alpha);
-}
 
 // Draws in millimetres on a painter whose units are device units.
 class Sheet {
@@ -222,8 +216,8 @@ void renderPrintPage(QPainter& painter, const PrintContext& ctx, const PrintPage
   const double cl = page.chartLeft;
   const double dw = page.dayWidth;
   {
-    const QColor monthLine = qcolor("#c5ccd4");
-    const QColor weekend = qcolor("#1f4e79", 0x0f);
+    const QColor monthLine = qcolor(Palette::monthLine);
+    const QColor weekend = qcolor(Palette::weekend, Palette::weekendAlpha);
     IsoDate d = page.sliceStart;
     for (int i = 0; i < page.dayCount; ++i, d = addDays(d, 1)) {
       if (i > 0 && d.day() == 1) s.fill(cl + i * dw, bodyTop, 0.15, bodyH, monthLine);
@@ -233,7 +227,7 @@ void renderPrintPage(QPainter& painter, const PrintContext& ctx, const PrintPage
     if (t >= 0 && t < page.dayCount) s.fill(cl + t * dw, bodyTop, 0.35, bodyH, qcolor(Palette::today));
   }
   painter.setRenderHint(QPainter::Antialiasing, true);
-  const QColor border = qcolor("#e6e9ed");
+  const QColor border = qcolor(Palette::grid);
   for (std::size_t i = 0; i < page.rows.size(); ++i) {
     const RowRef& row = page.rows[i];
     const double y = bodyTop + static_cast<double>(i) * rh;

@@ -98,7 +98,6 @@ struct Viewport {
 
   // Window x of a day's left edge (fractions allowed), and the day index at a window x.
   double xOfDay(double day) const { return labelWidth + day * dayWidth - hOffset; }
-  double dayAtX(double x) const { return (x - labelWidth + hOffset) / dayWidth; }
   // Timeline x (content) of a window x.
   double timelineX(double x) const { return x - labelWidth + hOffset; }
   // Window y of a content y (0 = the first row's top).

@@ -30,6 +30,10 @@ inline constexpr std::string_view milestone = "#1f4e79";
 inline constexpr std::string_view headerBand = "#f7f8fa";
 inline constexpr std::string_view phaseRow = "#f4f6f8";
 inline constexpr std::string_view sectionRow = "#e8edf2";
+inline constexpr std::string_view grid = "#e6e9ed";
+// Weekend days: the accent colour, faintly over the body.
+inline constexpr std::string_view weekend = "#1f4e79";
+inline constexpr int weekendAlpha = 0x0f;
 }  // namespace Palette
 
 inline constexpr double taskTint = 0.55;

@@ -7,7 +7,7 @@
 #include "document/messages.h"
 #include "planner/chart/chart_model.h"
 #include "planner/chart_view.h"
-#include "planner/qt_text.h"
+#include "print/qt_text.h"
 
 namespace bw {
 namespace {

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "document/messages.h"
-#include "planner/qt_text.h"
+#include "print/qt_text.h"
 #include "print/print_pages.h"
 #include "timeline/palette.h"
 
@@ -16,11 +16,6 @@ namespace bw {
 namespace {
 
 using namespace chart;
-
-QColor qcolor(std::string_view hex, int alpha = 255) {
-  const Rgb c = parseColour(hex);
-  return QColor(c.r, c.g, c.b, alpha);
-}
 
 void fillRounded(QPainter& p, QRectF r, double radius, const QColor& colour) {
   if (r.width() <= 0 || r.height() <= 0) return;
@@ -53,10 +48,10 @@ ChartPainter::ChartPainter() {
   s_.cell = qcolor("#3c4652");
   s_.muted = qcolor("#5c6772");
   s_.heading = qcolor("#243040");
-  s_.grid = qcolor("#e6e9ed");
+  s_.grid = qcolor(Palette::grid);
   s_.border = qcolor("#d8dee4");
-  s_.weekend = qcolor("#1f4e79", 0x0f);
-  s_.monthLine = qcolor("#c5ccd4");
+  s_.weekend = qcolor(Palette::weekend, Palette::weekendAlpha);
+  s_.monthLine = qcolor(Palette::monthLine);
   s_.today = qcolor(Palette::today);
   s_.todayLine = qcolor(Palette::today, 230);
   s_.phaseRow = qcolor(Palette::phaseRow);
@@ -118,8 +113,8 @@ void ChartPainter::cellText(QPainter& p, const QString& text, QRectF box, const 
   p.drawStaticText(QPointF(box.x(), box.y() + (box.height() - size.height()) / 2), it->second);
 }
 
-void ChartPainter::paint(QPainter& p, const ProjectFile&, const ChartModel& model,
-                         const Viewport& v, const ChartMarks& marks) const {
+void ChartPainter::paint(QPainter& p, const ChartModel& model, const Viewport& v,
+                         const ChartMarks& marks) const {
   p.fillRect(QRectF(0, 0, v.width, v.height), s_.white);
   paintBody(p, model, v, marks);
   paintLabels(p, model, v, marks);

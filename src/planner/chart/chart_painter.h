@@ -34,8 +34,8 @@ bool isSelectedRowRef(const std::optional<Selection>& selection, const RowRef& r
 class ChartPainter {
  public:
   ChartPainter();
-  void paint(QPainter& p, const ProjectFile& file, const ChartModel& model,
-             const chart::Viewport& v, const ChartMarks& marks) const;
+  void paint(QPainter& p, const ChartModel& model, const chart::Viewport& v,
+             const ChartMarks& marks) const;
 
   // The interface font at a pixel size and weight.
   static QFont uiFont(int pixelSize, int weight = 400, double letterSpacingEm = 0);

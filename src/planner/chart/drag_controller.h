@@ -39,8 +39,6 @@ class DragController {
   // Ends the drag once: one undo entry when something changed. Later calls do nothing.
   std::optional<End> end();
 
-  const std::string& itemId() const { return item_ ? item_->id : empty_; }
-  SelectionKind itemKind() const { return item_ ? item_->kind : SelectionKind::task; }
 
  private:
   struct Item {
@@ -55,7 +53,6 @@ class DragController {
   };
   AppState& state_;
   std::optional<Item> item_;
-  std::string empty_;
 };
 
 }  // namespace bw

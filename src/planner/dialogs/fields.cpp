@@ -17,7 +17,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "planner/qt_text.h"
+#include "document/messages.h"
+#include "print/qt_text.h"
 
 namespace bw {
 
@@ -37,14 +38,14 @@ DateField::DateField(QWidget* parent) : QWidget(parent) {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
   edit_ = makeTextField(QString(), this);
-  edit_->setPlaceholderText(QStringLiteral("dd-mm-jjjj"));
-  edit_->setAccessibleDescription(QStringLiteral("dd-mm-jjjj"));
+  edit_->setPlaceholderText(qs(msg(Msg::dateFormat)));
+  edit_->setAccessibleDescription(qs(msg(Msg::dateFormat)));
   // No length limit: "01-01-99999" stays as typed and is refused, never cut to year 9999.
   button_ = new QToolButton(this);
   button_->setObjectName(QStringLiteral("calendar-button"));
   button_->setText(QStringLiteral("▾"));
-  button_->setToolTip(QStringLiteral("Kalender"));
-  button_->setAccessibleName(QStringLiteral("Kalender"));
+  button_->setToolTip(qs(msg(Msg::calendar)));
+  button_->setAccessibleName(qs(msg(Msg::calendar)));
   button_->setFocusPolicy(Qt::TabFocus);
   row->addWidget(edit_, 1);
   row->addWidget(button_);

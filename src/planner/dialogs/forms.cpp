@@ -20,12 +20,10 @@
 #include "document/validation.h"
 #include "planner/dialogs/fields.h"
 #include "planner/dialogs/modal.h"
-#include "planner/qt_text.h"
+#include "print/qt_text.h"
 
 namespace bw {
 namespace {
-
-QString m(Msg key) { return qs(msg(key)); }
 
 std::vector<std::pair<std::string, std::string>> phaseChoices(const ProjectFile& file) {
   std::vector<std::pair<std::string, std::string>> choices;
@@ -98,10 +96,10 @@ QWidget* EditorDialogs::standardActions(std::function<void()> deleteAction,
                                         std::function<void()> saveAction) {
   QHBoxLayout* row = nullptr;
   QWidget* actions = makeActionsRow(&row);
-  auto* remove = makeButton(m(Msg::delete_), QStringLiteral("danger"), actions);
-  remove->setToolTip(m(Msg::deleteTitle));
-  auto* cancel = makeButton(m(Msg::cancel), QString(), actions);
-  auto* save = makeButton(m(Msg::saveAction), QStringLiteral("primary"), actions);
+  auto* remove = makeButton(qmsg(Msg::delete_), QStringLiteral("danger"), actions);
+  remove->setToolTip(qmsg(Msg::deleteTitle));
+  auto* cancel = makeButton(qmsg(Msg::cancel), QString(), actions);
+  auto* save = makeButton(qmsg(Msg::saveAction), QStringLiteral("primary"), actions);
   row->addWidget(remove);
   row->addStretch(1);
   row->addWidget(cancel);
@@ -150,28 +148,28 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
   auto* progress = new NumberField(task ? QString::number(task->progress) : QStringLiteral("0"), form);
   auto* predecessor = new PredecessorField(predecessorChoices(file, taskId),
                                            task ? predecessorOf(file, task->id) : std::string(), form);
-  auto* hint = new QLabel(m(Msg::predecessorHint), form);
+  auto* hint = new QLabel(qmsg(Msg::predecessorHint), form);
   hint->setProperty("class", QStringLiteral("hint"));
   hint->setWordWrap(true);
   auto* notes = new NotesField(task ? qs(task->notes) : QString(), form);
   auto* error = new ErrorLine(form);
 
-  form->addRow(m(Msg::task), name);
-  form->addRow(m(Msg::phase), phaseField);
-  form->addRow(m(Msg::start), startField);
-  form->addRow(m(Msg::end), endField);
-  form->addRow(m(Msg::duration), duration);
-  form->addRow(m(Msg::status), status);
-  form->addRow(m(Msg::priority), priority);
-  form->addRow(m(Msg::progress), progress);
-  form->addRow(m(Msg::predecessor), predecessor);
+  form->addRow(qmsg(Msg::task), name);
+  form->addRow(qmsg(Msg::phase), phaseField);
+  form->addRow(qmsg(Msg::start), startField);
+  form->addRow(qmsg(Msg::end), endField);
+  form->addRow(qmsg(Msg::duration), duration);
+  form->addRow(qmsg(Msg::status), status);
+  form->addRow(qmsg(Msg::priority), priority);
+  form->addRow(qmsg(Msg::progress), progress);
+  form->addRow(qmsg(Msg::predecessor), predecessor);
   form->addWide(hint);
-  form->addRow(m(Msg::notes), notes, true);
+  form->addRow(qmsg(Msg::notes), notes, true);
   form->addWide(error);
 
   const auto updateDuration = [=] {
     duration->setText(qs(durationText(startField->isoText(), endField->isoText())));
-    duration->setAccessibleName(m(Msg::duration) + QStringLiteral(": ") + duration->text());
+    duration->setAccessibleName(qmsg(Msg::duration) + QStringLiteral(": ") + duration->text());
   };
   updateDuration();
   connect(startField, &DateField::changed, duration, updateDuration);
@@ -200,7 +198,7 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
     modal_.closeDialog();
     if (id) deleteTask(state_, *id);
   };
-  QString title = task ? (task->name.empty() ? m(Msg::task) : qs(task->name)) : m(Msg::newTask);
+  QString title = task ? (task->name.empty() ? qmsg(Msg::task) : qs(task->name)) : qmsg(Msg::newTask);
   modal_.openDialog(title, form, standardActions(remove, [submit] { submit(); }), submit);
 }
 
@@ -220,9 +218,9 @@ void EditorDialogs::openMilestoneDialog(std::optional<std::string> milestoneId) 
   date->setDate(milestone ? milestone->date : defaultItemDate(state_.file.project));
   auto* notes = new NotesField(milestone ? qs(milestone->notes) : QString(), form);
   auto* error = new ErrorLine(form);
-  form->addRow(m(Msg::milestone), name);
-  form->addRow(m(Msg::date), date);
-  form->addRow(m(Msg::notes), notes, true);
+  form->addRow(qmsg(Msg::milestone), name);
+  form->addRow(qmsg(Msg::date), date);
+  form->addRow(qmsg(Msg::notes), notes, true);
   form->addWide(error);
 
   const std::optional<std::string> id = milestoneId;
@@ -238,7 +236,7 @@ void EditorDialogs::openMilestoneDialog(std::optional<std::string> milestoneId) 
     modal_.closeDialog();
     if (id) deleteMilestone(state_, *id);
   };
-  const QString title = milestone ? qs(milestone->name) : m(Msg::newMilestone);
+  const QString title = milestone ? qs(milestone->name) : qmsg(Msg::newMilestone);
   modal_.openDialog(title, form, standardActions(remove, [submit] { submit(); }), submit);
 }
 
@@ -257,9 +255,9 @@ class LogoPreview : public QLabel {
   void showLogo(const SharedText& logo, const std::string& company) {
     if (logo.empty()) {
       setPixmap(QPixmap());
-      setText(m(Msg::noLogo));
+      setText(qmsg(Msg::noLogo));
       setProperty("class", QStringLiteral("muted"));
-      setAccessibleName(m(Msg::noLogo));
+      setAccessibleName(qmsg(Msg::noLogo));
     } else {
       const QImage image = renderLogo(logo.view(), 256);
       setText(QString());
@@ -268,7 +266,7 @@ class LogoPreview : public QLabel {
         setPixmap(QPixmap::fromImage(
             image.scaled(168, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
       }
-      setAccessibleName(company.empty() ? m(Msg::logo) : qs(company));
+      setAccessibleName(company.empty() ? qmsg(Msg::logo) : qs(company));
     }
     style()->unpolish(this);
     style()->polish(this);
@@ -302,9 +300,9 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
   auto* buttonRow = new QHBoxLayout(buttons);
   buttonRow->setContentsMargins(0, 0, 0, 0);
   buttonRow->setSpacing(8);
-  auto* upload = makeButton(m(Msg::uploadLogo), QString(), buttons);
-  auto* replace = makeButton(m(Msg::replaceLogo), QString(), buttons);
-  auto* removeLogo = makeButton(m(Msg::removeLogo), QString(), buttons);
+  auto* upload = makeButton(qmsg(Msg::uploadLogo), QString(), buttons);
+  auto* replace = makeButton(qmsg(Msg::replaceLogo), QString(), buttons);
+  auto* removeLogo = makeButton(qmsg(Msg::removeLogo), QString(), buttons);
   buttonRow->addWidget(upload);
   buttonRow->addWidget(replace);
   buttonRow->addWidget(removeLogo);
@@ -314,14 +312,14 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
   auto* error = new ErrorLine(form);
   error->setMessage(errorText);
 
-  form->addRow(m(Msg::projectName), name);
-  form->addRow(m(Msg::company), company);
-  form->addRow(m(Msg::projectNumber), number);
-  form->addRow(m(Msg::address), address);
-  form->addRow(m(Msg::description), description, true);
-  form->addRow(m(Msg::start), start);
-  form->addRow(m(Msg::end), end);
-  form->addRow(m(Msg::logo), block, true);
+  form->addRow(qmsg(Msg::projectName), name);
+  form->addRow(qmsg(Msg::company), company);
+  form->addRow(qmsg(Msg::projectNumber), number);
+  form->addRow(qmsg(Msg::address), address);
+  form->addRow(qmsg(Msg::description), description, true);
+  form->addRow(qmsg(Msg::start), start);
+  form->addRow(qmsg(Msg::end), end);
+  form->addRow(qmsg(Msg::logo), block, true);
   form->addWide(error);
   preview->showLogo(copy->logo, copy->company);
 
@@ -353,8 +351,8 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
   QHBoxLayout* row = nullptr;
   QWidget* actions = makeActionsRow(&row);
   row->addStretch(1);
-  auto* cancel = makeButton(m(Msg::cancel), QString(), actions);
-  auto* save = makeButton(m(Msg::saveAction), QStringLiteral("primary"), actions);
+  auto* cancel = makeButton(qmsg(Msg::cancel), QString(), actions);
+  auto* save = makeButton(qmsg(Msg::saveAction), QStringLiteral("primary"), actions);
   row->addWidget(cancel);
   row->addWidget(save);
   connect(cancel, &QPushButton::clicked, actions, [this] { modal_.closeDialog(); });
@@ -374,7 +372,7 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
     save->setEnabled(false);
     host::OpenDialogOptions options;
     options.title = std::string(msg(Msg::logo));
-    options.filters = {{"Afbeeldingen", {"png", "jpg", "jpeg", "svg"}}};
+    options.filters = {{std::string(msg(Msg::images)), {"png", "jpg", "jpeg", "svg"}}};
     host_.chooseImageFile(options, maxLogoBytes,
                           [=](host::Answer<std::optional<host::ChosenImage>> chosen) {
       if (!alive) return;
@@ -410,7 +408,7 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
     preview->showLogo(copy->logo, company->text().toStdString());
   });
 
-  modal_.openDialog(m(Msg::settingsTitle), form, actions, submit);
+  modal_.openDialog(qmsg(Msg::settingsTitle), form, actions, submit);
 }
 
 }  // namespace bw

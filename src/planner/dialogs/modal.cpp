@@ -192,7 +192,6 @@ void ModalHost::closeDialog() {
   // The keyboard goes on where it was before the dialog.
   if (hadFocus && focusBefore_ && focusBefore_->isVisible()) focusBefore_->setFocus(Qt::OtherFocusReason);
   focusBefore_ = nullptr;
-  emit dialogClosed();
 }
 
 bool ModalHost::submitOpenDialog() {

@@ -40,7 +40,6 @@ class ModalHost : public QObject {
   // True when there is no submit; otherwise its result.
   bool submitOpenDialog();
   DialogPanel* panel() const { return panel_; }
-  const Submit& activeSubmit() const { return submit_; }
 
   // Escape and Enter aimed at a widget inside the dialog; true when the key was used.
   bool handleKey(QWidget* target, QKeyEvent* event);
@@ -48,9 +47,6 @@ class ModalHost : public QObject {
   bool focusNextInDialog(bool next);
   // Centres the panel in the window (after a resize).
   void place();
-
- signals:
-  void dialogClosed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -22,14 +22,12 @@
 #include "planner/dialogs/modal.h"
 #include "planner/paper/exports.h"
 #include "planner/paper/print_preview.h"
-#include "planner/qt_text.h"
+#include "print/qt_text.h"
 #include "print/layout.h"
 #include "print/print_pages.h"
 
 namespace bw {
 namespace {
-
-QString m(Msg key) { return qs(msg(key)); }
 
 constexpr std::array<PageOrientation, 3> kOrientations = {
     PageOrientation::automatic, PageOrientation::landscape, PageOrientation::portrait};
@@ -123,12 +121,12 @@ void ExportDialog::open() {
   auto* recColumn = new QVBoxLayout(recommend);
   recColumn->setContentsMargins(10, 8, 10, 8);
   recColumn->setSpacing(0);
-  auto* recHeading = new QLabel(m(Msg::recommended), recommend);
+  auto* recHeading = new QLabel(qmsg(Msg::recommended), recommend);
   recHeading->setObjectName(QStringLiteral("recommend-heading"));
   recommendation_ = new QLabel(recommend);
   recommendation_->setObjectName(QStringLiteral("recommend-text"));
   recommendation_->setWordWrap(true);
-  auto* useButton = makeButton(m(Msg::useRecommendation), QString(), recommend);
+  auto* useButton = makeButton(qmsg(Msg::useRecommendation), QString(), recommend);
   recColumn->addWidget(recHeading);
   recColumn->addSpacing(4);
   recColumn->addWidget(recommendation_);
@@ -175,14 +173,14 @@ void ExportDialog::open() {
                                }),
                                std::string(toText(working_.multiPage)));
   pages_ = new NumberField(QString::number(working_.horizontalPages), nullptr, 1, 24, 1);
-  list->addWidget(exportField(m(Msg::paper), paper_, fields));
-  list->addWidget(exportField(m(Msg::orientation), orientation_, fields));
-  list->addWidget(exportField(m(Msg::fit), fit_, fields));
-  scaleRow_ = exportField(m(Msg::scale), scale_, fields);
+  list->addWidget(exportField(qmsg(Msg::paper), paper_, fields));
+  list->addWidget(exportField(qmsg(Msg::orientation), orientation_, fields));
+  list->addWidget(exportField(qmsg(Msg::fit), fit_, fields));
+  scaleRow_ = exportField(qmsg(Msg::scale), scale_, fields);
   list->addWidget(scaleRow_);
-  list->addWidget(exportField(m(Msg::margin), margins_, fields));
-  list->addWidget(exportField(m(Msg::splitTimeline), multiPage_, fields));
-  pagesRow_ = exportField(m(Msg::horizontalPages), pages_, fields);
+  list->addWidget(exportField(qmsg(Msg::margin), margins_, fields));
+  list->addWidget(exportField(qmsg(Msg::splitTimeline), multiPage_, fields));
+  pagesRow_ = exportField(qmsg(Msg::horizontalPages), pages_, fields);
   list->addWidget(pagesRow_);
   // Made after the fields: the keyboard reaches it after the last of them, as it is shown.
   // The check box with its text to the right, wrapping in the narrow column.
@@ -192,9 +190,9 @@ void ExportDialog::open() {
   checkLine->setContentsMargins(0, 0, 0, 0);
   checkLine->setSpacing(8);
   fullPage_ = new QCheckBox(checkRow);
-  fullPage_->setAccessibleName(m(Msg::fullPage));
+  fullPage_->setAccessibleName(qmsg(Msg::fullPage));
   fullPage_->setChecked(working_.fullPage);
-  auto* checkText = new ClickLabel(m(Msg::fullPage), checkRow, [this] { fullPage_->toggle(); });
+  auto* checkText = new ClickLabel(qmsg(Msg::fullPage), checkRow, [this] { fullPage_->toggle(); });
   checkText->setWordWrap(true);
   checkText->setBuddy(fullPage_);
   checkLine->addWidget(fullPage_, 0, Qt::AlignTop);
@@ -214,12 +212,12 @@ void ExportDialog::open() {
   auto* previewList = new QVBoxLayout(previewColumn);
   previewList->setContentsMargins(0, 0, 0, 0);
   previewList->setSpacing(0);
-  auto* previewHeading = new QLabel(m(Msg::preview), previewColumn);
+  auto* previewHeading = new QLabel(qmsg(Msg::preview), previewColumn);
   previewHeading->setObjectName(QStringLiteral("preview-heading"));
   caption_ = new QLabel(previewColumn);
   caption_->setObjectName(QStringLiteral("preview-caption"));
   preview_ = new PrintPreview(previewColumn);
-  preview_->setAccessibleName(m(Msg::preview));
+  preview_->setAccessibleName(qmsg(Msg::preview));
   previewList->addWidget(previewHeading);
   previewList->addSpacing(6);
   previewList->addWidget(caption_);
@@ -231,9 +229,9 @@ void ExportDialog::open() {
   QHBoxLayout* row = nullptr;
   QWidget* actions = makeActionsRow(&row);
   row->addStretch(1);
-  auto* close = makeButton(m(Msg::close), QString(), actions);
-  auto* print = makeButton(m(Msg::print), QString(), actions);
-  auto* pdf = makeButton(m(Msg::exportPdfAction), QStringLiteral("primary"), actions);
+  auto* close = makeButton(qmsg(Msg::close), QString(), actions);
+  auto* print = makeButton(qmsg(Msg::print), QString(), actions);
+  auto* pdf = makeButton(qmsg(Msg::exportPdfAction), QStringLiteral("primary"), actions);
   row->addWidget(close);
   row->addWidget(print);
   row->addWidget(pdf);
@@ -256,7 +254,7 @@ void ExportDialog::open() {
   connect(print, &QPushButton::clicked, this, [this] { printFromDialog(); });
   connect(pdf, &QPushButton::clicked, this, [this] { exportPdfFromDialog(); });
 
-  panel_ = modal_.openDialog(m(Msg::exportSettings), body, actions, {}, 1100, 820);
+  panel_ = modal_.openDialog(qmsg(Msg::exportSettings), body, actions, {}, 1100, 820);
   panel_->setProperty("class", QStringLiteral("dialog export-dialog"));
   refreshPreview();
   // Once more when the dialog has its final size and the preview area its real width.

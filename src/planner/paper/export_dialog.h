@@ -42,7 +42,6 @@ class ExportDialog : public QObject {
   QLabel* caption() const { return caption_; }
   QLabel* recommendation() const { return recommendation_; }
   ErrorLine* message() const { return message_; }
-  const PrintSettings& workingCopy() const { return working_; }
 
   void readControls();
   void refreshPreview();

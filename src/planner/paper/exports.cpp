@@ -16,7 +16,7 @@
 #include "document/messages.h"
 #include "planner/focus_return.h"
 #include "planner/progress_box.h"
-#include "planner/qt_text.h"
+#include "print/qt_text.h"
 #include "print/csv_export.h"
 #include "print/pdf_renderer.h"
 #include "print/print_pages.h"
