@@ -21,6 +21,9 @@
 #include "document/messages.h"
 #include "document/text.h"
 #include "planner/chart/chart_accessible.h"
+#include "planner/chart/chart_tooltips.h"
+#include "planner/chart/rename_field.h"
+#include "planner/chart/row_navigation.h"
 #include "print/qt_text.h"
 
 namespace bw {
@@ -28,10 +31,20 @@ namespace bw {
 using chart::Hit;
 using chart::HitPart;
 
-std::string taskTooltip(const Task& t) {
-  return t.name + " · " + formatDate(t.startDate) + " – " + formatDate(t.endDate) + " · " +
-         daysLabel(inclusiveDays(t.startDate, t.endDate)) + " · " + std::to_string(t.progress) + "%";
+namespace {
+
+chart::RowKey rowKeyOf(int key) {
+  switch (key) {
+    case Qt::Key_Home: return chart::RowKey::first;
+    case Qt::Key_End: return chart::RowKey::last;
+    case Qt::Key_Up: return chart::RowKey::up;
+    case Qt::Key_Down: return chart::RowKey::down;
+    case Qt::Key_PageUp: return chart::RowKey::pageUp;
+    default: return chart::RowKey::pageDown;
+  }
 }
+
+}  // namespace
 
 ChartView::ChartView(AppState& state, QWidget* parent)
     : QAbstractScrollArea(parent), state_(state), drag_(state) {
@@ -530,60 +543,7 @@ void ChartView::wheelEvent(QWheelEvent* event) {
 }
 
 std::string ChartView::tooltipAt(QPoint pos) const {
-  const Hit hit = hitAt(pos);
-  const DocumentIndex& index = model_.index();
-  const auto rowRef = [&]() { return model_.geometry().rows[*hit.row].ref; };
-  switch (hit.part) {
-    case HitPart::todayFlag: return std::string(msg(Msg::today));
-    case HitPart::header: {
-      const chart::LabelColumns c = chart::labelColumns(model_.geometry().labelWidth);
-      if (pos.x() >= c.progressX && pos.x() < c.progressX + chart::progressWidth) {
-        return std::string(msg(Msg::progress));
-      }
-      return {};
-    }
-    case HitPart::chevron: {
-      auto p = index.phases.find(rowRef().id);
-      if (p == index.phases.end()) return {};
-      return std::string(msg(p->second->collapsed ? Msg::expand : Msg::collapse));
-    }
-    case HitPart::priorityDot: {
-      auto t = index.tasks.find(rowRef().id);
-      return t == index.tasks.end() ? std::string() : std::string(priorityLabel(t->second->priority));
-    }
-    case HitPart::taskName:
-    case HitPart::dataCell: {
-      const RowRef ref = rowRef();
-      if (ref.kind == RowKind::task) {
-        auto t = index.tasks.find(ref.id);
-        if (t == index.tasks.end()) return {};
-        std::string text = taskTooltip(*t->second);
-        if (!t->second->notes.empty()) text += "\n" + t->second->notes;
-        return text;
-      }
-      if (ref.kind == RowKind::milestone) {
-        auto m = index.milestones.find(ref.id);
-        return m == index.milestones.end() ? std::string() : m->second->notes;
-      }
-      return {};
-    }
-    case HitPart::milestoneName: {
-      auto m = index.milestones.find(rowRef().id);
-      return m == index.milestones.end() ? std::string() : m->second->notes;
-    }
-    case HitPart::bar:
-    case HitPart::leftHandle:
-    case HitPart::rightHandle: {
-      auto t = index.tasks.find(rowRef().id);
-      return t == index.tasks.end() ? std::string() : taskTooltip(*t->second);
-    }
-    case HitPart::milestoneMarker: {
-      auto m = index.milestones.find(rowRef().id);
-      if (m == index.milestones.end()) return {};
-      return m->second->name + " · " + formatDate(m->second->date);
-    }
-    default: return {};
-  }
+  return chart::tooltipFor(model_, hitAt(pos), pos.x());
 }
 
 // ---- keyboard ----
@@ -608,37 +568,14 @@ void ChartView::keyPressEvent(QKeyEvent* event) {
 
 void ChartView::moveSelection(int key) {
   if (!rendered_) return;
-  const auto& rows = model_.geometry().rows;
-  if (rows.empty()) return;
-  const auto selectable = [&](std::size_t i) { return rows[i].ref.kind != RowKind::section; };
-  const long count = static_cast<long>(rows.size());
-  const std::optional<std::size_t> current = selectedRow();
-  long target;
   const int page = std::max(1, (viewport()->height() - kHeaderHeight) /
                                   static_cast<int>(taskRowHeight));
-  switch (key) {
-    case Qt::Key_Home: target = 0; break;
-    case Qt::Key_End: target = count - 1; break;
-    case Qt::Key_Up: target = current ? static_cast<long>(*current) - 1 : count - 1; break;
-    case Qt::Key_Down: target = current ? static_cast<long>(*current) + 1 : 0; break;
-    case Qt::Key_PageUp: target = current ? static_cast<long>(*current) - page : 0; break;
-    default: target = current ? static_cast<long>(*current) + page : 0; break;
-  }
-  target = std::clamp(target, 0L, count - 1);
-  // Skip the section row, in the direction of travel (or back when at the end).
-  const bool backwards = key == Qt::Key_Up || key == Qt::Key_PageUp || key == Qt::Key_End;
-  long step = backwards ? -1 : 1;
-  long i = target;
-  while (i >= 0 && i < count && !selectable(static_cast<std::size_t>(i))) i += step;
-  if (i < 0 || i >= count) {
-    step = -step;
-    i = target;
-    while (i >= 0 && i < count && !selectable(static_cast<std::size_t>(i))) i += step;
-  }
-  if (i < 0 || i >= count) return;
-  if (auto selection = selectionOfRow(static_cast<std::size_t>(i))) {
+  const std::optional<std::size_t> row =
+      chart::rowAfterKey(model_.geometry().rows, selectedRow(), rowKeyOf(key), page);
+  if (!row) return;
+  if (auto selection = selectionOfRow(*row)) {
     selectItem(*selection);
-    revealRow(static_cast<std::size_t>(i));
+    revealRow(*row);
   }
 }
 
@@ -690,46 +627,6 @@ void ChartView::focusOutEvent(QFocusEvent* event) {
 }
 
 // ---- inline rename ----
-
-namespace {
-
-// The text field of the inline rename: Enter commits by leaving the field, Escape cancels.
-class RenameField : public QLineEdit {
- public:
-  RenameField(QWidget* parent, std::function<void()> cancel)
-      : QLineEdit(parent), cancel_(std::move(cancel)) {
-    setMaxLength(std::numeric_limits<int>::max());  // a long name is kept whole, never cut
-  }
-  std::function<void()> onLeave;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-      event->accept();
-      if (hasFocus()) {
-        clearFocus();  // commits through leaving the field
-      } else if (onLeave) {
-        onLeave();
-      }
-      return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-      event->accept();
-      if (cancel_) cancel_();
-      return;
-    }
-    QLineEdit::keyPressEvent(event);
-  }
-  void focusOutEvent(QFocusEvent* event) override {
-    QLineEdit::focusOutEvent(event);
-    if (onLeave) onLeave();
-  }
-
- private:
-  std::function<void()> cancel_;
-};
-
-}  // namespace
 
 void ChartView::startPhaseRename(const std::string& phaseId) {
   if (!rendered_ || renameField_) return;

@@ -26,9 +26,6 @@ inline constexpr int kHeaderHeight = static_cast<int>(chart::headerHeight);
 inline constexpr int kBandHeight = static_cast<int>(chart::bandHeight);
 inline constexpr double kLabelWidth = chart::labelWidth;
 
-// A hover text for a task: "{name} · {start} – {end} · {duration} · {progress}%".
-std::string taskTooltip(const Task& task);
-
 class ChartView : public QAbstractScrollArea {
   Q_OBJECT
  public:

@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "planner/chart/chart_model.h"
+#include "planner/chart/row_navigation.h"
 #include "project_generator.h"
 
 namespace bw {
@@ -177,6 +178,48 @@ TEST(ChartModelRows, EditsThatMoveRowsMatchAFreshBuild) {
     EXPECT_EQ(describe(model), describe(fresh));
   }
   setTodaySource({});
+}
+
+TEST(RowNavigation, KeysMoveBetweenSelectableRows) {
+  // p: phase, t: task, s: the section row of the milestones (never selected), m: milestone.
+  const auto rowsOf = [](std::string_view kinds) {
+    std::vector<LaidOutRow> rows;
+    for (char k : kinds) {
+      const RowKind kind = k == 'p'   ? RowKind::phase
+                           : k == 't' ? RowKind::task
+                           : k == 's' ? RowKind::section
+                                      : RowKind::milestone;
+      rows.push_back(LaidOutRow{RowRef{kind, "x"}, 0, 36});
+    }
+    return rows;
+  };
+  using chart::RowKey;
+  struct Case {
+    const char* rows;
+    std::optional<std::size_t> current;
+    RowKey key;
+    std::optional<std::size_t> expected;
+  };
+  const Case cases[] = {
+      {"pttsmm", std::nullopt, RowKey::down, 0},   // nothing selected: Down starts at the top
+      {"pttsmm", std::nullopt, RowKey::up, 5},     // and Up at the bottom
+      {"pttsmm", 2, RowKey::down, 4},              // over the section row
+      {"pttsmm", 4, RowKey::up, 2},                // and back over it
+      {"pttsmm", 5, RowKey::down, 5},              // the last row stays
+      {"pttsmm", 0, RowKey::up, 0},                // the first too
+      {"pttsmm", 1, RowKey::pageDown, 4},          // a page of 2 lands on the section: on to 4
+      {"pttsmm", 5, RowKey::pageUp, 2},            // 5 - 2 lands on the section: back to 2
+      {"pttsmm", 1, RowKey::pageUp, 0},            // a page up from near the top: the top
+      {"spt", 2, RowKey::first, 1},                // Home on a section goes forward
+      {"pts", 0, RowKey::last, 1},                 // End on a section goes back
+      {"s", std::nullopt, RowKey::down, std::nullopt},
+      {"", std::nullopt, RowKey::down, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::vector<LaidOutRow> rows = rowsOf(c.rows);
+    EXPECT_EQ(chart::rowAfterKey(rows, c.current, c.key, 2), c.expected)
+        << c.rows << " from " << c.current.value_or(99) << " key " << static_cast<int>(c.key);
+  }
 }
 
 }  // namespace
