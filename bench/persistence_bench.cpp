@@ -104,7 +104,8 @@ int autosaves(int tasks, bool onGuiThread) {
   qint64 longest = 0;
   QTimer ticker;
   ticker.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+  QObject::connect(&ticker, &QTimer::timeout,
+                   [&] { longest = std::max(longest, sinceTick.restart()); });
   qint64 overall = 0;
   for (int i = 0; i < 10; ++i) {
     longest = 0;
@@ -115,7 +116,9 @@ int autosaves(int tasks, bool onGuiThread) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     ticker.stop();
-    if (qEnvironmentVariableIsSet("BW_BENCH_VERBOSE")) std::printf("  save %d: %lld ms\n", i, static_cast<long long>(longest));
+    if (qEnvironmentVariableIsSet("BW_BENCH_VERBOSE")) {
+      std::printf("  save %d: %lld ms\n", i, static_cast<long long>(longest));
+    }
     overall = std::max(overall, longest);
   }
   longest = overall;
@@ -199,7 +202,8 @@ int main(int argc, char** argv) {
     write(file(tasks == 50'000 ? "plan-50000-tasks.bwproj" : "plan-100000-tasks.bwproj"),
           bw::serializeProject(bwtest::generateProject({tasks, 3, 42})));
   }
-  std::printf("%-28s %12s %11s %11s %11s  %s\n", "file", "size", "open", "stall", "peak", "outcome");
+  std::printf("%-28s %12s %11s %11s %11s  %s\n", "file", "size", "open", "stall", "peak",
+              "outcome");
   std::fflush(stdout);
   for (const QString& name : QDir(folder.path()).entryList(QDir::Files, QDir::Name)) {
     QProcess one;
@@ -221,7 +225,8 @@ int main(int argc, char** argv) {
     one.waitForFinished(-1);
   };
   for (int ms : {200, 1000, 3000}) {
-    runSelf({file("huge-numbers-100mb.bwproj"), QStringLiteral("--close-after"), QString::number(ms)});
+    runSelf({file("huge-numbers-100mb.bwproj"), QStringLiteral("--close-after"),
+             QString::number(ms)});
   }
   for (const char* mode : {"", "--gui-thread"}) {
     QStringList arguments{QStringLiteral("--autosave"), QStringLiteral("50000")};

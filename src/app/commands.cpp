@@ -200,7 +200,7 @@ void toggleCollapsed(AppState& state, const std::string& phaseId) {
                                   [&](const Phase& p) { return p.id == phaseId; });
   if (!exists) return;
   state.applyEdit([&](ProjectFile& f) {
-    if (Phase* p = f.phases.editIf([&](const Phase& candidate) { return candidate.id == phaseId; })) {
+    if (Phase* p = f.phases.editIf([&](const Phase& c) { return c.id == phaseId; })) {
       p->collapsed = !p->collapsed;
     }
   });

@@ -91,8 +91,8 @@ void Persistence::watchParse(const std::shared_ptr<ParseJob>& running, bool canc
     const std::size_t total = job->progress.total.load();
     const std::size_t part = std::max<std::size_t>(1, total / 100);
     // A read that needs its repair pass counts its work anew: the bar never goes back.
-    job->percent = std::max(job->percent,
-                            static_cast<int>(std::min<std::size_t>(100, job->progress.done / part)));
+    const std::size_t now = std::min<std::size_t>(100, job->progress.done / part);
+    job->percent = std::max(job->percent, static_cast<int>(now));
     const int percent = job->percent;
     std::function<void()> cancel;
     if (cancellable) {
@@ -195,7 +195,6 @@ void Persistence::performSave(bool force, Outcome done) {
 
 void Persistence::writeSaved(std::shared_ptr<std::string> text, int generation, int changes,
                              std::optional<std::string> path, Outcome done) {
-
   auto fail = [this, generation, done](const std::string& error) {
     logFailure("save failed:", error);
     if (generation == saveGeneration_) {

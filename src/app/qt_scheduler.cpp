@@ -1,5 +1,5 @@
-#include <QMetaObject>
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QThreadPool>
 #include <QTimer>
 #include <map>

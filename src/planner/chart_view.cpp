@@ -1,7 +1,5 @@
 #include "planner/chart_view.h"
 
-#include "app/commands.h"
-
 #include <QAccessible>
 #include <QApplication>
 #include <QHelpEvent>

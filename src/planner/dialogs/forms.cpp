@@ -1,7 +1,5 @@
 #include "planner/dialogs/forms.h"
 
-#include "app/commands.h"
-
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,9 +10,10 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "app/commands.h"
+#include "document/edits.h"
 #include "document/logo.h"
 #include "document/messages.h"
-#include "document/edits.h"
 #include "document/numbers.h"
 #include "document/text.h"
 #include "document/validation.h"
@@ -198,7 +197,8 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
     modal_.closeDialog();
     if (id) deleteTask(state_, *id);
   };
-  QString title = task ? (task->name.empty() ? qmsg(Msg::task) : qs(task->name)) : qmsg(Msg::newTask);
+  const QString title =
+      task ? (task->name.empty() ? qmsg(Msg::task) : qs(task->name)) : qmsg(Msg::newTask);
   modal_.openDialog(title, form, standardActions(remove, [submit] { submit(); }), submit);
 }
 

@@ -1,7 +1,5 @@
 #include "planner/paper/export_dialog.h"
 
-#include "app/commands.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMouseEvent>
@@ -14,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/commands.h"
 #include "document/messages.h"
 #include "document/numbers.h"
 #include "document/validation.h"
