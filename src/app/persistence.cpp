@@ -65,17 +65,20 @@ void Persistence::parseText(std::string text, bool cancellable, Parsed done) {
   job->text = std::move(text);
   parses_.push_back(job);
   watchParse(job, cancellable, readProgressDelay);
+  const int generation = saveGeneration_;
   scheduler_.runInBackground(
       [job] {
         job->result = parseProjectText(job->text, &job->progress);
         std::string().swap(job->text);  // the text goes as soon as it is read
       },
-      [this, job, done = std::move(done)] {
+      [this, job, cancellable, generation, done = std::move(done)] {
         if (job->orphaned) return;
         std::erase(parses_, job);
         if (job->timer != 0) scheduler_.cancel(job->timer);
         if (job->shown) ui_.hideReadProgress();
         if (job->progress.cancelled) return done(std::nullopt);
+        // Another document came meanwhile (New, another Open): the later choice stands.
+        if (cancellable && generation != saveGeneration_) return done(std::nullopt);
         done(std::move(job->result));
       });
 }

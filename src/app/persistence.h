@@ -117,7 +117,7 @@ class Persistence {
                      int generation, Outcome done);
   void reloadFromDisk(const std::string& path);
   // Parses a project text, on a worker when it is large. `done` gets none when the user
-  // stopped the read (only a `cancellable` one can be stopped).
+  // stopped the read or loaded another document meanwhile (only for a `cancellable` one).
   using Parsed = std::function<void(std::optional<ReadResult>)>;
   void parseText(std::string text, bool cancellable, Parsed done);
   struct ParseJob;

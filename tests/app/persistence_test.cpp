@@ -675,6 +675,20 @@ TEST_F(PersistenceTest, LargeFilesAreParsedOnAWorkerWithProgressAndCancel) {
   EXPECT_TRUE(ui.readProgress.empty());
   EXPECT_EQ(clock.pending(), 0);  // its progress timer went with it
 
+  // A document chosen while the read runs (here: New) is the one that stays.
+  persistence.openPath("/p/groot.bwproj");
+  settle();
+  ASSERT_EQ(clock.backgroundPending(), 1);
+  persistence.newCommand();
+  settle();
+  ASSERT_EQ(state.file.project.name, "Nieuw project");
+  clock.finishBackground();
+  settle();
+  EXPECT_EQ(state.file.project.name, "Nieuw project");
+  EXPECT_FALSE(state.filePath);
+  EXPECT_EQ(host.files[kSession], R"({"filePath":null,"useAutosave":false})");
+  EXPECT_TRUE(ui.toasts.empty());
+
   // A refused one gives the message of an invalid project.
   host.files["/p/kapot.bwproj"] = std::string(5000, '[');
   persistence.openPath("/p/kapot.bwproj");
@@ -682,7 +696,7 @@ TEST_F(PersistenceTest, LargeFilesAreParsedOnAWorkerWithProgressAndCancel) {
   clock.finishBackground();
   settle();
   EXPECT_EQ(ui.toasts, std::vector<std::string>{"Dit bestand is geen geldig Balkwerk-project."});
-  EXPECT_EQ(state.file.project.name, "Groot");
+  EXPECT_EQ(state.file.project.name, "Nieuw project");
 }
 
 TEST_F(PersistenceTest, LargeDocumentsAreWrittenOutOnAWorkerFromACopy) {
