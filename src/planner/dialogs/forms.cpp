@@ -273,6 +273,40 @@ class LogoPreview : public QLabel {
   }
 };
 
+// The logo's place in the project form: its preview above "Logo uploaden", "Logo vervangen"
+// and "Logo verwijderen".
+struct LogoBlock {
+  QWidget* widget;
+  LogoPreview* preview;
+  QPushButton* upload;
+  QPushButton* replace;
+  QPushButton* remove;
+};
+
+LogoBlock makeLogoBlock(QWidget* parent) {
+  auto* block = new QWidget(parent);
+  block->setObjectName(QStringLiteral("logo-block"));
+  auto* column = new QVBoxLayout(block);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+  auto* preview = new LogoPreview(block);
+  auto* buttons = new QWidget(block);
+  buttons->setObjectName(QStringLiteral("logo-actions"));
+  auto* row = new QHBoxLayout(buttons);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  LogoBlock made{block, preview, makeButton(qmsg(Msg::uploadLogo), QString(), buttons),
+                 makeButton(qmsg(Msg::replaceLogo), QString(), buttons),
+                 makeButton(qmsg(Msg::removeLogo), QString(), buttons)};
+  row->addWidget(made.upload);
+  row->addWidget(made.replace);
+  row->addWidget(made.remove);
+  row->addStretch(1);
+  column->addWidget(preview, 0, Qt::AlignLeft);
+  column->addWidget(buttons);
+  return made;
+}
+
 }  // namespace
 
 void EditorDialogs::openProjectSettings(const std::string& errorText) {
@@ -289,26 +323,9 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
   auto* end = new DateField(form);
   end->setDate(copy->endDate);
 
-  auto* block = new QWidget(form);
-  block->setObjectName(QStringLiteral("logo-block"));
-  auto* blockColumn = new QVBoxLayout(block);
-  blockColumn->setContentsMargins(0, 0, 0, 0);
-  blockColumn->setSpacing(8);
-  auto* preview = new LogoPreview(block);
-  auto* buttons = new QWidget(block);
-  buttons->setObjectName(QStringLiteral("logo-actions"));
-  auto* buttonRow = new QHBoxLayout(buttons);
-  buttonRow->setContentsMargins(0, 0, 0, 0);
-  buttonRow->setSpacing(8);
-  auto* upload = makeButton(qmsg(Msg::uploadLogo), QString(), buttons);
-  auto* replace = makeButton(qmsg(Msg::replaceLogo), QString(), buttons);
-  auto* removeLogo = makeButton(qmsg(Msg::removeLogo), QString(), buttons);
-  buttonRow->addWidget(upload);
-  buttonRow->addWidget(replace);
-  buttonRow->addWidget(removeLogo);
-  buttonRow->addStretch(1);
-  blockColumn->addWidget(preview, 0, Qt::AlignLeft);
-  blockColumn->addWidget(buttons);
+  const LogoBlock logoBlock = makeLogoBlock(form);
+  QWidget* block = logoBlock.widget;
+  LogoPreview* preview = logoBlock.preview;
   auto* error = new ErrorLine(form);
   error->setMessage(errorText);
 
@@ -401,9 +418,9 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
       });
     });
   };
-  connect(upload, &QPushButton::clicked, block, chooseLogo);
-  connect(replace, &QPushButton::clicked, block, chooseLogo);
-  connect(removeLogo, &QPushButton::clicked, block, [=] {
+  connect(logoBlock.upload, &QPushButton::clicked, block, chooseLogo);
+  connect(logoBlock.replace, &QPushButton::clicked, block, chooseLogo);
+  connect(logoBlock.remove, &QPushButton::clicked, block, [=] {
     copy->logo = SharedText();
     preview->showLogo(copy->logo, company->text().toStdString());
   });
