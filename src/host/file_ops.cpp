@@ -284,14 +284,22 @@ std::size_t removeStaleTempFiles(const std::string& folder) {
   return removed;
 }
 
-std::uint64_t contentHash(std::string_view bytes) {
-  std::uint64_t hash = 1469598103934665603ull;
+namespace {
+
+constexpr std::uint64_t kFnvOffset = 1469598103934665603ull;
+
+// FNV-1a, carried on from `hash` over more bytes.
+std::uint64_t fnv1a(std::uint64_t hash, std::string_view bytes) {
   for (const char c : bytes) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 1099511628211ull;
   }
   return hash;
 }
+
+}  // namespace
+
+std::uint64_t contentHash(std::string_view bytes) { return fnv1a(kFnvOffset, bytes); }
 
 Answer<std::optional<FileStamp>> fileStampNow(const std::string& path) {
   using Result = Answer<std::optional<FileStamp>>;
@@ -309,7 +317,7 @@ Answer<std::optional<FileStamp>> fileStampNow(const std::string& path) {
   stamp.size = static_cast<std::uint64_t>(st.st_size);
   stamp.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   stamp.inode = static_cast<std::uint64_t>(st.st_ino);
-  std::uint64_t hash = 1469598103934665603ull;
+  std::uint64_t hash = kFnvOffset;
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -320,10 +328,7 @@ Answer<std::optional<FileStamp>> fileStampNow(const std::string& path) {
       return Result::failure(systemError(code));
     }
     if (n == 0) break;
-    for (ssize_t i = 0; i < n; ++i) {
-      hash ^= static_cast<unsigned char>(buffer[i]);
-      hash *= 1099511628211ull;
-    }
+    hash = fnv1a(hash, std::string_view(buffer, static_cast<std::size_t>(n)));
   }
   ::close(fd);
   stamp.contentHash = hash;
