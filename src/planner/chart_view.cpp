@@ -22,6 +22,7 @@
 #include "planner/chart/chart_tooltips.h"
 #include "planner/chart/rename_field.h"
 #include "planner/chart/row_navigation.h"
+#include "planner/chart/scroll_rules.h"
 #include "print/qt_text.h"
 
 namespace bw {
@@ -133,39 +134,29 @@ int ChartView::visibleChartWidth() const {
 
 std::optional<IsoDate> ChartView::leftEdgeDate() const {
   if (!rendered_) return std::nullopt;
-  const ChartGeometry& g = model_.geometry();
-  long long i = static_cast<long long>(roundHalfUp(horizontalScrollBar()->value() / g.px));
-  i = std::clamp<long long>(i, 0, g.dayCount - 1);
-  return addDays(g.rangeStart, static_cast<int>(i));
+  return chart::dateAtScrollX(model_.geometry(), horizontalScrollBar()->value());
 }
 
 void ChartView::scrollToDate(IsoDate date) {
   if (!rendered_) return;
-  const double x = daysBetween(model_.geometry().rangeStart, date) * model_.geometry().px;
-  horizontalScrollBar()->setValue(static_cast<int>(std::max(0.0, x)));
+  horizontalScrollBar()->setValue(static_cast<int>(chart::scrollXOfDate(model_.geometry(), date)));
 }
 
 void ChartView::scrollToOpening() {
   if (!rendered_) return;
-  const ChartGeometry& g = model_.geometry();
-  const ProjectInfo& project = state_.file.project;
-  const IsoDate today = todayIso();
-  IsoDate focus = project.startDate <= today && today <= project.endDate ? today : project.startDate;
-  focus = std::clamp(focus, g.rangeStart, g.rangeEnd);
-  const double x = daysBetween(g.rangeStart, focus) * g.px - 0.15 * visibleChartWidth();
-  horizontalScrollBar()->setValue(static_cast<int>(std::max(0.0, x)));
+  const double x = chart::openingScrollX(model_.geometry(), state_.file.project, todayIso(),
+                                         visibleChartWidth());
+  horizontalScrollBar()->setValue(static_cast<int>(x));
 }
 
 bool ChartView::scrollToToday() {
   if (!rendered_) return false;
-  const ChartGeometry& g = model_.geometry();
-  const IsoDate today = todayIso();
-  if (today < g.rangeStart || today > g.rangeEnd) {
+  const auto x = chart::todayScrollX(model_.geometry(), todayIso(), visibleChartWidth());
+  if (!x) {
     if (toast) toast(std::string(msg(Msg::todayOutside)));
     return false;
   }
-  const double x = daysBetween(g.rangeStart, today) * g.px - 0.2 * visibleChartWidth();
-  horizontalScrollBar()->setValue(static_cast<int>(std::max(0.0, x)));
+  horizontalScrollBar()->setValue(static_cast<int>(*x));
   return true;
 }
 
@@ -357,11 +348,14 @@ void ChartView::dragTo(QPointF pos) {
     dragTip->show();
     dragTip->raise();
   }
-  const bool nearEdge = pos.x() < model_.geometry().labelWidth + chart::autoScrollZone ||
-                        pos.x() > viewport()->width() - chart::autoScrollZone ||
-                        pos.y() < kHeaderHeight + chart::autoScrollZone ||
-                        pos.y() > viewport()->height() - chart::autoScrollZone;
-  if (nearEdge && !autoScroll_->isActive()) autoScroll_->start();
+  if (chart::inAutoScrollZone(pos.x(), pos.y(), rowsArea()) && !autoScroll_->isActive()) {
+    autoScroll_->start();
+  }
+}
+
+chart::RowsArea ChartView::rowsArea() const {
+  return {model_.geometry().labelWidth, static_cast<double>(kHeaderHeight),
+          static_cast<double>(viewport()->width()), static_cast<double>(viewport()->height())};
 }
 
 void ChartView::autoScroll() {
@@ -369,22 +363,16 @@ void ChartView::autoScroll() {
     autoScroll_->stop();
     return;
   }
-  const double left = model_.geometry().labelWidth;
-  const double x = dragPos_.x();
-  const double y = dragPos_.y();
-  const double dx = chart::autoScrollStep(x - (viewport()->width() - chart::autoScrollZone)) -
-                    chart::autoScrollStep(left + chart::autoScrollZone - x);
-  const double dy = chart::autoScrollStep(y - (viewport()->height() - chart::autoScrollZone)) -
-                    chart::autoScrollStep(kHeaderHeight + chart::autoScrollZone - y);
+  const chart::ScrollPosition d = chart::autoScrollDelta(dragPos_.x(), dragPos_.y(), rowsArea());
   QScrollBar* h = horizontalScrollBar();
   QScrollBar* v = verticalScrollBar();
   const int oldH = h->value();
   const int oldV = v->value();
-  h->setValue(oldH + static_cast<int>(std::lround(dx)));
-  v->setValue(oldV + static_cast<int>(std::lround(dy)));
+  h->setValue(oldH + static_cast<int>(std::lround(d.h)));
+  v->setValue(oldV + static_cast<int>(std::lround(d.v)));
   if (h->value() == oldH && v->value() == oldV) {
     // Out of the zone, or at the end of the chart.
-    if (dx == 0 && dy == 0) autoScroll_->stop();
+    if (d.h == 0 && d.v == 0) autoScroll_->stop();
     return;
   }
   dragTo(dragPos_);
@@ -470,21 +458,11 @@ void ChartView::mouseReleaseEvent(QMouseEvent* event) {
 
 void ChartView::updateHover(QPointF pos) {
   const Hit hit = hitAt(pos);
-  std::optional<std::size_t> row = hit.row;
-  const bool overBar = hit.part == HitPart::bar || hit.part == HitPart::leftHandle ||
-                       hit.part == HitPart::rightHandle;
-  Qt::CursorShape shape = Qt::ArrowCursor;
-  switch (hit.part) {
-    case HitPart::bar:
-    case HitPart::milestoneMarker: shape = Qt::OpenHandCursor; break;
-    case HitPart::leftHandle:
-    case HitPart::rightHandle: shape = Qt::SizeHorCursor; break;
-    case HitPart::chevron: shape = Qt::PointingHandCursor; break;
-    default: break;
-  }
+  const Qt::CursorShape shape = chart::cursorFor(hit.part);
   if (viewport()->cursor().shape() != shape) viewport()->setCursor(shape);
-  if (row != hoverRow_ || overBar != hoverBar_) {
-    hoverRow_ = row;
+  const bool overBar = chart::isBarPart(hit.part);
+  if (hit.row != hoverRow_ || overBar != hoverBar_) {
+    hoverRow_ = hit.row;
     hoverBar_ = overBar;
     viewport()->update();
   }
@@ -578,39 +556,14 @@ void ChartView::moveSelection(int key) {
 }
 
 void ChartView::revealRow(std::size_t row) {
-  const ChartGeometry& g = model_.geometry();
-  const LaidOutRow& r = g.rows[row];
-  const int visible = std::max(0, viewport()->height() - kHeaderHeight);
-  const int v = verticalScrollBar()->value();
-  if (r.top < v) {
-    verticalScrollBar()->setValue(static_cast<int>(r.top));
-  } else if (r.top + r.height > v + visible) {
-    verticalScrollBar()->setValue(static_cast<int>(std::ceil(r.top + r.height - visible)));
-  }
-  // The item's bar comes into view when it lies outside the visible timeline.
-  std::optional<std::pair<IsoDate, IsoDate>> span;
-  const DocumentIndex& index = model_.index();
-  if (r.ref.kind == RowKind::task) {
-    if (auto t = index.tasks.find(r.ref.id); t != index.tasks.end()) {
-      span = std::make_pair(t->second->startDate, t->second->endDate);
-    }
-  } else if (r.ref.kind == RowKind::milestone) {
-    if (auto m = index.milestones.find(r.ref.id); m != index.milestones.end()) {
-      span = std::make_pair(m->second->date, m->second->date);
-    }
-  } else if (r.ref.kind == RowKind::phase) {
-    if (auto s = index.summaries.find(r.ref.id); s != index.summaries.end() && s->second) {
-      span = std::make_pair(s->second->start, s->second->end);
-    }
-  }
-  if (!span) return;
-  const double x1 = daysBetween(g.rangeStart, span->first) * g.px;
-  const double x2 = (daysBetween(g.rangeStart, span->second) + 1) * g.px;
-  const double left = horizontalScrollBar()->value();
-  const double width = std::max(0, viewport()->width() - static_cast<int>(g.labelWidth));
-  if (x2 < left || x1 > left + width) {
-    horizontalScrollBar()->setValue(static_cast<int>(std::max(0.0, x1 - 0.15 * width)));
-  }
+  const chart::ScrollPosition now{static_cast<double>(horizontalScrollBar()->value()),
+                                  static_cast<double>(verticalScrollBar()->value())};
+  const double width = std::max(0, viewport()->width() - static_cast<int>(model_.geometry().labelWidth));
+  const double height = std::max(0, viewport()->height() - kHeaderHeight);
+  const chart::ScrollPosition to =
+      chart::revealRow(model_.geometry(), model_.index(), row, now, width, height);
+  if (to.v != now.v) verticalScrollBar()->setValue(static_cast<int>(to.v));
+  if (to.h != now.h) horizontalScrollBar()->setValue(static_cast<int>(to.h));
 }
 
 void ChartView::focusInEvent(QFocusEvent* event) {

@@ -3,7 +3,8 @@
 // two-row timescale) is pinned to the top and the 560-pixel label column to the left; only the
 // rows and days that are visible are painted, so a paint costs the same for any project size.
 // This class routes input: the model holds what a render knows, the painter draws it, the drag
-// controller changes the document during drags, and hit testing finds what lies under a point.
+// command (app/commands) changes the document during drags, hit testing finds what lies under
+// a point, and the scroll rules say where to scroll and which pointer to show.
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>
@@ -15,7 +16,8 @@
 #include "app/app_state.h"
 #include "planner/chart/chart_model.h"
 #include "planner/chart/chart_painter.h"
-#include "planner/chart/drag_controller.h"
+#include "app/commands.h"
+#include "planner/chart/scroll_rules.h"
 #include "timeline/chart_layout.h"
 
 class QLabel;
@@ -97,6 +99,7 @@ class ChartView : public QAbstractScrollArea {
   // While a drag holds the pointer near or past an edge of the chart, the chart scrolls that
   // way, faster the further past; the dragged item follows.
   void autoScroll();
+  chart::RowsArea rowsArea() const;
   void finishDrag();
   void updateHover(QPointF pos);
   void moveSelection(int key);

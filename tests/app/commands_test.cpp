@@ -342,6 +342,73 @@ TEST(FormCommands, TheChartsEditsAndThePrintSettings) {
   EXPECT_EQ(predecessorOf(state.file, "task-floors"), "");  // its links went with it
 }
 
+TEST(DragCommand, APressMoveReleaseIsOneUndoStepOnlyWhenSomethingChanged) {
+  // Day width 20: a pointer 30 px right of the press is 1.5 days, rounded up to 2.
+  struct Case {
+    const char* what;
+    SelectionKind kind;
+    const char* id;
+    DragMode mode;
+    std::vector<double> moves;  // pointer x after the press at x = 100
+    const char* start;
+    const char* end;
+    bool moved;
+    bool changed;
+  };
+  const Case cases[] = {
+      {"move a task", SelectionKind::task, "task-roofing", DragMode::move, {130}, "2026-11-26",
+       "2026-12-06", true, true},
+      {"its start", SelectionKind::task, "task-roofing", DragMode::start, {60}, "2026-11-22",
+       "2026-12-04", true, true},
+      {"its end, and back", SelectionKind::task, "task-roofing", DragMode::end, {160, 100},
+       "2026-11-24", "2026-12-04", true, false},
+      {"a twitch", SelectionKind::task, "task-roofing", DragMode::move, {102}, "2026-11-24",
+       "2026-12-04", false, false},
+      {"a milestone", SelectionKind::milestone, "ms-tight", DragMode::move, {70}, "2026-12-03",
+       "2026-12-03", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppState state;
+    DragController drag(state);
+    ASSERT_TRUE(drag.begin(c.kind, c.id, c.mode, 100));
+    EXPECT_FALSE(drag.begin(c.kind, c.id, c.mode, 100));  // one drag at a time
+    for (double x : c.moves) ASSERT_TRUE(drag.move(x, 20));
+    EXPECT_TRUE(state.undo.empty());  // nothing is a step before the release
+    const auto ended = drag.end();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->moved, c.moved);
+    EXPECT_EQ(ended->changed, c.changed);
+    EXPECT_FALSE(drag.end());  // the release counts once
+    EXPECT_FALSE(state.dragging);
+    EXPECT_EQ(state.undo.size(), c.changed ? 1u : 0u);
+    if (c.kind == SelectionKind::task) {
+      const Task* t = taskById(state.file, c.id);
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(t->startDate.text(), c.start);
+      EXPECT_EQ(t->endDate.text(), c.end);
+    } else {
+      EXPECT_EQ(state.file.milestones[2].date.text(), c.start);
+    }
+    if (c.changed) {
+      state.undoEdit();
+      EXPECT_EQ(state.file.tasks, sampleProject().tasks);
+      EXPECT_EQ(state.file.milestones, sampleProject().milestones);
+    }
+  }
+}
+
+TEST(DragCommand, AnItemThatIsNotThereStartsNoDrag) {
+  AppState state;
+  DragController drag(state);
+  EXPECT_FALSE(drag.begin(SelectionKind::task, "gone", DragMode::move, 0));
+  EXPECT_FALSE(drag.begin(SelectionKind::phase, "phase-roof", DragMode::move, 0));
+  EXPECT_FALSE(drag.active());
+  EXPECT_FALSE(drag.move(50, 20));
+  EXPECT_FALSE(drag.end());
+  EXPECT_FALSE(state.dragging);
+}
+
 TEST(Shortcuts, DecisionTable) {
   using A = ShortcutAction;
   struct Case {

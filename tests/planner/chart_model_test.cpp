@@ -10,6 +10,8 @@
 #include "app/app_state.h"
 #include "planner/chart/chart_model.h"
 #include "planner/chart/row_navigation.h"
+#include "planner/chart/scroll_rules.h"
+#include "document/sample.h"
 #include "project_generator.h"
 
 namespace bw {
@@ -220,6 +222,75 @@ TEST(RowNavigation, KeysMoveBetweenSelectableRows) {
     EXPECT_EQ(chart::rowAfterKey(rows, c.current, c.key, 2), c.expected)
         << c.rows << " from " << c.current.value_or(99) << " key " << static_cast<int>(c.key);
   }
+}
+
+TEST(ScrollRules, WhereTheChartScrollsTo) {
+  // The sample at week zoom: days of a fixed width from the range start.
+  ChartModel model;
+  model.build(sampleProject(), ZoomLevel::week, *IsoDate::parse("2026-10-01"));
+  const ChartGeometry& g = model.geometry();
+  const double px = g.px;
+  const auto day = [&](const char* text) { return *IsoDate::parse(text); };
+  const auto x = [&](const char* text) { return daysBetween(g.rangeStart, day(text)) * px; };
+  const ProjectInfo& project = sampleProject().project;
+
+  EXPECT_EQ(chart::scrollXOfDate(g, g.rangeStart), 0);
+  EXPECT_EQ(chart::scrollXOfDate(g, addDays(g.rangeStart, -5)), 0);  // never before the range
+  EXPECT_EQ(chart::dateAtScrollX(g, 10 * px + 0.5 * px), addDays(g.rangeStart, 11));  // halves up
+  EXPECT_EQ(chart::dateAtScrollX(g, -100), g.rangeStart);
+  EXPECT_EQ(chart::dateAtScrollX(g, 1e9), g.rangeEnd);
+
+  // The opening: today inside the project, else its start; 15% of the width to its left.
+  EXPECT_EQ(chart::openingScrollX(g, project, day("2026-10-01"), 1000), x("2026-10-01") - 150);
+  EXPECT_EQ(chart::openingScrollX(g, project, day("2030-01-01"), 1000),
+            std::max(0.0, x(project.startDate.text().c_str()) - 150));
+  EXPECT_EQ(chart::todayScrollX(g, day("2026-10-01"), 1000), x("2026-10-01") - 200);
+  EXPECT_EQ(chart::todayScrollX(g, addDays(g.rangeEnd, 1), 1000), std::nullopt);
+
+  // Revealing a row: the least vertical move, the bar's start brought in only when it is out.
+  const std::size_t row = *model.rowOf(RowKind::task, "task-roofing");
+  const LaidOutRow& r = g.rows[row];
+  const double barX = x("2026-11-24");
+  struct Case {
+    const char* what;
+    chart::ScrollPosition now;
+    chart::ScrollPosition expected;
+  };
+  const Case cases[] = {
+      {"in view", {barX - 10, r.top - 10}, {barX - 10, r.top - 10}},
+      {"above", {barX, r.top + 5}, {barX, r.top}},
+      {"below", {barX, r.top - 500}, {barX, r.top + r.height - 200}},
+      {"bar far left", {barX + 5000, r.top}, {barX - 150, r.top}},
+      {"bar far right", {0, r.top}, {barX - 150, r.top}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(chart::revealRow(g, model.index(), row, c.now, 1000, 200), c.expected);
+  }
+}
+
+TEST(ScrollRules, AutoScrollAndThePointer) {
+  const chart::RowsArea area{560, 52, 1200, 700};
+  EXPECT_FALSE(chart::inAutoScrollZone(900, 400, area));
+  EXPECT_TRUE(chart::inAutoScrollZone(570, 400, area));
+  EXPECT_TRUE(chart::inAutoScrollZone(900, 690, area));
+  EXPECT_TRUE(chart::inAutoScrollZone(1300, 400, area));  // past the edge
+  EXPECT_EQ(chart::autoScrollDelta(900, 400, area), (chart::ScrollPosition{0, 0}));
+  const chart::ScrollPosition right = chart::autoScrollDelta(1190, 400, area);
+  const chart::ScrollPosition further = chart::autoScrollDelta(1250, 400, area);
+  EXPECT_GT(right.h, 0);
+  EXPECT_GT(further.h, right.h);  // faster the further past
+  EXPECT_EQ(right.v, 0);
+  EXPECT_LT(chart::autoScrollDelta(565, 60, area).h, 0);
+  EXPECT_LT(chart::autoScrollDelta(565, 60, area).v, 0);
+
+  EXPECT_EQ(chart::cursorFor(chart::HitPart::bar), Qt::OpenHandCursor);
+  EXPECT_EQ(chart::cursorFor(chart::HitPart::milestoneMarker), Qt::OpenHandCursor);
+  EXPECT_EQ(chart::cursorFor(chart::HitPart::leftHandle), Qt::SizeHorCursor);
+  EXPECT_EQ(chart::cursorFor(chart::HitPart::chevron), Qt::PointingHandCursor);
+  EXPECT_EQ(chart::cursorFor(chart::HitPart::taskName), Qt::ArrowCursor);
+  EXPECT_TRUE(chart::isBarPart(chart::HitPart::rightHandle));
+  EXPECT_FALSE(chart::isBarPart(chart::HitPart::milestoneMarker));
 }
 
 }  // namespace

@@ -70,3 +70,13 @@ std::string tooltipFor(const ChartModel& model, const Hit& hit, double x) {
 }
 
 }  // namespace bw::chart
+
+namespace bw {
+
+std::string dragTipText(IsoDate start, IsoDate end) {
+  if (start == end) return formatDate(start);
+  return formatDayMonth(start) + " – " + formatDayMonth(end) + " · " +
+         daysLabel(inclusiveDays(start, end));
+}
+
+}  // namespace bw

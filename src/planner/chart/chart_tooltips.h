@@ -16,4 +16,8 @@ namespace chart {
 std::string tooltipFor(const ChartModel& model, const Hit& hit, double x);
 
 }  // namespace chart
+
+// The drag tip's text: one date for a one-day span, else "{start} – {end} · {duration}".
+std::string dragTipText(IsoDate start, IsoDate end);
+
 }  // namespace bw
