@@ -122,193 +122,228 @@ std::string previewCaption(const PrintPlan& plan) {
          " " + std::to_string(plan.scalePercent) + "%";
 }
 
-void renderPrintPage(QPainter& painter, const PrintContext& ctx, const PrintPage& page, double k) {
-  const ProjectFile& file = *ctx.file;
-  const ProjectInfo& project = file.project;
-  const Sheet s(painter, k);
+namespace {
+
+// The page's sections, each in millimetres from the paper's top left.
+
+// Logo on page 1, the text block (company, name, number and address), the period at the right.
+void drawPageHeader(const Sheet& s, const PrintContext& ctx, const PrintPage& page) {
+  QPainter& painter = s.painter();
+  const ProjectInfo& project = ctx.file->project;
+  const QColor muted = qcolor(Palette::muted);
   const double m = page.margin;
   const double W = page.paperWidth;
-  const QColor muted = qcolor(Palette::muted);
-  const QColor text = qcolor(Palette::text);
-  painter.save();
-  painter.setClipRect(s.r(0, 0, W, page.paperHeight));
-  s.fill(0, 0, W, page.paperHeight, Qt::white);
-
-  // Header: logo on page 1, the text block, the period at the right end.
-  {
-    double x = m;
-    const double top = m;
-    const double h = page.headerHeight;
-    if (page.showLogo && !ctx.logo.isNull()) {
-      const double lh = 12;
-      const double lw = std::min(28.0, lh * ctx.logo.width() / std::max(1, ctx.logo.height()));
-      // Fitted inside lw x lh without distortion.
-      const double scale = std::min(lw / ctx.logo.width(), lh / ctx.logo.height());
-      const double iw = ctx.logo.width() * scale;
-      const double ih = ctx.logo.height() * scale;
-      painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-      painter.drawImage(s.r(x + (lw - iw) / 2, top + (h - ih) / 2, iw, ih), ctx.logo);
-      x += lw + 3;
-    }
-    const std::string period =
-        page.number == 1 ? formatDate(project.startDate) + " – " + formatDate(project.endDate)
-                         : formatDate(page.sliceStart) + " – " + formatDate(page.sliceEnd);
-    const QFont small = s.font(8);
-    const QString periodText = qs(period);
-    const double periodW = s.textWidth(periodText, small);
-    s.text(periodText, W - m - periodW, top, periodW, h, small, muted, Qt::AlignLeft, false);
-    // The text block: lines stacked and centred as a whole.
-    struct Line {
-      QString text;
-      QFont font;
-      QColor colour;
-      double height;
-    };
-    std::vector<Line> lines;
-    const QFont heading = s.font(12, 700);
-    const double smallLine = 8 * 25.4 / 72 * 1.35;
-    if (page.number == 1 && !project.company.empty()) {
-      lines.push_back({qs(project.company), small, muted, smallLine});
-    }
-    lines.push_back({project.name.empty() ? qs(msg(Msg::unnamed)) : qs(project.name), heading, text,
-                     12 * 25.4 / 72 * 1.35});
-    if (page.number == 1) {
-      std::string details = projectLabel(project.projectNumber);
-      if (!project.address.empty()) details += " · " + project.address;
-      lines.push_back({qs(details), small, muted, smallLine});
-    }
-    double total = 0;
-    for (const Line& l : lines) total += l.height;
-    double y = top + (h - total) / 2;
-    const double blockW = std::max(0.0, W - m - periodW - 3 - x);
-    for (const Line& l : lines) {
-      s.text(l.text, x, y, blockW, l.height, l.font, l.colour);
-      y += l.height;
-    }
+  double x = m;
+  const double top = m;
+  const double h = page.headerHeight;
+  if (page.showLogo && !ctx.logo.isNull()) {
+    const double lh = 12;
+    const double lw = std::min(28.0, lh * ctx.logo.width() / std::max(1, ctx.logo.height()));
+    // Fitted inside lw x lh without distortion.
+    const double scale = std::min(lw / ctx.logo.width(), lh / ctx.logo.height());
+    const double iw = ctx.logo.width() * scale;
+    const double ih = ctx.logo.height() * scale;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(s.r(x + (lw - iw) / 2, top + (h - ih) / 2, iw, ih), ctx.logo);
+    x += lw + 3;
   }
+  const std::string period =
+      page.number == 1 ? formatDate(project.startDate) + " – " + formatDate(project.endDate)
+                       : formatDate(page.sliceStart) + " – " + formatDate(page.sliceEnd);
+  const QFont small = s.font(8);
+  const QString periodText = qs(period);
+  const double periodW = s.textWidth(periodText, small);
+  s.text(periodText, W - m - periodW, top, periodW, h, small, muted, Qt::AlignLeft, false);
+  // The text block: lines stacked and centred as a whole.
+  struct Line {
+    QString text;
+    QFont font;
+    QColor colour;
+    double height;
+  };
+  std::vector<Line> lines;
+  const QFont heading = s.font(12, 700);
+  const double smallLine = 8 * 25.4 / 72 * 1.35;
+  if (page.number == 1 && !project.company.empty()) {
+    lines.push_back({qs(project.company), small, muted, smallLine});
+  }
+  lines.push_back({project.name.empty() ? qs(msg(Msg::unnamed)) : qs(project.name), heading,
+                   qcolor(Palette::text), 12 * 25.4 / 72 * 1.35});
+  if (page.number == 1) {
+    std::string details = projectLabel(project.projectNumber);
+    if (!project.address.empty()) details += " · " + project.address;
+    lines.push_back({qs(details), small, muted, smallLine});
+  }
+  double total = 0;
+  for (const Line& l : lines) total += l.height;
+  double y = top + (h - total) / 2;
+  const double blockW = std::max(0.0, W - m - periodW - 3 - x);
+  for (const Line& l : lines) {
+    s.text(l.text, x, y, blockW, l.height, l.font, l.colour);
+    y += l.height;
+  }
+}
 
-  // Timescale.
-  const double chartW = page.chartWidth;
-  const double scaleTop = m + page.headerHeight;
-  const double scaleH = page.scaleHeight;
+// The column title and the two bands of the timescale, in a bordered box.
+void drawPageTimescale(const Sheet& s, const PrintPage& page) {
+  const double m = page.margin;
+  const double width = page.labelWidth + page.chartWidth;
+  const double top = m + page.headerHeight;
+  const double h = page.scaleHeight;
   const QColor line = qcolor("#d5dae0");
-  s.fill(m, scaleTop, page.labelWidth + chartW, scaleH, qcolor(Palette::headerBand));
-  s.text(qs(msg(Msg::task)), m + 1.5, scaleTop, page.labelWidth - 3, scaleH, s.font(8, 650), text);
-  s.fill(m + page.labelWidth - 0.2, scaleTop, 0.2, scaleH, line);
+  const QColor text = qcolor(Palette::text);
+  s.fill(m, top, width, h, qcolor(Palette::headerBand));
+  s.text(qs(msg(Msg::task)), m + 1.5, top, page.labelWidth - 3, h, s.font(8, 650), text);
+  s.fill(m + page.labelWidth - 0.2, top, 0.2, h, line);
   for (const ScaleBand& band : printScaleBands(page)) {
     if (band.label.empty()) continue;
     const double bx = page.chartLeft + band.x;
-    const double by = scaleTop + (band.level == 0 ? 0 : scaleH / 2);
+    const double by = top + (band.level == 0 ? 0 : h / 2);
     const QFont f = band.level == 0 ? s.font(7, 650) : s.font(7);
-    s.text(qs(band.label), bx + 0.6, by, std::max(0.0, band.width - 0.6), scaleH / 2, f,
-           band.level == 0 ? qcolor("#243040") : muted);
+    s.text(qs(band.label), bx + 0.6, by, std::max(0.0, band.width - 0.6), h / 2, f,
+           band.level == 0 ? qcolor("#243040") : qcolor(Palette::muted));
   }
   // The border, inside the box.
-  s.fill(m, scaleTop, page.labelWidth + chartW, 0.2, line);
-  s.fill(m, scaleTop + scaleH - 0.2, page.labelWidth + chartW, 0.2, line);
-  s.fill(m, scaleTop, 0.2, scaleH, line);
-  s.fill(m + page.labelWidth + chartW - 0.2, scaleTop, 0.2, scaleH, line);
+  s.fill(m, top, width, 0.2, line);
+  s.fill(m, top + h - 0.2, width, 0.2, line);
+  s.fill(m, top, 0.2, h, line);
+  s.fill(m + width - 0.2, top, 0.2, h, line);
+}
 
-  // Body: month lines, weekend marks, today line, then the rows.
-  const double bodyTop = scaleTop + scaleH;
-  const double rh = page.rowHeight;
-  const double bodyH = std::max(rh, static_cast<double>(page.rows.size()) * rh);
+// Behind the rows: month lines, weekend marks and the today line.
+void drawPageGrid(const Sheet& s, const PrintContext& ctx, const PrintPage& page, double bodyTop,
+                  double bodyH) {
   const double cl = page.chartLeft;
   const double dw = page.dayWidth;
-  {
-    const QColor monthLine = qcolor(Palette::monthLine);
-    const QColor weekend = qcolor(Palette::weekend, Palette::weekendAlpha);
-    IsoDate d = page.sliceStart;
-    for (int i = 0; i < page.dayCount; ++i, d = addDays(d, 1)) {
-      if (i > 0 && d.day() == 1) s.fill(cl + i * dw, bodyTop, 0.15, bodyH, monthLine);
-      if (isWeekend(d)) s.fill(cl + i * dw, bodyTop, dw, bodyH, weekend);
-    }
-    const int t = daysBetween(page.sliceStart, ctx.today);
-    if (t >= 0 && t < page.dayCount) s.fill(cl + t * dw, bodyTop, 0.35, bodyH, qcolor(Palette::today));
+  const QColor monthLine = qcolor(Palette::monthLine);
+  const QColor weekend = qcolor(Palette::weekend, Palette::weekendAlpha);
+  IsoDate d = page.sliceStart;
+  for (int i = 0; i < page.dayCount; ++i, d = addDays(d, 1)) {
+    if (i > 0 && d.day() == 1) s.fill(cl + i * dw, bodyTop, 0.15, bodyH, monthLine);
+    if (isWeekend(d)) s.fill(cl + i * dw, bodyTop, dw, bodyH, weekend);
   }
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  const QColor border = qcolor(Palette::grid);
-  for (std::size_t i = 0; i < page.rows.size(); ++i) {
-    const RowRef& row = page.rows[i];
-    const double y = bodyTop + static_cast<double>(i) * rh;
-    QColor labelBg = Qt::white;
-    if (row.kind == RowKind::phase) labelBg = qcolor(Palette::phaseRow);
-    if (row.kind == RowKind::section) labelBg = qcolor(Palette::sectionRow);
-    s.fill(m, y, page.labelWidth, rh, labelBg);
-    const QFont label = row.kind == RowKind::phase ? s.font(8, 650, 0.03) : s.font(8);
-    s.text(qs(printRowLabel(ctx.index, row)), m + 1.5, y, page.labelWidth - 3, rh, label, text);
-    switch (row.kind) {
-      case RowKind::phase: {
-        auto summary = ctx.index.summaries.find(row.id);
-        if (summary == ctx.index.summaries.end() || !summary->second) break;
-        if (auto span = printBarSpan(page, summary->second->start, summary->second->end)) {
-          s.rounded(cl + span->x, y + 1.6, span->w, 2.2, 0.4, qcolor("#8ea0b0"));
-        }
-        break;
+  const int t = daysBetween(page.sliceStart, ctx.today);
+  if (t >= 0 && t < page.dayCount) s.fill(cl + t * dw, bodyTop, 0.35, bodyH, qcolor(Palette::today));
+}
+
+// A task's bar: its status tint, filled with the status colour as far as its progress.
+void drawPageTaskBar(const Sheet& s, const PrintPage& page, const Task& task, double y) {
+  const auto span = printBarSpan(page, task.startDate, task.endDate);
+  if (!span) return;
+  QPainter& painter = s.painter();
+  const std::string_view status = Palette::status(task.status);
+  const QRectF bar = s.r(page.chartLeft + span->x, y + 1.6, span->w, 3);
+  QPainterPath path;
+  const double rad = std::min({0.4 * s.k(), bar.width() / 2, bar.height() / 2});
+  path.addRoundedRect(bar, rad, rad);
+  painter.fillPath(path, qcolor(tintColor(status, 0.35)));
+  if (task.progress > 0) {
+    painter.save();
+    painter.setClipPath(path, Qt::IntersectClip);
+    painter.fillRect(QRectF(bar.x(), bar.y(), bar.width() * task.progress / 100.0, bar.height()),
+                     qcolor(status));
+    painter.restore();
+  }
+}
+
+// A milestone's diamond in the middle of its day.
+void drawPageMilestone(const Sheet& s, const PrintPage& page, const Milestone& milestone, double y) {
+  if (!clipToSlice(page.rangeStart, page.dayStart, page.dayCount, milestone.date, milestone.date)) {
+    return;
+  }
+  QPainter& painter = s.painter();
+  const double k = s.k();
+  const double cx =
+      page.chartLeft + daysBetween(page.sliceStart, milestone.date) * page.dayWidth + page.dayWidth / 2;
+  const double cy = y + page.rowHeight / 2;
+  painter.save();
+  painter.translate(cx * k, cy * k);
+  painter.rotate(45);
+  const double half = 1.3 * k;
+  painter.fillRect(QRectF(-half, -half, 2 * half, 2 * half), qcolor(Palette::milestone));
+  painter.restore();
+}
+
+// One row: its label cell, its bar, its bottom line.
+void drawPageRow(const Sheet& s, const PrintContext& ctx, const PrintPage& page, const RowRef& row,
+                 double y) {
+  const double m = page.margin;
+  const double rh = page.rowHeight;
+  QColor labelBg = Qt::white;
+  if (row.kind == RowKind::phase) labelBg = qcolor(Palette::phaseRow);
+  if (row.kind == RowKind::section) labelBg = qcolor(Palette::sectionRow);
+  s.fill(m, y, page.labelWidth, rh, labelBg);
+  const QFont label = row.kind == RowKind::phase ? s.font(8, 650, 0.03) : s.font(8);
+  s.text(qs(printRowLabel(ctx.index, row)), m + 1.5, y, page.labelWidth - 3, rh, label,
+         qcolor(Palette::text));
+  switch (row.kind) {
+    case RowKind::phase: {
+      auto summary = ctx.index.summaries.find(row.id);
+      if (summary == ctx.index.summaries.end() || !summary->second) break;
+      if (auto span = printBarSpan(page, summary->second->start, summary->second->end)) {
+        s.rounded(page.chartLeft + span->x, y + 1.6, span->w, 2.2, 0.4, qcolor("#8ea0b0"));
       }
-      case RowKind::task: {
-        auto t = ctx.index.tasks.find(row.id);
-        if (t == ctx.index.tasks.end()) break;
-        const Task& task = *t->second;
-        if (auto span = printBarSpan(page, task.startDate, task.endDate)) {
-          const std::string_view status = Palette::status(task.status);
-          const QRectF bar = s.r(cl + span->x, y + 1.6, span->w, 3);
-          QPainterPath path;
-          const double rad = std::min({0.4 * k, bar.width() / 2, bar.height() / 2});
-          path.addRoundedRect(bar, rad, rad);
-          painter.fillPath(path, qcolor(tintColor(status, 0.35)));
-          if (task.progress > 0) {
-            painter.save();
-            painter.setClipPath(path, Qt::IntersectClip);
-            painter.fillRect(QRectF(bar.x(), bar.y(), bar.width() * task.progress / 100.0, bar.height()),
-                             qcolor(status));
-            painter.restore();
-          }
-        }
-        break;
-      }
-      case RowKind::milestone: {
-        auto ms = ctx.index.milestones.find(row.id);
-        if (ms == ctx.index.milestones.end()) break;
-        if (!clipToSlice(page.rangeStart, page.dayStart, page.dayCount, ms->second->date, ms->second->date)) {
-          break;
-        }
-        const double cx = cl + daysBetween(page.sliceStart, ms->second->date) * dw + dw / 2;
-        const double cy = y + rh / 2;
-        painter.save();
-        painter.translate(cx * k, cy * k);
-        painter.rotate(45);
-        const double half = 1.3 * k;
-        painter.fillRect(QRectF(-half, -half, 2 * half, 2 * half), qcolor(Palette::milestone));
-        painter.restore();
-        break;
-      }
-      case RowKind::section: break;
+      break;
     }
-    s.fill(m, y + rh - 0.15, page.labelWidth + chartW, 0.15, border);
+    case RowKind::task:
+      if (auto t = ctx.index.tasks.find(row.id); t != ctx.index.tasks.end()) {
+        drawPageTaskBar(s, page, *t->second, y);
+      }
+      break;
+    case RowKind::milestone:
+      if (auto ms = ctx.index.milestones.find(row.id); ms != ctx.index.milestones.end()) {
+        drawPageMilestone(s, page, *ms->second, y);
+      }
+      break;
+    case RowKind::section: break;
+  }
+  s.fill(m, y + rh - 0.15, page.labelWidth + page.chartWidth, 0.15, qcolor(Palette::grid));
+}
+
+// The company (or the program's name), the print date centred, the page number at the right.
+void drawPageFooter(const Sheet& s, const PrintContext& ctx, const PrintPage& page) {
+  const ProjectInfo& project = ctx.file->project;
+  const QColor muted = qcolor(Palette::muted);
+  const double m = page.margin;
+  const double W = page.paperWidth;
+  const double fh = 5;
+  const double fy = page.paperHeight - m - fh;
+  const QFont small = s.font(8);
+  const QString left = project.company.empty()
+                           ? qs(msg(Msg::appName))
+                           : qs(project.company + " / " + std::string(msg(Msg::appName)));
+  const QString middle = qs(formatDate(ctx.today));
+  const QString right = qs(pageFooterLabel(page.number, page.pageCount));
+  const double lw = s.textWidth(left, small);
+  const double rw = s.textWidth(right, small);
+  const double mw = s.textWidth(middle, small);
+  s.text(left, m, fy, lw, fh, small, muted, Qt::AlignLeft, false);
+  s.text(right, W - m - rw, fy, rw, fh, small, muted, Qt::AlignLeft, false);
+  // Centred in the space between the two outer texts.
+  const double gapLeft = m + lw;
+  const double gapRight = W - m - rw;
+  s.text(middle, gapLeft + (gapRight - gapLeft - mw) / 2, fy, mw, fh, small, muted, Qt::AlignLeft,
+         false);
+}
+
+}  // namespace
+
+void renderPrintPage(QPainter& painter, const PrintContext& ctx, const PrintPage& page, double k) {
+  const Sheet s(painter, k);
+  painter.save();
+  painter.setClipRect(s.r(0, 0, page.paperWidth, page.paperHeight));
+  s.fill(0, 0, page.paperWidth, page.paperHeight, Qt::white);
+  drawPageHeader(s, ctx, page);
+  drawPageTimescale(s, page);
+  const double bodyTop = page.margin + page.headerHeight + page.scaleHeight;
+  const double bodyH = std::max(page.rowHeight, static_cast<double>(page.rows.size()) * page.rowHeight);
+  drawPageGrid(s, ctx, page, bodyTop, bodyH);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  for (std::size_t i = 0; i < page.rows.size(); ++i) {
+    drawPageRow(s, ctx, page, page.rows[i], bodyTop + static_cast<double>(i) * page.rowHeight);
   }
   painter.setRenderHint(QPainter::Antialiasing, false);
-
-  // Footer.
-  {
-    const double fh = 5;
-    const double fy = page.paperHeight - m - fh;
-    const QFont small = s.font(8);
-    const QString left = project.company.empty()
-                             ? qs(msg(Msg::appName))
-                             : qs(project.company + " / " + std::string(msg(Msg::appName)));
-    const QString middle = qs(formatDate(ctx.today));
-    const QString right = qs(pageFooterLabel(page.number, page.pageCount));
-    const double lw = s.textWidth(left, small);
-    const double rw = s.textWidth(right, small);
-    const double mw = s.textWidth(middle, small);
-    s.text(left, m, fy, lw, fh, small, muted, Qt::AlignLeft, false);
-    s.text(right, W - m - rw, fy, rw, fh, small, muted, Qt::AlignLeft, false);
-    // Centred in the space between the two outer texts.
-    const double gapLeft = m + lw;
-    const double gapRight = W - m - rw;
-    s.text(middle, gapLeft + (gapRight - gapLeft - mw) / 2, fy, mw, fh, small, muted, Qt::AlignLeft, false);
-  }
+  drawPageFooter(s, ctx, page);
   painter.restore();
 }
 
