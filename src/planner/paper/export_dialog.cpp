@@ -94,45 +94,33 @@ ExportDialog::ExportDialog(AppState& state, ModalHost& modal, Exports& exports)
 
 bool ExportDialog::isOpen() const { return panel_ && modal_.panel() == panel_; }
 
-void ExportDialog::open() {
-  working_ = state_.file.print;
-  auto* body = new QWidget;
-  body->setObjectName(QStringLiteral("export-layout"));
-  auto* columns = new QHBoxLayout(body);
-  columns->setContentsMargins(0, 0, 0, 0);
-  columns->setSpacing(14);
+namespace {
 
-  // The fields column.
-  auto* fieldsScroll = new QScrollArea(body);
-  fieldsScroll->setObjectName(QStringLiteral("export-fields"));
-  fieldsScroll->setFrameShape(QFrame::NoFrame);
-  fieldsScroll->setWidgetResizable(true);
-  fieldsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  fieldsScroll->setFixedWidth(280);
-  fieldsScroll->setFocusPolicy(Qt::NoFocus);  // its controls take the focus, not the area
-  auto* fields = new QWidget(fieldsScroll);
-  auto* list = new QVBoxLayout(fields);
-  list->setContentsMargins(0, 0, 4, 0);
-  list->setSpacing(0);
-
-  auto* recommend = new QFrame(fields);
+// The recommendation box at the top of the fields column, with its "use" button.
+QFrame* makeRecommendBox(QWidget* parent, QLabel** text, QPushButton** useButton) {
+  auto* recommend = new QFrame(parent);
   recommend->setObjectName(QStringLiteral("recommend"));
   auto* recColumn = new QVBoxLayout(recommend);
   recColumn->setContentsMargins(10, 8, 10, 8);
   recColumn->setSpacing(0);
   auto* recHeading = new QLabel(qmsg(Msg::recommended), recommend);
   recHeading->setObjectName(QStringLiteral("recommend-heading"));
-  recommendation_ = new QLabel(recommend);
-  recommendation_->setObjectName(QStringLiteral("recommend-text"));
-  recommendation_->setWordWrap(true);
-  auto* useButton = makeButton(qmsg(Msg::useRecommendation), QString(), recommend);
+  *text = new QLabel(recommend);
+  (*text)->setObjectName(QStringLiteral("recommend-text"));
+  (*text)->setWordWrap(true);
+  *useButton = makeButton(qmsg(Msg::useRecommendation), QString(), recommend);
   recColumn->addWidget(recHeading);
   recColumn->addSpacing(4);
-  recColumn->addWidget(recommendation_);
+  recColumn->addWidget(*text);
   recColumn->addSpacing(8);
-  recColumn->addWidget(useButton, 0, Qt::AlignLeft);
-  list->addWidget(recommend);
+  recColumn->addWidget(*useButton, 0, Qt::AlignLeft);
+  return recommend;
+}
 
+}  // namespace
+
+// The settings' controls, holding the document's print settings.
+void ExportDialog::makeSettingFields() {
   const auto choices = [](auto values, auto label) {
     std::vector<std::pair<std::string, std::string>> out;
     for (auto v : values) out.emplace_back(std::string(toText(v)), label(v));
@@ -172,6 +160,23 @@ void ExportDialog::open() {
                                }),
                                std::string(toText(working_.multiPage)));
   pages_ = new NumberField(QString::number(working_.horizontalPages), nullptr, 1, 24, 1);
+}
+
+// The fields column: the recommendation, the settings, the full-page check box, the message.
+QWidget* ExportDialog::makeFieldsColumn(QWidget* body, QPushButton** useButton) {
+  auto* fieldsScroll = new QScrollArea(body);
+  fieldsScroll->setObjectName(QStringLiteral("export-fields"));
+  fieldsScroll->setFrameShape(QFrame::NoFrame);
+  fieldsScroll->setWidgetResizable(true);
+  fieldsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fieldsScroll->setFixedWidth(280);
+  fieldsScroll->setFocusPolicy(Qt::NoFocus);  // its controls take the focus, not the area
+  auto* fields = new QWidget(fieldsScroll);
+  auto* list = new QVBoxLayout(fields);
+  list->setContentsMargins(0, 0, 4, 0);
+  list->setSpacing(0);
+  list->addWidget(makeRecommendBox(fields, &recommendation_, useButton));
+  makeSettingFields();
   list->addWidget(exportField(qmsg(Msg::paper), paper_, fields));
   list->addWidget(exportField(qmsg(Msg::orientation), orientation_, fields));
   list->addWidget(exportField(qmsg(Msg::fit), fit_, fields));
@@ -203,9 +208,11 @@ void ExportDialog::open() {
   list->addWidget(message_);
   list->addStretch(1);
   fieldsScroll->setWidget(fields);
-  columns->addWidget(fieldsScroll);
+  return fieldsScroll;
+}
 
-  // The preview column.
+// The preview column: its heading, the caption and the pages.
+QWidget* ExportDialog::makePreviewColumn(QWidget* body) {
   auto* previewColumn = new QWidget(body);
   previewColumn->setObjectName(QStringLiteral("export-preview-wrap"));
   auto* previewList = new QVBoxLayout(previewColumn);
@@ -222,7 +229,19 @@ void ExportDialog::open() {
   previewList->addWidget(caption_);
   previewList->addSpacing(10);
   previewList->addWidget(preview_, 1);
-  columns->addWidget(previewColumn, 1);
+  return previewColumn;
+}
+
+void ExportDialog::open() {
+  working_ = state_.file.print;
+  auto* body = new QWidget;
+  body->setObjectName(QStringLiteral("export-layout"));
+  auto* columns = new QHBoxLayout(body);
+  columns->setContentsMargins(0, 0, 0, 0);
+  columns->setSpacing(14);
+  QPushButton* useButton = nullptr;
+  columns->addWidget(makeFieldsColumn(body, &useButton));
+  columns->addWidget(makePreviewColumn(body), 1);
 
   // Actions.
   QHBoxLayout* row = nullptr;
@@ -235,7 +254,6 @@ void ExportDialog::open() {
   row->addWidget(print);
   row->addWidget(pdf);
 
-  // A committed change: a choice made, a number field left or stepped, the check box.
   const auto changed = [this] {
     commitPrintSettings();
     refreshPreview();

@@ -51,6 +51,10 @@ class ExportDialog : public QObject {
   void exportPdfFromDialog();
 
  private:
+  // The parts of the dialog, made by open().
+  void makeSettingFields();
+  QWidget* makeFieldsColumn(QWidget* body, QPushButton** useButton);
+  QWidget* makePreviewColumn(QWidget* body);
   AppState& state_;
   ModalHost& modal_;
   Exports& exports_;
