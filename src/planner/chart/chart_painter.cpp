@@ -6,6 +6,7 @@
 #include <QStaticText>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "document/messages.h"
 #include "print/qt_text.h"
@@ -122,165 +123,196 @@ void ChartPainter::paint(QPainter& p, const ChartModel& model, const Viewport& v
   paintFocus(p, model, v, marks);
 }
 
+// The visible part of the body, worked out once per paint.
+struct ChartPainter::BodyArea {
+  double left = 0;         // the body's left edge in the window
+  double top = 0;          // the header's bottom
+  double x0 = 0;           // the window x of the range's first day
+  int firstDay = 0, lastDay = 0;
+  std::size_t firstRow = 0, lastRow = 0;  // visible rows, [first, last)
+  double bodyTop = 0;      // the window y of the first row
+  double bodyHeight = 0;
+  // Full-height layers are drawn over the visible part of the body only: a rectangle a
+  // million pixels tall costs the rasterizer far more than its visible part.
+  double shownTop = 0, shownHeight = 0;
+  double rowWidth = 0;     // rows end with the timeline; what lies beyond it stays white
+};
+
 void ChartPainter::paintBody(QPainter& p, const ChartModel& model, const Viewport& v,
                              const ChartMarks& marks) const {
   const ChartGeometry& g = model.geometry();
-  const DocumentIndex& index = model.index();
-  const double left = v.labelWidth;
-  const double top = headerHeight;
-  const double px = v.dayWidth;
-  const double width = v.width;
-  const double bodyHeight = model.bodyHeight();
+  BodyArea a;
+  a.left = v.labelWidth;
+  a.top = headerHeight;
+  a.x0 = v.xOfDay(0);
+  a.firstDay = std::max(0, static_cast<int>(std::floor(v.hOffset / v.dayWidth)));
+  a.lastDay = std::min(g.dayCount - 1,
+                       static_cast<int>(std::ceil((v.hOffset + v.width - a.left) / v.dayWidth)));
+  std::tie(a.firstRow, a.lastRow) = visibleRows(v, g.rows);
+  a.bodyTop = v.yOfContent(0);
+  a.bodyHeight = model.bodyHeight();
+  a.shownTop = std::max(a.bodyTop, a.top);
+  a.shownHeight = std::max(0.0, std::min(a.bodyTop + a.bodyHeight, v.height) - a.shownTop);
+  a.rowWidth = std::max(0.0, std::min(v.width, v.timelineEnd()) - a.left);
+
   p.save();
-  p.setClipRect(QRectF(left, top, width - left, v.height - top));
-  const auto rowY = [&](double rowTop) { return v.yOfContent(rowTop); };
-
-  const int firstDay = std::max(0, static_cast<int>(std::floor(v.hOffset / px)));
-  const int lastDay = std::min(g.dayCount - 1, static_cast<int>(std::ceil((v.hOffset + width - left) / px)));
-  const auto& rows = g.rows;
-  const auto [firstRow, lastRow] = visibleRows(v, rows);
-  const double bodyTop = v.yOfContent(0);
-  // Full-height layers are drawn over the visible part of the body only: a rectangle a million
-  // pixels tall costs the rasterizer far more than its visible part.
-  const double shownTop = std::max(bodyTop, top);
-  const double shownHeight = std::max(0.0, std::min(bodyTop + bodyHeight, v.height) - shownTop);
-
-  // Background layer: weekend shading and month lines. They run through the whole body, so
-  // one scanline is drawn and stretched down: many narrow full-height fills cost the
-  // rasterizer a span per row each. The body is white, so the shading is an opaque tint.
-  if (bodyHeight > 0 && shownHeight > 0) {
-    const double stripRight = std::min(width, v.timelineEnd());
-    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const int stripWidth = static_cast<int>(std::ceil((stripRight - left) * dpr));
-    if (stripWidth > 0) {
-      QImage strip(stripWidth, 1, QImage::Format_RGB32);
-      strip.setDevicePixelRatio(dpr);
-      strip.fill(s_.white);
-      QPainter line(&strip);
-      IsoDate day = addDays(g.rangeStart, firstDay);
-      for (int i = firstDay; i <= lastDay; ++i, day = addDays(day, 1)) {
-        const double x = v.xOfDay(i) - left;
-        if (isWeekend(day)) line.fillRect(QRectF(x, 0, px, 1), s_.weekend);
-        if (day.day() == 1) line.fillRect(QRectF(x, 0, 1, 1), s_.monthLine);
-      }
-      line.end();
-      p.drawImage(QRectF(left, shownTop, stripRight - left, shownHeight), strip,
-                  QRectF(0, 0, stripWidth, 1));
-    }
-  } else if (bodyHeight <= 0) {
-    p.setFont(s_.empty13);
-    p.setPen(s_.muted);
-    p.drawText(QRectF(left + 16 - v.hOffset, bodyTop + 28, width, 20), Qt::AlignLeft | Qt::AlignVCenter,
-               qs(msg(Msg::emptyPlan)));
-  }
-
-  // Rows: opaque backgrounds of phase and section rows, grid, bottom borders. The chart ends
-  // with the timeline; what lies beyond it stays white.
-  const double rowWidth = std::max(0.0, std::min(width, v.timelineEnd()) - left);
-  for (std::size_t i = firstRow; i < lastRow; ++i) {
-    const LaidOutRow& r = rows[i];
-    if (r.ref.kind == RowKind::phase) p.fillRect(QRectF(left, rowY(r.top), rowWidth, r.height), s_.phaseRow);
-    if (r.ref.kind == RowKind::section) p.fillRect(QRectF(left, rowY(r.top), rowWidth, r.height), s_.sectionRow);
-  }
-  // Every row has the day grid, so one line per day covers the visible rows at once.
-  if (px >= 10 && firstRow < lastRow) {
-    const double gridTop = rowY(rows[firstRow].top);
-    const double gridBottom = rowY(rows[lastRow - 1].top + rows[lastRow - 1].height);
-    for (int d = firstDay; d <= lastDay; ++d) {
-      p.fillRect(QRectF(v.xOfDay(d) + px - 1, gridTop, 1, gridBottom - gridTop), s_.grid);
-    }
-  }
-  for (std::size_t i = firstRow; i < lastRow; ++i) {
-    const LaidOutRow& r = rows[i];
-    p.fillRect(QRectF(left, rowY(r.top) + r.height - 1, rowWidth, 1), s_.grid);
-  }
-
-  // Bars, phase bars and milestone markers.
+  p.setClipRect(QRectF(a.left, a.top, v.width - a.left, v.height - a.top));
+  paintDays(p, model, v, a);
+  paintRowGrid(p, model, v, a);
   p.setRenderHint(QPainter::Antialiasing, true);
-  const double x0 = v.xOfDay(0);
-  for (std::size_t i = firstRow; i < lastRow; ++i) {
-    const LaidOutRow& r = rows[i];
-    const double y = rowY(r.top);
-    switch (r.ref.kind) {
-      case RowKind::task: {
-        auto t = index.tasks.find(r.ref.id);
-        if (t == index.tasks.end()) break;
-        const Task& task = *t->second;
-        const PixelSpan span = barGeometry(g.rangeStart, task.startDate, task.endDate, px);
-        const QRectF bar = rectOf(barBox(span), x0, y);
-        const auto status = static_cast<std::size_t>(task.status);
-        fillRounded(p, bar, barRadius, s_.statusTint[status]);
-        if (task.progress > 0) {
-          fillRounded(p, QRectF(bar.x(), bar.y(), bar.width() * task.progress / 100.0, bar.height()),
-                      barRadius, s_.status[status]);
-        }
-        const bool selected = isSelectedRowRef(marks.selection, r.ref);
-        const bool hovered = marks.hoverBar && marks.hoverRow == i;
-        if (selected || hovered) {
-          p.fillRect(rectOf(leftHandleBox(span), x0, y), s_.handle);
-          p.fillRect(rectOf(rightHandleBox(span), x0, y), s_.handle);
-        }
-        break;
-      }
-      case RowKind::phase: {
-        auto s = index.summaries.find(r.ref.id);
-        if (s == index.summaries.end() || !s->second) break;
-        const PixelSpan span = barGeometry(g.rangeStart, s->second->start, s->second->end, px);
-        const QRectF bar = rectOf(phaseBarBox(span), x0, y);
-        fillRounded(p, bar, phaseBarRadius, s_.phaseBar);
-        if (s->second->progress > 0) {
-          fillRounded(p, QRectF(bar.x(), bar.y(), bar.width() * s->second->progress / 100.0, bar.height()),
-                      phaseBarRadius, s_.phaseProgress);
-        }
-        break;
-      }
-      case RowKind::milestone: {
-        auto m = index.milestones.find(r.ref.id);
-        if (m == index.milestones.end()) break;
-        const double cx = x0 + markerCentreX(daysBetween(g.rangeStart, m->second->date), px);
-        p.save();
-        p.translate(cx, y + markerCentreY);
-        p.rotate(45);
-        const double half = diamondSide / 2;
-        p.fillRect(QRectF(-half, -half, diamondSide, diamondSide), s_.white);
-        p.fillRect(QRectF(-half + 1, -half + 1, diamondSide - 2, diamondSide - 2), s_.milestone);
-        p.restore();
-        break;
-      }
-      case RowKind::section: break;
-    }
-  }
-
-  // Foreground: connectors, then the today line.
-  if (firstRow < lastRow) {
-    QPen pen(s_.dep);
-    pen.setWidthF(1.25);
-    const double arrow = 0.875;  // one unit of the 10-unit arrowhead box at 7 line widths
-    for (std::size_t k : model.linksNear(firstRow, lastRow)) {
-      const ChartLink& link = model.links()[k];
-      const LaidOutRow& from = rows[link.fromRow];
-      const LaidOutRow& to = rows[link.toRow];
-      const double x1 = x0 + (daysBetween(g.rangeStart, link.from->endDate) + 1) * px;
-      const double x2 = x0 + daysBetween(g.rangeStart, link.to->startDate) * px;
-      const double y1 = rowY(from.top) + from.height / 2;
-      const double y2 = rowY(to.top) + to.height / 2;
-      const auto points = connectorPoints(x1, y1, x2, y2);
-      QPainterPath path(QPointF(points[0].x, points[0].y));
-      for (std::size_t n = 1; n < points.size(); ++n) path.lineTo(points[n].x, points[n].y);
-      p.strokePath(path, pen);
-      QPainterPath head;
-      head.moveTo(x2 - 9 * arrow, y2 - 5 * arrow);
-      head.lineTo(x2 + arrow, y2);
-      head.lineTo(x2 - 9 * arrow, y2 + 5 * arrow);
-      head.closeSubpath();
-      p.fillPath(head, s_.dep);
-    }
-  }
+  for (std::size_t i = a.firstRow; i < a.lastRow; ++i) paintRowBar(p, model, v, a, i, marks);
+  paintLinks(p, model, v, a);
   p.setRenderHint(QPainter::Antialiasing, false);
-  if (model.todayColumn() && bodyHeight > 0) {
-    p.fillRect(QRectF(v.xOfDay(*model.todayColumn()), shownTop, 2, shownHeight), s_.todayLine);
+  if (model.todayColumn() && a.bodyHeight > 0) {
+    p.fillRect(QRectF(v.xOfDay(*model.todayColumn()), a.shownTop, 2, a.shownHeight), s_.todayLine);
   }
   p.restore();
+}
+
+void ChartPainter::paintDays(QPainter& p, const ChartModel& model, const Viewport& v,
+                             const BodyArea& a) const {
+  const ChartGeometry& g = model.geometry();
+  if (a.bodyHeight <= 0) {
+    p.setFont(s_.empty13);
+    p.setPen(s_.muted);
+    p.drawText(QRectF(a.left + 16 - v.hOffset, a.bodyTop + 28, v.width, 20),
+               Qt::AlignLeft | Qt::AlignVCenter, qs(msg(Msg::emptyPlan)));
+    return;
+  }
+  if (a.shownHeight <= 0) return;
+  // Weekend shading and month lines run through the whole body, so one scanline is drawn and
+  // stretched down: many narrow full-height fills cost the rasterizer a span per row each.
+  // The body is white, so the shading is an opaque tint.
+  const double stripRight = std::min(v.width, v.timelineEnd());
+  const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const int stripWidth = static_cast<int>(std::ceil((stripRight - a.left) * dpr));
+  if (stripWidth <= 0) return;
+  QImage strip(stripWidth, 1, QImage::Format_RGB32);
+  strip.setDevicePixelRatio(dpr);
+  strip.fill(s_.white);
+  QPainter line(&strip);
+  IsoDate day = addDays(g.rangeStart, a.firstDay);
+  for (int i = a.firstDay; i <= a.lastDay; ++i, day = addDays(day, 1)) {
+    const double x = v.xOfDay(i) - a.left;
+    if (isWeekend(day)) line.fillRect(QRectF(x, 0, v.dayWidth, 1), s_.weekend);
+    if (day.day() == 1) line.fillRect(QRectF(x, 0, 1, 1), s_.monthLine);
+  }
+  line.end();
+  p.drawImage(QRectF(a.left, a.shownTop, stripRight - a.left, a.shownHeight), strip,
+              QRectF(0, 0, stripWidth, 1));
+}
+
+void ChartPainter::paintRowGrid(QPainter& p, const ChartModel& model, const Viewport& v,
+                                const BodyArea& a) const {
+  const auto& rows = model.geometry().rows;
+  // Opaque backgrounds of phase and section rows.
+  for (std::size_t i = a.firstRow; i < a.lastRow; ++i) {
+    const LaidOutRow& r = rows[i];
+    const QRectF box(a.left, v.yOfContent(r.top), a.rowWidth, r.height);
+    if (r.ref.kind == RowKind::phase) p.fillRect(box, s_.phaseRow);
+    if (r.ref.kind == RowKind::section) p.fillRect(box, s_.sectionRow);
+  }
+  // Every row has the day grid, so one line per day covers the visible rows at once.
+  if (v.dayWidth >= 10 && a.firstRow < a.lastRow) {
+    const double gridTop = v.yOfContent(rows[a.firstRow].top);
+    const double gridBottom = v.yOfContent(rows[a.lastRow - 1].top + rows[a.lastRow - 1].height);
+    for (int d = a.firstDay; d <= a.lastDay; ++d) {
+      p.fillRect(QRectF(v.xOfDay(d) + v.dayWidth - 1, gridTop, 1, gridBottom - gridTop), s_.grid);
+    }
+  }
+  // The bottom borders.
+  for (std::size_t i = a.firstRow; i < a.lastRow; ++i) {
+    const LaidOutRow& r = rows[i];
+    p.fillRect(QRectF(a.left, v.yOfContent(r.top) + r.height - 1, a.rowWidth, 1), s_.grid);
+  }
+}
+
+void ChartPainter::paintRowBar(QPainter& p, const ChartModel& model, const Viewport& v,
+                               const BodyArea& a, std::size_t row, const ChartMarks& marks) const {
+  const ChartGeometry& g = model.geometry();
+  const DocumentIndex& index = model.index();
+  const double px = v.dayWidth;
+  const LaidOutRow& r = g.rows[row];
+  const double y = v.yOfContent(r.top);
+  switch (r.ref.kind) {
+    case RowKind::task: {
+      // The status tint, filled with the status colour as far as the progress; the handles
+      // when selected or under the pointer.
+      auto t = index.tasks.find(r.ref.id);
+      if (t == index.tasks.end()) break;
+      const Task& task = *t->second;
+      const PixelSpan span = barGeometry(g.rangeStart, task.startDate, task.endDate, px);
+      const QRectF bar = rectOf(barBox(span), a.x0, y);
+      const auto status = static_cast<std::size_t>(task.status);
+      fillRounded(p, bar, barRadius, s_.statusTint[status]);
+      if (task.progress > 0) {
+        fillRounded(p, QRectF(bar.x(), bar.y(), bar.width() * task.progress / 100.0, bar.height()),
+                    barRadius, s_.status[status]);
+      }
+      const bool selected = isSelectedRowRef(marks.selection, r.ref);
+      const bool hovered = marks.hoverBar && marks.hoverRow == row;
+      if (selected || hovered) {
+        p.fillRect(rectOf(leftHandleBox(span), a.x0, y), s_.handle);
+        p.fillRect(rectOf(rightHandleBox(span), a.x0, y), s_.handle);
+      }
+      break;
+    }
+    case RowKind::phase: {
+      auto s = index.summaries.find(r.ref.id);
+      if (s == index.summaries.end() || !s->second) break;
+      const PixelSpan span = barGeometry(g.rangeStart, s->second->start, s->second->end, px);
+      const QRectF bar = rectOf(phaseBarBox(span), a.x0, y);
+      fillRounded(p, bar, phaseBarRadius, s_.phaseBar);
+      if (s->second->progress > 0) {
+        fillRounded(p,
+                    QRectF(bar.x(), bar.y(), bar.width() * s->second->progress / 100.0, bar.height()),
+                    phaseBarRadius, s_.phaseProgress);
+      }
+      break;
+    }
+    case RowKind::milestone: {
+      auto m = index.milestones.find(r.ref.id);
+      if (m == index.milestones.end()) break;
+      const double cx = a.x0 + markerCentreX(daysBetween(g.rangeStart, m->second->date), px);
+      p.save();
+      p.translate(cx, y + markerCentreY);
+      p.rotate(45);
+      const double half = diamondSide / 2;
+      p.fillRect(QRectF(-half, -half, diamondSide, diamondSide), s_.white);
+      p.fillRect(QRectF(-half + 1, -half + 1, diamondSide - 2, diamondSide - 2), s_.milestone);
+      p.restore();
+      break;
+    }
+    case RowKind::section: break;
+  }
+}
+
+void ChartPainter::paintLinks(QPainter& p, const ChartModel& model, const Viewport& v,
+                              const BodyArea& a) const {
+  if (a.firstRow >= a.lastRow) return;
+  const ChartGeometry& g = model.geometry();
+  QPen pen(s_.dep);
+  pen.setWidthF(1.25);
+  const double arrow = 0.875;  // one unit of the 10-unit arrowhead box at 7 line widths
+  for (std::size_t k : model.linksNear(a.firstRow, a.lastRow)) {
+    const ChartLink& link = model.links()[k];
+    const LaidOutRow& from = g.rows[link.fromRow];
+    const LaidOutRow& to = g.rows[link.toRow];
+    const double x1 = a.x0 + (daysBetween(g.rangeStart, link.from->endDate) + 1) * v.dayWidth;
+    const double x2 = a.x0 + daysBetween(g.rangeStart, link.to->startDate) * v.dayWidth;
+    const double y1 = v.yOfContent(from.top) + from.height / 2;
+    const double y2 = v.yOfContent(to.top) + to.height / 2;
+    const auto points = connectorPoints(x1, y1, x2, y2);
+    QPainterPath path(QPointF(points[0].x, points[0].y));
+    for (std::size_t n = 1; n < points.size(); ++n) path.lineTo(points[n].x, points[n].y);
+    p.strokePath(path, pen);
+    QPainterPath head;
+    head.moveTo(x2 - 9 * arrow, y2 - 5 * arrow);
+    head.lineTo(x2 + arrow, y2);
+    head.lineTo(x2 - 9 * arrow, y2 + 5 * arrow);
+    head.closeSubpath();
+    p.fillPath(head, s_.dep);
+  }
 }
 
 void ChartPainter::paintLabels(QPainter& p, const ChartModel& model, const Viewport& v,

@@ -41,8 +41,19 @@ class ChartPainter {
   static QFont uiFont(int pixelSize, int weight = 400, double letterSpacingEm = 0);
 
  private:
+  struct BodyArea;
+  // The body, layer by layer: days (weekends, month lines), the rows' backgrounds and grid,
+  // each row's bar, the links, the today line.
   void paintBody(QPainter& p, const ChartModel& model, const chart::Viewport& v,
                  const ChartMarks& marks) const;
+  void paintDays(QPainter& p, const ChartModel& model, const chart::Viewport& v,
+                 const BodyArea& a) const;
+  void paintRowGrid(QPainter& p, const ChartModel& model, const chart::Viewport& v,
+                    const BodyArea& a) const;
+  void paintRowBar(QPainter& p, const ChartModel& model, const chart::Viewport& v,
+                   const BodyArea& a, std::size_t row, const ChartMarks& marks) const;
+  void paintLinks(QPainter& p, const ChartModel& model, const chart::Viewport& v,
+                  const BodyArea& a) const;
   void paintLabels(QPainter& p, const ChartModel& model, const chart::Viewport& v,
                    const ChartMarks& marks) const;
   void paintHeader(QPainter& p, const ChartModel& model, const chart::Viewport& v) const;
