@@ -130,6 +130,7 @@ constexpr std::array<std::string_view, kMessageCount> kTexts = {
     "Kalender",
     "Afbeeldingen",
     "onbekende fout",
+    "Werkbalk",
 };
 
 constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
@@ -258,6 +259,7 @@ constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
     "calendar",
     "images",
     "unknownError",
+    "toolbar",
 };
 
 }  // namespace

@@ -136,9 +136,10 @@ enum class Msg {
   calendar,
   images,
   unknownError,
+  toolbar,
 };
 
-inline constexpr std::size_t kMessageCount = 125;
+inline constexpr std::size_t kMessageCount = 126;
 
 // The text stored under the key.
 std::string_view msg(Msg key);

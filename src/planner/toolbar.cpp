@@ -184,25 +184,8 @@ std::string saveStatusText(const AppState& state) {
   return std::string(msg(Msg::unsaved));
 }
 
-Toolbar::Toolbar(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
-  setObjectName(QStringLiteral("toolbar"));
-  setAttribute(Qt::WA_StyledBackground);
-  setAccessibleName(QStringLiteral("Werkbalk"));
-  flow_ = new FlowLayout(this, 8);
-  flow_->setContentsMargins(12, 8, 12, 8);
-
-  button(qmsg(Msg::newProject), qmsg(Msg::newTitle), QString(), &Actions::newProject);
-  button(qmsg(Msg::open), qmsg(Msg::openTitle), QString(), &Actions::open);
-  button(qmsg(Msg::save), qmsg(Msg::saveTitle), QString(), &Actions::save);
-  button(qmsg(Msg::saveAs), qmsg(Msg::saveAsTitle), QString(), &Actions::saveAs);
-  separator();
-  button(qmsg(Msg::settings), qmsg(Msg::settingsTitle), QString(), &Actions::settings);
-  separator();
-  button(qmsg(Msg::addTask), qmsg(Msg::addTask), QStringLiteral("primary"), &Actions::addTask);
-  button(qmsg(Msg::addPhase), qmsg(Msg::addPhase), QString(), &Actions::addPhase);
-  button(qmsg(Msg::addMilestone), qmsg(Msg::addMilestone), QString(), &Actions::addMilestone);
-  separator();
-
+// The four zoom levels as one joined group of pressed-state buttons.
+void Toolbar::addZoomGroup() {
   auto* zoom = new JoinedGroup(this);
   zoom->setProperty("class", QStringLiteral("zoom"));
   zoom->setAccessibleName(qmsg(Msg::planning));
@@ -231,9 +214,10 @@ Toolbar::Toolbar(AppState& state, QWidget* parent) : QWidget(parent), state_(sta
     zoomButtons_.push_back(b);
   }
   flow_->addWidget(zoom);
-  button(qmsg(Msg::today), qmsg(Msg::today), QString(), &Actions::today);
+}
 
-  flow_->addStretchPoint();
+// "Exporteren" with its pop-up of PDF and CSV, which lies above the chart.
+void Toolbar::addExportMenu(QWidget* parent) {
   menu_ = new QWidget(this);
   menu_->setObjectName(QStringLiteral("menu"));
   menu_->setProperty("class", QStringLiteral("menu"));
@@ -276,6 +260,32 @@ Toolbar::Toolbar(AppState& state, QWidget* parent) : QWidget(parent), state_(sta
   shadow->setColor(QColor(0x14, 0x18, 0x1e, 0x1f));
   popup_->setGraphicsEffect(shadow);
   popup_->hide();
+}
+
+Toolbar::Toolbar(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+  setObjectName(QStringLiteral("toolbar"));
+  setAttribute(Qt::WA_StyledBackground);
+  setAccessibleName(qmsg(Msg::toolbar));
+  flow_ = new FlowLayout(this, 8);
+  flow_->setContentsMargins(12, 8, 12, 8);
+
+  button(qmsg(Msg::newProject), qmsg(Msg::newTitle), QString(), &Actions::newProject);
+  button(qmsg(Msg::open), qmsg(Msg::openTitle), QString(), &Actions::open);
+  button(qmsg(Msg::save), qmsg(Msg::saveTitle), QString(), &Actions::save);
+  button(qmsg(Msg::saveAs), qmsg(Msg::saveAsTitle), QString(), &Actions::saveAs);
+  separator();
+  button(qmsg(Msg::settings), qmsg(Msg::settingsTitle), QString(), &Actions::settings);
+  separator();
+  button(qmsg(Msg::addTask), qmsg(Msg::addTask), QStringLiteral("primary"), &Actions::addTask);
+  button(qmsg(Msg::addPhase), qmsg(Msg::addPhase), QString(), &Actions::addPhase);
+  button(qmsg(Msg::addMilestone), qmsg(Msg::addMilestone), QString(), &Actions::addMilestone);
+  separator();
+
+  addZoomGroup();
+  button(qmsg(Msg::today), qmsg(Msg::today), QString(), &Actions::today);
+
+  flow_->addStretchPoint();
+  addExportMenu(parent);
 
   button(qmsg(Msg::print), qmsg(Msg::print), QString(), &Actions::print);
   saveStatus_ = new QLabel(this);

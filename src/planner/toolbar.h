@@ -62,6 +62,8 @@ class Toolbar : public QWidget {
   QPushButton* button(const QString& text, const QString& tip, const QString& variant,
                       std::function<void()> Actions::*action);
   void separator();
+  void addZoomGroup();
+  void addExportMenu(QWidget* parent);
 
   AppState& state_;
   Actions actions_;
