@@ -5,6 +5,10 @@
 //   balkwerk-cli plan IN                 print the print plan as JSON (IN may be "sample")
 //   balkwerk-cli pdf IN OUT              write the schedule as PDF
 //   balkwerk-cli csv IN OUT              write the task list as CSV
+//   balkwerk-cli import IN.xml|IN.gan OUT.bwproj
+//                                        bring in an MS Project XML or GanttProject plan;
+//                                        what did not fit is listed on standard error
+//   balkwerk-cli mspdi IN OUT.xml        write the plan as MS Project XML
 //   --today YYYY-MM-DD                   fixes today's date (any command)
 //   --paper, --orientation, --fit, --margins, --split, --pages, --scale, --full-page
 //                                        override the project's print settings (plan)
@@ -23,6 +27,7 @@
 #include "document/numbers.h"
 #include "document/sample.h"
 #include "host/file_ops.h"
+#include "interchange/interchange.h"
 #include "plan_json.h"
 #include "print/csv_export.h"
 #include "print/layout.h"
@@ -41,6 +46,8 @@ constexpr const char* kUsage =
     "  balkwerk-cli plan IN|sample [afdrukopties]\n"
     "  balkwerk-cli pdf IN|sample UIT [afdrukopties]\n"
     "  balkwerk-cli csv IN|sample UIT\n"
+    "  balkwerk-cli import IN.xml|IN.gan UIT.bwproj\n"
+    "  balkwerk-cli mspdi IN|sample UIT.xml\n"
     "Opties:\n"
     "  --today JJJJ-MM-DD                    datum van vandaag vastzetten\n"
     "  --paper A4|A3|A2|A1\n"
@@ -193,6 +200,39 @@ int run(int argc, char** argv) {
     const auto file = readProject(args[1], false);
     if (!file) return 1;
     return writeProject(args[2], *file);
+  }
+  if (command == "import") {
+    if (args.size() != 3) return usage();
+    const auto format = bw::importFormatOfPath(args[1]);
+    if (!format) throw UsageError{"alleen .xml (MS Project) en .gan (GanttProject) zijn te importeren"};
+    const auto text = bw::host::readTextFileNow(args[1]);
+    if (!text.ok()) {
+      std::cerr << "balkwerk-cli: " << text.error << "\n";
+      return fail(bw::Msg::fileRead);
+    }
+    std::string name = args[1].substr(args[1].find_last_of('/') + 1);
+    name = name.substr(0, name.size() - 4);
+    const bw::ImportResult imported = bw::importProject(*text.value, *format, name);
+    if (!imported.ok()) {
+      std::cerr << imported.error << "\n";
+      return 1;
+    }
+    if (!imported.report.empty()) {
+      std::cerr << bw::msg(bw::Msg::importNotFitted) << "\n";
+      for (const std::string& line : imported.report.lines()) std::cerr << "  " << line << "\n";
+    }
+    return writeProject(args[2], *imported.file);
+  }
+  if (command == "mspdi") {
+    if (args.size() != 3) return usage();
+    const auto file = readProject(args[1], true);
+    if (!file) return 1;
+    const auto written = bw::host::replaceFile(args[2], bw::writeMspdi(*file));
+    if (!written.ok()) {
+      std::cerr << "balkwerk-cli: " << written.error << "\n";
+      return fail(bw::Msg::fileWrite);
+    }
+    return 0;
   }
   if (command == "plan") {
     if (args.size() != 2) return usage();

@@ -131,6 +131,14 @@ constexpr std::array<std::string_view, kMessageCount> kTexts = {
     "Afbeeldingen",
     "onbekende fout",
     "Werkbalk",
+    "Importeren",
+    "Alles uit het bestand is overgenomen.",
+    "Niet alles uit het bestand past in een Balkwerk-planning:",
+    "MS Project XML",
+    "Balkwerk-projecten",
+    "MS Project XML",
+    "GanttProject",
+    "Alle ondersteunde bestanden",
 };
 
 constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
@@ -260,6 +268,14 @@ constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
     "images",
     "unknownError",
     "toolbar",
+    "importTitle",
+    "importAllFitted",
+    "importNotFitted",
+    "exportMspdi",
+    "filterProjects",
+    "filterMspdi",
+    "filterGan",
+    "filterAllSupported",
 };
 
 }  // namespace
@@ -325,6 +341,33 @@ std::string paperReason(PaperReason reason, int months) {
       return "Beter leesbaar voor een planning van ongeveer " + n + " maanden.";
   }
   return {};
+}
+
+std::string notFitLabel(NotFit kind, long long count) {
+  const char* what = "";
+  switch (kind) {
+    case NotFit::otherLinkTypes:
+      what = "Koppelingen van een ander type dan einde-begin (niet overgenomen)";
+      break;
+    case NotFit::linkLag: what = "Koppelingen met een wachttijd of overlap (overgenomen zonder die tijd)"; break;
+    case NotFit::extraPredecessors:
+      what = "Extra voorgangers (een taak houdt er één, die het eerst eindigt)";
+      break;
+    case NotFit::otherLinks:
+      what = "Koppelingen met een fase of mijlpaal (niet overgenomen)";
+      break;
+    case NotFit::resources: what = "Resources (niet overgenomen)"; break;
+    case NotFit::assignments: what = "Toewijzingen van resources (niet overgenomen)"; break;
+    case NotFit::calendars:
+      what = "Kalenders met eigen werktijden of vrije dagen (niet overgenomen)";
+      break;
+    case NotFit::baselines: what = "Taken met basislijnvelden (niet overgenomen)"; break;
+    case NotFit::constraints: what = "Taken met een beperkingsdatum (niet overgenomen)"; break;
+    case NotFit::flattened:
+      what = "Tussenliggende samenvattingstaken (hun naam staat voor die van hun taken)";
+      break;
+  }
+  return std::string(what) + ": " + std::to_string(count);
 }
 
 std::string_view orientationLabel(std::string_view orientation) {

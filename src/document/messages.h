@@ -137,9 +137,17 @@ enum class Msg {
   images,
   unknownError,
   toolbar,
+  importTitle,
+  importAllFitted,
+  importNotFitted,
+  exportMspdi,
+  filterProjects,
+  filterMspdi,
+  filterGan,
+  filterAllSupported,
 };
 
-inline constexpr std::size_t kMessageCount = 126;
+inline constexpr std::size_t kMessageCount = 134;
 
 // The text stored under the key.
 std::string_view msg(Msg key);
@@ -163,6 +171,22 @@ std::string pageFooterLabel(long long page, long long count);
 // keeps the timeline readable, or it is the largest and reads best.
 enum class PaperReason { onePage, readable, largest };
 std::string paperReason(PaperReason reason, int months);
+// What an imported plan held that a Balkwerk plan cannot: each kind with its count.
+enum class NotFit {
+  otherLinkTypes,     // links other than finish-to-start (not taken over)
+  linkLag,            // finish-to-start links with a lag or lead (taken over without it)
+  extraPredecessors,  // predecessors beyond the one a task keeps
+  otherLinks,         // links from or to a phase or a milestone (not taken over)
+  resources,
+  assignments,
+  calendars,          // calendars with other working times or days off
+  baselines,          // tasks with baseline fields
+  constraints,        // tasks with a constraint date
+  flattened,          // intermediate summary tasks, kept as a prefix of their tasks' names
+};
+inline constexpr std::size_t kNotFitKinds = 10;
+// "Koppelingen van een ander type dan einde-begin (niet overgenomen): 3"
+std::string notFitLabel(NotFit kind, long long count);
 // "Liggend" for landscape, "Staand" otherwise
 std::string_view orientationLabel(std::string_view orientation);
 

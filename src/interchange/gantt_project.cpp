@@ -1,0 +1,166 @@
+// GanttProject (.gan): a `project` element with nested `task` elements. A task's duration
+// counts working days (Monday to Friday) from its start; its `depend` children name its
+// successors, with the type 1 start-start, 2 finish-start, 3 finish-finish, 4 start-finish.
+
+#include <unordered_map>
+
+#include "document/numbers.h"
+#include "document/text.h"
+#include "interchange/outline.h"
+#include "interchange/readers.h"
+#include "interchange/xml_input.h"
+
+namespace bw::interchange {
+namespace {
+
+long long integerOf(QStringView text, long long otherwise) {
+  bool ok = false;
+  const long long v = text.trimmed().toLongLong(&ok);
+  return ok ? v : otherwise;
+}
+
+// The last of `days` working days from `start` (a start in a weekend counts from the Monday).
+IsoDate afterWorkingDays(IsoDate start, long long days) {
+  IsoDate d = start;
+  while (isWeekend(d)) d = addDays(d, 1);
+  days = std::max(1LL, days);
+  // Whole weeks at once, then day by day.
+  d = addDays(d, (days - 1) / 5 * 7);
+  for (long long left = (days - 1) % 5; left > 0;) {
+    d = addDays(d, 1);
+    if (!isWeekend(d)) --left;
+  }
+  return d;
+}
+
+class GanReader {
+ public:
+  explicit GanReader(std::string_view text) : xml_(xmlBytes(text)) {}
+
+  std::optional<Outline> read() {
+    if (!xml_.readNextStartElement()) return std::nullopt;
+    if (xml_.name() != u"project" || !xml_.namespaceUri().isEmpty()) return std::nullopt;
+    out_.name = xml_.attributes().value(QLatin1StringView("name")).toString().toStdString();
+    out_.company = xml_.attributes().value(QLatin1StringView("company")).toString().toStdString();
+    while (xml_.readNextStartElement()) {
+      const QStringView n = xml_.name();
+      if (n == u"description") out_.description = elementText(xml_);
+      else if (n == u"tasks") readTasks(1);
+      else if (n == u"calendars") readCalendars();
+      else if (n == u"resources") countChildren(u"resource", NotFit::resources);
+      else if (n == u"allocations") countChildren(u"allocation", NotFit::assignments);
+      else if (n == u"previous") {
+        hasBaseline_ = true;
+        xml_.skipCurrentElement();
+      } else xml_.skipCurrentElement();
+    }
+    if (xml_.hasError()) return std::nullopt;
+    // Links are held by their predecessor; the outline holds them by their successor.
+    std::unordered_map<std::string, std::size_t> byKey;
+    for (std::size_t i = 0; i < out_.tasks.size(); ++i) byKey[out_.tasks[i].key] = i;
+    for (auto& [from, to, link] : links_) {
+      if (auto t = byKey.find(to); t != byKey.end()) {
+        link.predecessor = from;
+        out_.tasks[t->second].predecessors.push_back(link);
+      }
+    }
+    if (hasBaseline_) out_.report.add(NotFit::baselines, static_cast<long long>(out_.tasks.size()));
+    return std::move(out_);
+  }
+
+ private:
+  void readTasks(int level) {
+    while (xml_.readNextStartElement()) {
+      if (xml_.name() == u"task") readTask(level);
+      else xml_.skipCurrentElement();
+    }
+  }
+
+  void readTask(int level) {
+    const QXmlStreamAttributes a = xml_.attributes();
+    OutlineTask t;
+    t.key = a.value(QLatin1StringView("id")).trimmed().toString().toStdString();
+    t.level = level;
+    t.name = a.value(QLatin1StringView("name")).toString().toStdString();
+    t.start = IsoDate::parse(a.value(QLatin1StringView("start")).trimmed().toString().toStdString());
+    const long long duration = integerOf(a.value(QLatin1StringView("duration")), 1);
+    t.milestone = a.value(QLatin1StringView("meeting")) == u"true" || duration == 0;
+    if (t.start) t.finish = t.milestone ? *t.start : afterWorkingDays(*t.start, duration);
+    t.progress = static_cast<int>(std::clamp<long long>(integerOf(a.value(QLatin1StringView("complete")), 0), 0, 100));
+    t.collapsed = a.value(QLatin1StringView("expand")) == u"false";
+    const long long priority = integerOf(a.value(QLatin1StringView("priority")), 1);  // 0 low, 1 normal, 2 high, 3 lowest, 4 highest
+    t.priority = priority == 0 || priority == 3 ? TaskPriority::low
+                 : priority == 2                ? TaskPriority::high
+                 : priority == 4                ? TaskPriority::critical
+                                                : TaskPriority::normal;
+    if (t.key.empty()) t.key = "#" + std::to_string(out_.tasks.size());
+    const std::size_t at = out_.tasks.size();
+    out_.tasks.push_back(std::move(t));
+    while (xml_.readNextStartElement()) {
+      const QStringView n = xml_.name();
+      if (n == u"task") {
+        readTask(level + 1);
+      } else if (n == u"notes") {
+        out_.tasks[at].notes = elementText(xml_);
+      } else if (n == u"depend") {
+        const QXmlStreamAttributes d = xml_.attributes();
+        OutlineLink link;
+        link.finishToStart = integerOf(d.value(QLatin1StringView("type")), 2) == 2;
+        link.lag = integerOf(d.value(QLatin1StringView("difference")), 0) != 0;
+        links_.push_back(PendingLink{
+            out_.tasks[at].key, d.value(QLatin1StringView("id")).trimmed().toString().toStdString(),
+            link});
+        xml_.skipCurrentElement();
+      } else {
+        xml_.skipCurrentElement();
+      }
+    }
+  }
+
+  // Holidays and other days off make a calendar of its own.
+  void readCalendars() {
+    bool daysOff = false;
+    int depth = 1;
+    while (depth > 0 && !xml_.atEnd()) {
+      const auto token = xml_.readNext();
+      if (token == QXmlStreamReader::StartElement) {
+        ++depth;
+        if (xml_.name() == u"date") daysOff = true;
+      } else if (token == QXmlStreamReader::EndElement) {
+        --depth;
+      }
+    }
+    if (daysOff) out_.report.add(NotFit::calendars);
+  }
+
+  void countChildren(QStringView name, NotFit kind) {
+    while (xml_.readNextStartElement()) {
+      if (xml_.name() == name) out_.report.add(kind);
+      xml_.skipCurrentElement();
+    }
+  }
+
+  struct PendingLink {
+    std::string from, to;
+    OutlineLink link;
+  };
+  QXmlStreamReader xml_;
+  Outline out_;
+  std::vector<PendingLink> links_;
+  bool hasBaseline_ = false;
+};
+
+}  // namespace
+
+ImportResult readGanttProject(std::string_view text, std::string_view fallbackName) {
+  ImportResult refused;
+  refused.error = std::string(msg(Msg::invalidProject));
+  // The first pass bounds the nesting, so the recursion over nested tasks is bounded too.
+  if (!isSafeXml(text)) return refused;
+  GanReader reader(text);
+  std::optional<Outline> outline = reader.read();
+  if (!outline) return refused;
+  return buildDocument(std::move(*outline), fallbackName);
+}
+
+}  // namespace bw::interchange

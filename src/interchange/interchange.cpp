@@ -1,0 +1,45 @@
+#include "interchange/interchange.h"
+
+#include <cctype>
+
+#include "interchange/readers.h"
+
+namespace bw {
+
+std::optional<ImportFormat> importFormatOfPath(std::string_view path) {
+  const auto endsWith = [&](std::string_view ext) {
+    if (path.size() < ext.size()) return false;
+    for (std::size_t i = 0; i < ext.size(); ++i) {
+      const char c = path[path.size() - ext.size() + i];
+      if (std::tolower(static_cast<unsigned char>(c)) != ext[i]) return false;
+    }
+    return true;
+  };
+  if (endsWith(".xml")) return ImportFormat::mspdi;
+  if (endsWith(".gan")) return ImportFormat::ganttProject;
+  return std::nullopt;
+}
+
+bool ImportReport::empty() const {
+  for (long long c : counts) {
+    if (c != 0) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> ImportReport::lines() const {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    if (counts[i] != 0) out.push_back(notFitLabel(static_cast<NotFit>(i), counts[i]));
+  }
+  return out;
+}
+
+ImportResult importProject(std::string_view text, ImportFormat format, std::string_view fallbackName) {
+  return format == ImportFormat::mspdi ? interchange::readMspdi(text, fallbackName)
+                                       : interchange::readGanttProject(text, fallbackName);
+}
+
+std::string writeMspdi(const ProjectFile& file) { return interchange::mspdiText(file); }
+
+}  // namespace bw

@@ -1,0 +1,578 @@
+// MS Project XML (MSPDI), Project 2003 to 2019: the Project document of the
+// http://schemas.microsoft.com/project namespace.
+
+#include <QXmlStreamWriter>
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <unordered_map>
+
+#include "document/numbers.h"
+#include "document/text.h"
+#include "interchange/interchange.h"
+#include "interchange/mspdi_fields.h"
+#include "interchange/outline.h"
+#include "interchange/readers.h"
+#include "interchange/xml_input.h"
+
+namespace bw::interchange {
+namespace {
+
+const QString kNamespace = QStringLiteral("http://schemas.microsoft.com/project");
+
+bool isMspdiNamespace(QStringView uri) {
+  // Project 2003 writes the bare name, later versions may add a year ("/2007").
+  return uri == kNamespace || uri.startsWith(kNamespace + QLatin1Char('/'));
+}
+
+// The calendar date of an xsd:dateTime ("2026-09-01T08:00:00"), never moved by a time zone;
+// `atMidnight` tells whether its time is 00:00 (no time at all counts as midnight).
+std::optional<IsoDate> dateOf(std::string_view text, bool* atMidnight = nullptr) {
+  text = trimWhiteSpace(text);
+  if (text.size() < 10) return std::nullopt;
+  if (atMidnight) {
+    std::string_view time = text.size() > 11 ? text.substr(11) : std::string_view();
+    time = time.substr(0, time.find_first_of("Z+-"));  // a zone suffix is not part of the time
+    *atMidnight = std::all_of(time.begin(), time.end(),
+                              [](char c) { return c == '0' || c == ':' || c == '.'; });
+  }
+  return IsoDate::parse(text.substr(0, 10));
+}
+
+// A finish at the start of a day belongs to the day before (when that is not before the start).
+std::optional<IsoDate> finishOf(std::string_view text, std::optional<IsoDate> start) {
+  bool midnight = false;
+  auto finish = dateOf(text, &midnight);
+  if (finish && midnight && start && *finish > *start) finish = addDays(*finish, -1);
+  return finish;
+}
+
+bool isZeroDuration(std::string_view text) {
+  // "PT0H0M0S", "PT0H", "P0D": no digit other than 0.
+  bool digit = false;
+  for (char c : text) {
+    if (c >= '1' && c <= '9') return false;
+    digit = digit || c == '0';
+  }
+  return digit;
+}
+
+bool isTrue(std::string_view text) {
+  text = trimWhiteSpace(text);
+  return text == "1" || text == "true";
+}
+
+long long integerOf(std::string_view text, long long otherwise) {
+  const double v = parseNumericText(trimWhiteSpace(text));
+  return std::isfinite(v) && !trimWhiteSpace(text).empty() ? static_cast<long long>(v) : otherwise;
+}
+
+TaskPriority priorityOf(long long value) {
+  if (value < 400) return TaskPriority::low;
+  if (value < 600) return TaskPriority::normal;
+  if (value < 800) return TaskPriority::high;
+  return TaskPriority::critical;
+}
+
+int priorityValue(TaskPriority p) {
+  switch (p) {
+    case TaskPriority::low: return 300;
+    case TaskPriority::normal: return 500;
+    case TaskPriority::high: return 700;
+    case TaskPriority::critical: return 900;
+  }
+  return 500;
+}
+
+// ---- reading ----
+
+class MspdiReader {
+ public:
+  MspdiReader(std::string_view text) : xml_(xmlBytes(text)) {}
+
+  std::optional<Outline> read() {
+    if (!xml_.readNextStartElement()) return std::nullopt;
+    if (xml_.name() != u"Project" || !isMspdiNamespace(xml_.namespaceUri())) return std::nullopt;
+    std::string name, title;
+    while (xml_.readNextStartElement()) {
+      const QStringView n = xml_.name();
+      if (n == u"Name") name = elementText(xml_);
+      else if (n == u"Title") title = elementText(xml_);
+      else if (n == u"Subject") out_.projectNumber = elementText(xml_);
+      else if (n == u"Category") out_.address = elementText(xml_);
+      else if (n == u"Company") out_.company = elementText(xml_);
+      else if (n == u"StartDate") out_.start = dateOf(elementText(xml_));
+      else if (n == u"FinishDate") finishText_ = elementText(xml_);
+      else if (n == u"ExtendedAttributes") readFieldDefinitions();
+      else if (n == u"Calendars") readCalendars();
+      else if (n == u"Tasks") readTasks();
+      else if (n == u"Resources") readResources();
+      else if (n == u"Assignments") readAssignments();
+      else xml_.skipCurrentElement();
+    }
+    if (xml_.hasError()) return std::nullopt;
+    markEmptyPhases();
+    out_.finish = finishOf(finishText_, out_.start);
+    out_.name = !title.empty() ? title : stripExtension(name);
+    return std::move(out_);
+  }
+
+ private:
+  static std::string stripExtension(std::string name) {
+    for (const char* ext : {".xml", ".mpp", ".XML", ".MPP"}) {
+      if (name.size() > 4 && name.ends_with(ext)) return name.substr(0, name.size() - 4);
+    }
+    return name;
+  }
+
+  // Which of the file's extended attributes are Balkwerk's own, by their alias.
+  void readFieldDefinitions() {
+    while (xml_.readNextStartElement()) {
+      if (xml_.name() != u"ExtendedAttribute") {
+        xml_.skipCurrentElement();
+        continue;
+      }
+      std::string id, alias;
+      while (xml_.readNextStartElement()) {
+        if (xml_.name() == u"FieldID") id = elementText(xml_);
+        else if (xml_.name() == u"Alias") alias = elementText(xml_);
+        else xml_.skipCurrentElement();
+      }
+      if (auto field = ownFieldByAlias(alias)) ownFields_[std::string(trimWhiteSpace(id))] = *field;
+    }
+  }
+
+  // A calendar is standard when Monday to Friday work, the weekend does not, and it has no
+  // exceptions; any other calendar is reported.
+  void readCalendars() {
+    while (xml_.readNextStartElement()) {
+      if (xml_.name() != u"Calendar") {
+        xml_.skipCurrentElement();
+        continue;
+      }
+      bool standard = true;
+      while (xml_.readNextStartElement()) {
+        if (xml_.name() == u"WeekDays") {
+          while (xml_.readNextStartElement()) {
+            if (xml_.name() != u"WeekDay") {
+              xml_.skipCurrentElement();
+              continue;
+            }
+            long long type = -1;
+            bool working = false;
+            while (xml_.readNextStartElement()) {
+              if (xml_.name() == u"DayType") type = integerOf(elementText(xml_), -1);
+              else if (xml_.name() == u"DayWorking") working = isTrue(elementText(xml_));
+              else xml_.skipCurrentElement();
+            }
+            // DayType 0 is an exception (Project 2003); 1 = Sunday .. 7 = Saturday.
+            if (type < 1 || type > 7 || working != (type >= 2 && type <= 6)) standard = false;
+          }
+        } else if (xml_.name() == u"Exceptions" || xml_.name() == u"WorkWeeks") {
+          if (xml_.readNextStartElement()) {
+            standard = false;
+            xml_.skipCurrentElement();
+          }
+          if (!xml_.isEndElement()) xml_.skipCurrentElement();
+        } else {
+          xml_.skipCurrentElement();
+        }
+      }
+      if (!standard) out_.report.add(NotFit::calendars);
+    }
+  }
+
+  void readTasks() {
+    while (xml_.readNextStartElement()) {
+      if (xml_.name() == u"Task") readTask();
+      else xml_.skipCurrentElement();
+    }
+  }
+
+  void readTask() {
+    OutlineTask t;
+    std::string uid, startText, finishText, durationText;
+    bool isNull = false, milestoneFlag = false, summaryFlag = false, baseline = false;
+    long long constraint = 0;
+    std::string constraintDate;
+    long long level = -1;
+    std::map<OwnField, std::string> own;
+    while (xml_.readNextStartElement()) {
+      const QStringView n = xml_.name();
+      if (n == u"UID") uid = elementText(xml_);
+      else if (n == u"Name") t.name = elementText(xml_);
+      else if (n == u"IsNull") isNull = isTrue(elementText(xml_));
+      else if (n == u"OutlineLevel") level = integerOf(elementText(xml_), -1);
+      else if (n == u"Priority") t.priority = priorityOf(integerOf(elementText(xml_), 500));
+      else if (n == u"Start") startText = elementText(xml_);
+      else if (n == u"Finish") finishText = elementText(xml_);
+      else if (n == u"Duration") durationText = elementText(xml_);
+      else if (n == u"Milestone") milestoneFlag = isTrue(elementText(xml_));
+      else if (n == u"Summary") summaryFlag = isTrue(elementText(xml_));
+      else if (n == u"PercentComplete") {
+        t.progress = static_cast<int>(std::clamp<long long>(integerOf(elementText(xml_), 0), 0, 100));
+      } else if (n == u"ConstraintType") constraint = integerOf(elementText(xml_), 0);
+      else if (n == u"ConstraintDate") constraintDate = elementText(xml_);
+      else if (n == u"Notes") t.notes = elementText(xml_);
+      else if (n == u"PredecessorLink") readLink(t);
+      else if (n == u"ExtendedAttribute") readValue(own);
+      else if (n == u"Baseline") {
+        baseline = true;
+        xml_.skipCurrentElement();
+      } else xml_.skipCurrentElement();
+    }
+    t.key = std::string(trimWhiteSpace(uid));
+    if (level == 0 || t.key == "0") {
+      // The project summary task: the project's notes and Balkwerk's print settings.
+      out_.description = t.notes;
+      if (auto p = own.find(OwnField::print); p != own.end()) out_.print = printSettingsFromText(p->second);
+      if (auto l = own.find(OwnField::logo); l != own.end()) out_.logo = l->second;
+      return;
+    }
+    if (isNull) return;
+    t.level = static_cast<int>(std::max<long long>(1, level));
+    t.start = dateOf(startText);
+    t.finish = finishOf(finishText, t.start);
+    t.milestone = milestoneFlag || (!durationText.empty() && isZeroDuration(durationText));
+    if (baseline) out_.report.add(NotFit::baselines);
+    // A constraint on the start we keep carries nothing more; any other is reported.
+    if (constraint >= 2 && dateOf(constraintDate) != t.start) out_.report.add(NotFit::constraints);
+    for (const auto& [field, value] : own) applyOwnField(t, field, value);
+    summaryFlags_.push_back(summaryFlag);
+    out_.tasks.push_back(std::move(t));
+  }
+
+  void readLink(OutlineTask& t) {
+    OutlineLink link;
+    long long type = 1;
+    while (xml_.readNextStartElement()) {
+      if (xml_.name() == u"PredecessorUID") link.predecessor = std::string(trimWhiteSpace(elementText(xml_)));
+      else if (xml_.name() == u"Type") type = integerOf(elementText(xml_), 1);
+      else if (xml_.name() == u"LinkLag") link.lag = integerOf(elementText(xml_), 0) != 0;
+      else xml_.skipCurrentElement();
+    }
+    link.finishToStart = type == 1;
+    t.predecessors.push_back(std::move(link));
+  }
+
+  void readValue(std::map<OwnField, std::string>& own) {
+    std::string id, value;
+    while (xml_.readNextStartElement()) {
+      if (xml_.name() == u"FieldID") id = elementText(xml_);
+      else if (xml_.name() == u"Value") value = elementText(xml_);
+      else xml_.skipCurrentElement();
+    }
+    if (auto f = ownFields_.find(std::string(trimWhiteSpace(id))); f != ownFields_.end()) {
+      own[f->second] = value;
+    }
+  }
+
+  void readResources() {
+    while (xml_.readNextStartElement()) {
+      if (xml_.name() != u"Resource") {
+        xml_.skipCurrentElement();
+        continue;
+      }
+      long long uid = -1;
+      bool isNull = false;
+      while (xml_.readNextStartElement()) {
+        if (xml_.name() == u"UID") uid = integerOf(elementText(xml_), -1);
+        else if (xml_.name() == u"IsNull") isNull = isTrue(elementText(xml_));
+        else xml_.skipCurrentElement();
+      }
+      // UID 0 is the unassigned resource every file has.
+      if (uid > 0 && !isNull) out_.report.add(NotFit::resources);
+    }
+  }
+
+  void readAssignments() {
+    while (xml_.readNextStartElement()) {
+      if (xml_.name() != u"Assignment") {
+        xml_.skipCurrentElement();
+        continue;
+      }
+      long long resource = -65535;
+      while (xml_.readNextStartElement()) {
+        if (xml_.name() == u"ResourceUID") resource = integerOf(elementText(xml_), -65535);
+        else xml_.skipCurrentElement();
+      }
+      // -65535 marks a task without a resource.
+      if (resource > 0) out_.report.add(NotFit::assignments);
+    }
+  }
+
+  // A top-level task flagged as a summary but without tasks below is an empty phase.
+  void markEmptyPhases() {
+    for (std::size_t i = 0; i < out_.tasks.size(); ++i) {
+      OutlineTask& t = out_.tasks[i];
+      const bool hasChildren = i + 1 < out_.tasks.size() && out_.tasks[i + 1].level > t.level;
+      if (summaryFlags_[i] && t.level == 1 && !hasChildren) t.emptySummary = true;
+    }
+  }
+
+ private:
+  QXmlStreamReader xml_;
+  Outline out_;
+  std::string finishText_;
+  std::unordered_map<std::string, OwnField> ownFields_;
+  std::vector<bool> summaryFlags_;
+};
+
+// ---- writing ----
+
+// Monday to Friday from a to b inclusive.
+long long weekdaysBetween(IsoDate a, IsoDate b) {
+  const long long days = daysBetween(a, b) + 1;
+  if (days <= 0) return 0;
+  long long count = days / 7 * 5;
+  IsoDate d = addDays(a, days / 7 * 7);
+  for (long long i = 0; i < days % 7; ++i, d = addDays(d, 1)) {
+    if (!isWeekend(d)) ++count;
+  }
+  return count;
+}
+
+class MspdiWriter {
+ public:
+  explicit MspdiWriter(QByteArray& out) : xml_(&out) { xml_.setAutoFormatting(true); }
+
+  void write(const ProjectFile& file) {
+    const ProjectInfo& p = file.project;
+    xml_.writeStartDocument(QStringLiteral("1.0"), true);
+    xml_.writeDefaultNamespace(kNamespace);
+    xml_.writeStartElement(kNamespace, QStringLiteral("Project"));
+    text("SaveVersion", "14");
+    text("Name", p.name);
+    text("Title", p.name);
+    text("Subject", p.projectNumber);
+    text("Category", p.address);
+    text("Company", p.company);
+    text("ScheduleFromStart", "1");
+    text("StartDate", startTime(p.startDate));
+    text("FinishDate", finishTime(p.endDate));
+    text("CalendarUID", "1");
+    text("DefaultStartTime", "08:00:00");
+    text("DefaultFinishTime", "17:00:00");
+    text("MinutesPerDay", "480");
+    text("MinutesPerWeek", "2400");
+    text("DaysPerMonth", "20");
+    text("DurationFormat", "7");
+    writeFieldDefinitions();
+    writeCalendar();
+    xml_.writeStartElement(QStringLiteral("Tasks"));
+    writeTasks(file);
+    xml_.writeEndElement();
+    xml_.writeEndElement();
+    xml_.writeEndDocument();
+  }
+
+ private:
+  static std::string startTime(IsoDate d) { return d.text() + "T08:00:00"; }
+  static std::string finishTime(IsoDate d) { return d.text() + "T17:00:00"; }
+  static std::string hours(long long h) { return "PT" + std::to_string(h) + "H0M0S"; }
+
+  void text(const char* name, std::string_view value) {
+    xml_.writeTextElement(QLatin1String(name), QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+  }
+
+  void writeFieldDefinitions() {
+    xml_.writeStartElement(QStringLiteral("ExtendedAttributes"));
+    for (const OwnFieldDefinition& d : kOwnFields) {
+      xml_.writeStartElement(QStringLiteral("ExtendedAttribute"));
+      text("FieldID", d.fieldId);
+      text("FieldName", d.fieldName);
+      text("Alias", d.alias);
+      xml_.writeEndElement();
+    }
+    xml_.writeEndElement();
+  }
+
+  // The standard calendar: Monday to Friday 8:00–12:00 and 13:00–17:00.
+  void writeCalendar() {
+    xml_.writeStartElement(QStringLiteral("Calendars"));
+    xml_.writeStartElement(QStringLiteral("Calendar"));
+    text("UID", "1");
+    text("Name", "Standaard");
+    text("IsBaseCalendar", "1");
+    text("BaseCalendarUID", "-1");
+    xml_.writeStartElement(QStringLiteral("WeekDays"));
+    for (int day = 1; day <= 7; ++day) {  // 1 = Sunday
+      const bool working = day >= 2 && day <= 6;
+      xml_.writeStartElement(QStringLiteral("WeekDay"));
+      text("DayType", std::to_string(day));
+      text("DayWorking", working ? "1" : "0");
+      if (working) {
+        xml_.writeStartElement(QStringLiteral("WorkingTimes"));
+        for (const auto& [from, to] : {std::pair{"08:00:00", "12:00:00"}, std::pair{"13:00:00", "17:00:00"}}) {
+          xml_.writeStartElement(QStringLiteral("WorkingTime"));
+          text("FromTime", from);
+          text("ToTime", to);
+          xml_.writeEndElement();
+        }
+        xml_.writeEndElement();
+      }
+      xml_.writeEndElement();
+    }
+    xml_.writeEndElement();
+    xml_.writeEndElement();
+    xml_.writeEndElement();
+  }
+
+  struct Row {
+    std::string name;
+    std::string outlineNumber;
+    int level = 1;
+    IsoDate start, finish;
+    bool milestone = false, summary = false;
+    int progress = 0;
+    TaskPriority priority = TaskPriority::normal;
+    std::string notes;
+    std::string predecessorUid, linkId;
+    std::vector<std::pair<OwnField, std::string>> own;
+  };
+
+  void writeRow(long long uid, const Row& r) {
+    xml_.writeStartElement(QStringLiteral("Task"));
+    text("UID", std::to_string(uid));
+    text("ID", std::to_string(uid));
+    text("Name", r.name);
+    text("Type", "1");  // fixed duration: the dates are what the plan says
+    text("IsNull", "0");
+    text("OutlineNumber", r.outlineNumber);
+    text("OutlineLevel", std::to_string(r.level));
+    text("Priority", std::to_string(priorityValue(r.priority)));
+    text("Start", startTime(r.start));
+    text("Finish", r.milestone ? startTime(r.start) : finishTime(r.finish));
+    text("Duration", hours(r.milestone ? 0 : 8 * std::max(1LL, weekdaysBetween(r.start, r.finish))));
+    text("DurationFormat", "7");
+    text("Milestone", r.milestone ? "1" : "0");
+    text("Summary", r.summary ? "1" : "0");
+    text("PercentComplete", std::to_string(r.progress));
+    if (uid != 0 && !r.summary) {
+      // Start no earlier than the planned start: a scheduler keeps the task where it is.
+      text("ConstraintType", "4");
+      text("ConstraintDate", startTime(r.start));
+    }
+    if (!r.notes.empty()) text("Notes", r.notes);
+    if (!r.predecessorUid.empty()) {
+      xml_.writeStartElement(QStringLiteral("PredecessorLink"));
+      text("PredecessorUID", r.predecessorUid);
+      text("Type", "1");
+      text("CrossProject", "0");
+      text("LinkLag", "0");
+      text("LagFormat", "7");
+      xml_.writeEndElement();
+    }
+    for (const auto& [field, value] : r.own) {
+      xml_.writeStartElement(QStringLiteral("ExtendedAttribute"));
+      text("FieldID", definitionOf(field).fieldId);
+      text("Value", value);
+      xml_.writeEndElement();
+    }
+    xml_.writeEndElement();
+  }
+
+  void writeTasks(const ProjectFile& file) {
+    const ProjectInfo& p = file.project;
+    Row project;
+    project.name = p.name;
+    project.outlineNumber = "0";
+    project.level = 0;
+    project.start = p.startDate;
+    project.finish = p.endDate;
+    project.summary = true;
+    project.notes = p.description;
+    project.own = {{OwnField::print, printSettingsText(file.print)}};
+    // The logo as its data URL: other planners show no logo, the text comes back here.
+    if (!p.logo.empty()) project.own.emplace_back(OwnField::logo, std::string(p.logo.view()));
+    writeRow(0, project);
+
+    // UIDs in outline order; a link names its predecessor's, so they are given out first.
+    std::unordered_map<std::string_view, long long> uidOf;
+    const PhaseGroups groups = groupTasksByPhase(file);
+    long long next = 1;
+    for (std::size_t i = 0; i < groups.phases.size(); ++i) {
+      ++next;
+      for (std::size_t k = groups.start[i]; k < groups.start[i + 1]; ++k) uidOf[groups.tasks[k]->id] = next++;
+    }
+    std::unordered_map<std::string_view, const Dependency*> linkTo;
+    for (const Dependency& d : file.dependencies) linkTo.try_emplace(d.toTaskId, &d);
+
+    next = 1;
+    for (std::size_t i = 0; i < groups.phases.size(); ++i) {
+      const Phase& phase = *groups.phases[i];
+      Row row;
+      row.name = phase.name;
+      row.outlineNumber = std::to_string(i + 1);
+      row.summary = true;
+      row.start = p.startDate;
+      row.finish = p.endDate;
+      if (groups.start[i] < groups.start[i + 1]) {
+        row.start = groups.tasks[groups.start[i]]->startDate;
+        row.finish = row.start;
+        for (std::size_t k = groups.start[i]; k < groups.start[i + 1]; ++k) {
+          row.start = std::min(row.start, groups.tasks[k]->startDate);
+          row.finish = std::max(row.finish, groups.tasks[k]->endDate);
+        }
+      }
+      row.own = {{OwnField::id, phase.id}, {OwnField::order, formatNumber(phase.order)}};
+      if (phase.collapsed) row.own.emplace_back(OwnField::collapsed, "1");
+      writeRow(next++, row);
+      for (std::size_t k = groups.start[i]; k < groups.start[i + 1]; ++k) {
+        const Task& t = *groups.tasks[k];
+        Row task;
+        task.name = t.name;
+        task.outlineNumber = std::to_string(i + 1) + "." + std::to_string(k - groups.start[i] + 1);
+        task.level = 2;
+        task.start = t.startDate;
+        task.finish = t.endDate;
+        task.progress = t.progress;
+        task.priority = t.priority;
+        task.notes = t.notes;
+        task.own = {{OwnField::id, t.id},
+                    {OwnField::status, std::string(toText(t.status))},
+                    {OwnField::order, formatNumber(t.order)}};
+        if (auto d = linkTo.find(t.id); d != linkTo.end()) {
+          if (auto from = uidOf.find(d->second->fromTaskId); from != uidOf.end()) {
+            task.predecessorUid = std::to_string(from->second);
+            task.own.emplace_back(OwnField::linkId, d->second->id);
+          }
+        }
+        writeRow(next++, task);
+      }
+    }
+    std::size_t outline = groups.phases.size();
+    for (const Milestone& m : file.milestones) {
+      Row row;
+      row.name = m.name;
+      row.outlineNumber = std::to_string(++outline);
+      row.start = row.finish = m.date;
+      row.milestone = true;
+      row.notes = m.notes;
+      row.own = {{OwnField::id, m.id}};
+      writeRow(next++, row);
+    }
+  }
+
+  QXmlStreamWriter xml_;
+};
+
+}  // namespace
+
+std::string mspdiText(const ProjectFile& file) {
+  QByteArray out;
+  MspdiWriter(out).write(file);
+  return out.toStdString();
+}
+
+ImportResult readMspdi(std::string_view text, std::string_view fallbackName) {
+  ImportResult refused;
+  refused.error = std::string(msg(Msg::invalidProject));
+  if (!isSafeXml(text)) return refused;
+  MspdiReader reader(text);
+  std::optional<Outline> outline = reader.read();
+  if (!outline) return refused;
+  return buildDocument(std::move(*outline), fallbackName);
+}
+
+}  // namespace bw::interchange

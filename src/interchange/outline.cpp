@@ -1,0 +1,168 @@
+#include "interchange/outline.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "document/file_format.h"
+
+namespace bw::interchange {
+namespace {
+
+enum class Became { phase, summary, task, milestone };
+
+struct Placed {
+  Became kind;
+  std::string id;   // the record's id (a summary: its phase's)
+  IsoDate finish;   // a task's end
+};
+
+// A stored id when it is there and not taken, else a new one.
+std::string takeId(const std::string& stored, std::unordered_set<std::string>& taken) {
+  if (!stored.empty() && taken.insert(stored).second) return stored;
+  std::string id = newId();
+  while (!taken.insert(id).second) id = newId();
+  return id;
+}
+
+}  // namespace
+
+ImportResult buildDocument(Outline o, std::string_view fallbackName) {
+  ImportResult result;
+  result.report = o.report;
+  if (o.tasks.size() > kMaxProjectRecords) {
+    result.error = std::string(msg(Msg::invalidProject));
+    return result;
+  }
+  ProjectFile f;
+  f.project.name = o.name.empty() ? std::string(fallbackName) : o.name;
+  f.project.company = o.company;
+  f.project.projectNumber = o.projectNumber;
+  f.project.address = o.address;
+  f.project.description = o.description;
+  if (o.print) f.print = *o.print;
+  f.project.logo = SharedText(std::move(o.logo));
+
+  // Dates: a missing one is the other; a task without any starts with the project.
+  std::optional<IsoDate> earliest, latest;
+  for (const OutlineTask& t : o.tasks) {
+    for (const auto& d : {t.start, t.finish}) {
+      if (!d) continue;
+      if (!earliest || *d < *earliest) earliest = *d;
+      if (!latest || *d > *latest) latest = *d;
+    }
+  }
+  const IsoDate projectStart = o.start ? *o.start : earliest ? *earliest : todayIso();
+  IsoDate projectEnd = o.finish ? *o.finish : latest ? *latest : projectStart;
+  if (projectEnd < projectStart) projectEnd = projectStart;
+  f.project.startDate = projectStart;
+  f.project.endDate = projectEnd;
+
+  std::unordered_set<std::string> taken;
+  std::unordered_map<std::string, Placed> placed;
+  std::vector<std::size_t> stack;  // the summary tasks above the current one
+  std::unordered_map<std::string, double> countInPhase;
+  std::optional<std::string> projectPhase;
+  double phaseCount = 0;
+  const auto& tasks = o.tasks;
+  for (std::size_t i = 0; i < tasks.size(); ++i) {
+    const OutlineTask& t = tasks[i];
+    while (!stack.empty() && tasks[stack.back()].level >= t.level) stack.pop_back();
+    const bool summary =
+        (i + 1 < tasks.size() && tasks[i + 1].level > t.level) || (t.emptySummary && stack.empty());
+    IsoDate start = t.start ? *t.start : t.finish ? *t.finish : projectStart;
+    IsoDate finish = t.finish ? *t.finish : start;
+    if (finish < start) finish = start;
+    if (summary) {
+      if (stack.empty()) {
+        const std::string id = takeId(t.id, taken);
+        phaseCount += 1;
+        f.phases.push_back(Phase{id, t.name, t.order.value_or(phaseCount), t.collapsed});
+        placed[t.key] = {Became::phase, id, finish};
+      } else {
+        result.report.add(NotFit::flattened);
+        placed[t.key] = {Became::summary, placed[tasks[stack.front()].key].id, finish};
+      }
+      stack.push_back(i);
+      continue;
+    }
+    if (t.milestone) {
+      const std::string id = takeId(t.id, taken);
+      f.milestones.push_back(Milestone{id, t.name, start, t.notes});
+      placed[t.key] = {Became::milestone, id, start};
+      continue;
+    }
+    std::string phaseId;
+    std::string name = t.name;
+    if (stack.empty()) {
+      if (!projectPhase) {
+        projectPhase = newId();
+        taken.insert(*projectPhase);
+        phaseCount += 1;
+        f.phases.push_back(Phase{*projectPhase, f.project.name, phaseCount, false});
+      }
+      phaseId = *projectPhase;
+    } else {
+      phaseId = placed[tasks[stack.front()].key].id;
+      for (std::size_t k = stack.size(); k-- > 1;) name = tasks[stack[k]].name + " / " + name;
+    }
+    Task task;
+    task.id = takeId(t.id, taken);
+    task.phaseId = phaseId;
+    task.name = std::move(name);
+    task.startDate = start;
+    task.endDate = finish;
+    task.progress = std::clamp(t.progress, 0, 100);
+    task.status = t.status ? *t.status
+                  : task.progress == 0 ? TaskStatus::planned
+                  : task.progress == 100 ? TaskStatus::completed
+                                         : TaskStatus::in_progress;
+    task.priority = t.priority.value_or(TaskPriority::normal);
+    task.notes = t.notes;
+    task.order = t.order ? *t.order : (countInPhase[phaseId] += 1);
+    placed[t.key] = {Became::task, task.id, finish};
+    f.tasks.push_back(std::move(task));
+  }
+
+  // Links: one finish-to-start predecessor per task, the one that finishes first.
+  for (const OutlineTask& t : tasks) {
+    const auto self = placed.find(t.key);
+    if (self == placed.end()) continue;
+    const OutlineLink* chosen = nullptr;
+    const Placed* chosenFrom = nullptr;
+    long long candidates = 0;
+    for (const OutlineLink& link : t.predecessors) {
+      const auto from = placed.find(link.predecessor);
+      if (from == placed.end()) continue;
+      if (!link.finishToStart) {
+        result.report.add(NotFit::otherLinkTypes);
+        continue;
+      }
+      if (self->second.kind != Became::task || from->second.kind != Became::task) {
+        result.report.add(NotFit::otherLinks);
+        continue;
+      }
+      ++candidates;
+      if (!chosen || from->second.finish < chosenFrom->finish) {
+        chosen = &link;
+        chosenFrom = &from->second;
+      }
+    }
+    if (!chosen) continue;
+    if (candidates > 1) result.report.add(NotFit::extraPredecessors, candidates - 1);
+    if (chosen->lag) result.report.add(NotFit::linkLag);
+    f.dependencies.push_back(
+        Dependency{takeId(t.linkId, taken), chosenFrom->id, self->second.id});
+  }
+
+  // Through the project reader: every repair rule of a project file holds for an import too.
+  ReadResult read = parseProjectText(serializeProject(f));
+  if (!read.ok()) {
+    result.error = read.error;
+    return result;
+  }
+  result.file = std::move(*read.file);
+  return result;
+}
+
+}  // namespace bw::interchange

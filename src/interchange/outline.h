@@ -1,0 +1,56 @@
+#pragma once
+// What both readers make of a file: its tasks as an outline, flat and in file order, from
+// which one builder makes the document by the mapping rules shared by both formats.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "interchange/interchange.h"
+
+namespace bw::interchange {
+
+struct OutlineLink {
+  std::string predecessor;  // the predecessor's key
+  bool finishToStart = true;
+  bool lag = false;  // with a lag or lead
+};
+
+struct OutlineTask {
+  std::string key;  // unique within the file (UID, GanttProject id)
+  int level = 1;    // 1 = top
+  std::string name;
+  std::optional<IsoDate> start, finish;  // finish inclusive
+  bool milestone = false;
+  int progress = 0;  // 0..100
+  std::optional<TaskPriority> priority;
+  std::string notes;
+  std::vector<OutlineLink> predecessors;
+  // Balkwerk's own fields, when the file came from Balkwerk.
+  std::string id, linkId;
+  std::optional<TaskStatus> status;
+  std::optional<double> order;
+  bool collapsed = false;
+  // A top-level summary without tasks below: an empty phase (without it, a task).
+  bool emptySummary = false;
+};
+
+struct Outline {
+  std::string name;  // the project's name, empty when the file has none
+  std::string company, projectNumber, address, description;
+  std::optional<IsoDate> start, finish;
+  std::optional<PrintSettings> print;
+  std::string logo;  // a data URL, checked by the project reader's rules
+  std::vector<OutlineTask> tasks;
+  ImportReport report;
+};
+
+// The document by the mapping rules: top-level summary tasks are phases; the tasks under
+// them, at any depth, are that phase's tasks in outline order, with the names of summary tasks
+// in between as a prefix ("Ruwbouw / Fundering"); top-level tasks without a summary go to a
+// phase named after the project; milestones (any level) are milestones; a task keeps one
+// finish-to-start predecessor, the one that finishes first. The result went through the
+// project reader, so it obeys every repair rule of a project file.
+ImportResult buildDocument(Outline outline, std::string_view fallbackName);
+
+}  // namespace bw::interchange
