@@ -8,6 +8,7 @@
 #include "document/messages.h"
 #include "document/sample.h"
 #include "document/validation.h"
+#include "interchange/interchange.h"
 
 Q_LOGGING_CATEGORY(bwPersist, "bw.persist")
 
@@ -27,6 +28,14 @@ bool endsWithNoCase(const std::string& s, std::string_view suffix) {
 
 const std::vector<host::DialogFilter> kProjectFilter = {{"Balkwerk", {"bwproj"}}};
 
+// What "Openen" offers: our projects, the plans of other planners, and all of them.
+std::vector<host::DialogFilter> openFilters() {
+  return {{std::string(msg(Msg::filterProjects)), {"bwproj"}},
+          {std::string(msg(Msg::filterMspdi)), {"xml"}},
+          {std::string(msg(Msg::filterGan)), {"gan"}},
+          {std::string(msg(Msg::filterAllSupported)), {"bwproj", "xml", "gan"}}};
+}
+
 }  // namespace
 
 Persistence::Persistence(AppState& state, host::HostServices& host, UiPort& ui,
@@ -36,6 +45,7 @@ Persistence::Persistence(AppState& state, host::HostServices& host, UiPort& ui,
 // A parse running on a worker: the worker owns `text` and `result` until it is done; the rest
 // belongs to the GUI thread.
 struct Persistence::ParseJob {
+  Reader reader;
   ReadProgress progress;
   std::string text;
   ReadResult result;
@@ -59,16 +69,20 @@ Persistence::~Persistence() {
   }
 }
 
-void Persistence::parseText(std::string text, bool cancellable, Parsed done) {
-  if (text.size() < backgroundParseBytes) return done(parseProjectText(text));
+void Persistence::parseText(std::string text, bool cancellable, Parsed done, Reader reader) {
+  if (!reader) {
+    reader = [](const std::string& t, ReadProgress* progress) { return parseProjectText(t, progress); };
+  }
+  if (text.size() < backgroundParseBytes) return done(reader(text, nullptr));
   auto job = std::make_shared<ParseJob>();
+  job->reader = std::move(reader);
   job->text = std::move(text);
   parses_.push_back(job);
   watchParse(job, cancellable, readProgressDelay);
   const int generation = saveGeneration_;
   scheduler_.runInBackground(
       [job] {
-        job->result = parseProjectText(job->text, &job->progress);
+        job->result = job->reader(job->text, &job->progress);
         std::string().swap(job->text);  // the text goes as soon as it is read
       },
       [this, job, cancellable, generation, done = std::move(done)] {
@@ -348,7 +362,8 @@ void Persistence::saveProject(bool saveAs, Outcome done) {
     });
   };
   if (!saveAs && state_.filePath) return proceed(*state_.filePath);
-  askSavePath(safeFileName(state_.file.project.name, "bwproj"),
+  const bool imported = importedName_ && importedName_->first == saveGeneration_ && !state_.filePath;
+  askSavePath(imported ? importedName_->second : safeFileName(state_.file.project.name, "bwproj"),
               [this, done, proceed](std::optional<std::string> chosen) {
                 if (!chosen) {
                   if (done) done(false);
@@ -423,7 +438,7 @@ void Persistence::newCommand(std::function<void()> done) {
 
 void Persistence::chooseProjectToOpen(Chosen done) {
   host_.openFileDialog(
-      host::OpenDialogOptions{false, std::string(msg(Msg::open)), kProjectFilter},
+      host::OpenDialogOptions{false, std::string(msg(Msg::open)), openFilters()},
       [this, done](host::Answer<std::optional<std::string>> answer) {
         if (!answer.ok()) return done(std::nullopt, answer.error);
         if (!*answer.value) return done(std::nullopt, std::nullopt);
@@ -464,6 +479,7 @@ void Persistence::openWith(std::function<void(Chosen)> choose, std::function<voi
         if (error) return failed(*error);
         if (!chosen) return finish();
         const std::string path = chosen->second;
+        if (importFormatOfPath(path)) return importText(std::move(chosen->first), path, finish, failed);
         parseText(std::move(chosen->first), true,
                   [this, path, finish, failed](std::optional<ReadResult> document) {
           if (!document) return finish();  // the user stopped the read
@@ -477,6 +493,34 @@ void Persistence::openWith(std::function<void(Chosen)> choose, std::function<voi
       });
     });
   });
+}
+
+void Persistence::importText(std::string text, const std::string& path,
+                              std::function<void()> finish,
+                              std::function<void(const std::string&)> failed) {
+  const ImportFormat format = *importFormatOfPath(path);
+  std::string name = baseName(path);
+  name.resize(name.size() - 4);  // without ".xml" or ".gan"
+  auto report = std::make_shared<ImportReport>();
+  Reader reader = [format, name, report](const std::string& t, ReadProgress*) {
+    ImportResult imported = importProject(t, format, name);
+    *report = imported.report;
+    return ReadResult{std::move(imported.file), std::move(imported.error)};
+  };
+  parseText(std::move(text), true,
+            [this, name, report, finish, failed](std::optional<ReadResult> document) {
+    if (!document) return finish();  // the user stopped the read
+    if (!document->ok()) return failed(document->error);
+    // Like a new project: no file until "Opslaan als", so the original is never written.
+    recordSession(std::nullopt, false, [this, name, report, finish,
+                                        document = std::move(document)](bool) mutable {
+      state_.loadDocument(std::move(*document->file), std::nullopt, true, SaveStatus::unsaved);
+      importedName_ = std::make_pair(saveGeneration_, name + ".bwproj");
+      scheduleAutosave();  // the autosave copy holds it until it is saved
+      ui_.showImportReport(report->lines());
+      finish();
+    });
+  }, std::move(reader));
 }
 
 void Persistence::restoreWithFile(const std::string& path,

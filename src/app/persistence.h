@@ -119,7 +119,13 @@ class Persistence {
   // Parses a project text, on a worker when it is large. `done` gets none when the user
   // stopped the read or loaded another document meanwhile (only for a `cancellable` one).
   using Parsed = std::function<void(std::optional<ReadResult>)>;
-  void parseText(std::string text, bool cancellable, Parsed done);
+  // How a text becomes a document: the project reader, or an import.
+  using Reader = std::function<ReadResult(const std::string& text, ReadProgress* progress)>;
+  void parseText(std::string text, bool cancellable, Parsed done, Reader reader = {});
+  // An MS Project or GanttProject file: opened as a new, unsaved plan, with the report of what
+  // did not fit.
+  void importText(std::string text, const std::string& path, std::function<void()> finish,
+                  std::function<void(const std::string&)> failed);
   struct ParseJob;
   void watchParse(const std::shared_ptr<ParseJob>& job, bool cancellable, int delay);
 
@@ -139,6 +145,9 @@ class Persistence {
   // The stamp of each project file as this program last read or wrote it.
   std::map<std::string, host::FileStamp> stamps_;
   bool askingOutside_ = false;
+  // "Opslaan als" of an imported plan proposes the imported file's name: the name, and the
+  // document generation it belongs to.
+  std::optional<std::pair<int, std::string>> importedName_;
   // Parses running on a worker.
   std::vector<std::shared_ptr<ParseJob>> parses_;
   // Answers from a worker find out through this whether the persistence is still there.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace bw {
 
@@ -47,6 +48,9 @@ class UiPort {
   // is set, "Annuleren". Called again with each new percentage; hideReadProgress ends it.
   virtual void showReadProgress(int percent, std::function<void()> cancel) = 0;
   virtual void hideReadProgress() = 0;
+  // After an import: what the file held that the plan could not take, one line per kind (none:
+  // everything was taken over), in a dialog "Importeren" with "Sluiten".
+  virtual void showImportReport(const std::vector<std::string>& notFitted) = 0;
 };
 
 }  // namespace bw

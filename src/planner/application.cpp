@@ -239,6 +239,21 @@ void WidgetUi::showReadProgress(int percent, std::function<void()> cancel) {
   if (firstTime) readBox_->show();
 }
 
+void WidgetUi::showImportReport(const std::vector<std::string>& notFitted) {
+  FocusReturn focus(&window_);
+  QMessageBox box(QMessageBox::Information, qs(msg(Msg::importTitle)),
+                  qs(msg(notFitted.empty() ? Msg::importAllFitted : Msg::importNotFitted)),
+                  QMessageBox::NoButton, &window_);
+  box.setObjectName(QStringLiteral("importReport"));
+  QStringList lines;
+  for (const std::string& line : notFitted) lines << QStringLiteral("• ") + qs(line);
+  box.setInformativeText(lines.join(u'\n'));
+  QPushButton* close = box.addButton(qs(msg(Msg::close)), QMessageBox::AcceptRole);
+  box.setDefaultButton(close);
+  box.setEscapeButton(close);
+  box.exec();
+}
+
 void WidgetUi::hideReadProgress() {
   readCancel_ = {};
   if (readBox_) readBox_->close();
@@ -337,6 +352,7 @@ void Application::wireToolbar() {
   actions.exportPdf = [this] { exportDialog_->open(); };
   actions.print = [this] { exportDialog_->open(); };
   actions.exportCsv = [this] { exports_->exportCsvFile(); };
+  actions.exportMspdi = [this] { exports_->exportMspdiFile(); };
   window_->toolbar()->setActions(std::move(actions));
   window_->chart()->zoomStep = [this](int direction) { commands_->stepZoom(direction); };
   window_->chart()->openTaskDialog = [this](const std::string& id) {

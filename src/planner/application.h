@@ -70,6 +70,7 @@ class WidgetUi : public UiPort {
   void askOutsideChange(std::function<void(OutsideChange)> answer) override;
   void showReadProgress(int percent, std::function<void()> cancel) override;
   void hideReadProgress() override;
+  void showImportReport(const std::vector<std::string>& notFitted) override;
   // The read progress box while it is shown (tests).
   QProgressDialog* readProgressBox() const { return readBox_; }
 

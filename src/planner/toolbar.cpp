@@ -253,6 +253,7 @@ void Toolbar::addExportMenu(QWidget* parent) {
   };
   item(Msg::exportPdf, &Actions::exportPdf);
   item(Msg::exportCsv, &Actions::exportCsv);
+  item(Msg::exportMspdi, &Actions::exportMspdi);
   popup_->setMinimumWidth(140);
   auto* shadow = new QGraphicsDropShadowEffect(popup_);
   shadow->setOffset(0, 8);

@@ -38,7 +38,7 @@ class Toolbar : public QWidget {
  public:
   struct Actions {
     std::function<void()> newProject, open, save, saveAs, settings, addTask, addPhase,
-        addMilestone, today, exportPdf, exportCsv, print;
+        addMilestone, today, exportPdf, exportCsv, exportMspdi, print;
     std::function<void(ZoomLevel)> zoom;
   };
 

@@ -88,6 +88,10 @@ class FakeUi : public bw::UiPort {
     readProgressShown = true;
   }
   void hideReadProgress() override { readProgressShown = false; }
+  void showImportReport(const std::vector<std::string>& notFitted) override {
+    importReports.push_back(notFitted);
+  }
+  std::vector<std::vector<std::string>> importReports;
 };
 
 }  // namespace bwtest

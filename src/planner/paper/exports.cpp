@@ -14,6 +14,7 @@
 
 #include "app/file_names.h"
 #include "document/messages.h"
+#include "interchange/interchange.h"
 #include "planner/focus_return.h"
 #include "planner/progress_box.h"
 #include "print/qt_text.h"
@@ -99,6 +100,13 @@ void Exports::exportCsvFile() {
   exportFile(safeFileName(state_.file.project.name, "csv"), "csv", "CSV",
              ExportData{buildCsv(state_.file), false}, [this](std::optional<std::string> error) {
                if (error) reportWriteFailure("CSV export", *error);
+             });
+}
+
+void Exports::exportMspdiFile() {
+  exportFile(safeFileName(state_.file.project.name, "xml"), "xml", std::string(msg(Msg::filterMspdi)),
+             ExportData{writeMspdi(state_.file), false}, [this](std::optional<std::string> error) {
+               if (error) reportWriteFailure("MS Project XML export", *error);
              });
 }
 

@@ -47,6 +47,8 @@ class Exports : public QObject {
   void reportWriteFailure(const char* what, const std::string& error);
   // The task list as CSV; a failure shows the write toast.
   void exportCsvFile();
+  // "MS Project XML": the plan as an MSPDI file, for other planners.
+  void exportMspdiFile();
   // The document's PDF with its own print settings: first the save dialog, then the rendering
   // of the document as it was when the export began, off the user-interface thread (a progress
   // box with "Annuleren" for long runs, never over another modal window), then the write and
