@@ -169,11 +169,11 @@ class MspdiReader {
             if (type < 1 || type > 7 || working != (type >= 2 && type <= 6)) standard = false;
           }
         } else if (xml_.name() == u"Exceptions" || xml_.name() == u"WorkWeeks") {
-          if (xml_.readNextStartElement()) {
+          // Days off or other weeks: anything in here makes the calendar not standard.
+          while (xml_.readNextStartElement()) {
             standard = false;
             xml_.skipCurrentElement();
           }
-          if (!xml_.isEndElement()) xml_.skipCurrentElement();
         } else {
           xml_.skipCurrentElement();
         }

@@ -1,0 +1,465 @@
+// MS Project XML and GanttProject: the mapping rules as tables over small hand-written files,
+// the round trip through our own MSPDI, and hostile XML.
+
+#include "interchange/interchange.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "document/file_format.h"
+#include "document/sample.h"
+#include "project_generator.h"
+
+namespace bw {
+namespace {
+
+// ---- small MSPDI files ----
+
+struct T {
+  int uid;
+  int level;
+  std::string name;
+  std::string start, finish;  // dateTime texts
+  std::string extra;          // more elements, written as they stand
+};
+
+std::string mspdi(const std::vector<T>& tasks, const std::string& head = "<Title>Villa Zon</Title>",
+                  const std::string& tail = "",
+                  const std::string& ns = "http://schemas.microsoft.com/project") {
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Project xmlns=\"" + ns + "\">" +
+                    head + "<Tasks>";
+  for (const T& t : tasks) {
+    out += "<Task><UID>" + std::to_string(t.uid) + "</UID><Name>" + t.name +
+           "</Name><OutlineLevel>" + std::to_string(t.level) + "</OutlineLevel><Start>" + t.start +
+           "</Start><Finish>" + t.finish + "</Finish>" + t.extra + "</Task>";
+  }
+  return out + "</Tasks>" + tail + "</Project>";
+}
+
+ImportResult importXml(const std::string& text) {
+  return importProject(text, ImportFormat::mspdi, "bestand");
+}
+
+struct Shape {
+  std::vector<std::string> phases;      // names in display order
+  std::map<std::string, std::string> taskPhase;  // task name -> phase name
+  std::vector<std::string> milestones;  // "name@date"
+  std::vector<std::string> links;       // "from>to"
+};
+
+Shape shapeOf(const ProjectFile& f) {
+  Shape s;
+  std::map<std::string, std::string> phaseName, taskName;
+  for (const Phase* p : sortedPhases(f)) {
+    s.phases.push_back(p->name);
+    phaseName[p->id] = p->name;
+  }
+  for (const Task& t : f.tasks) {
+    s.taskPhase[t.name] = phaseName[t.phaseId];
+    taskName[t.id] = t.name;
+  }
+  for (const Milestone& m : f.milestones) s.milestones.push_back(m.name + "@" + m.date.text());
+  for (const Dependency& d : f.dependencies) s.links.push_back(taskName[d.fromTaskId] + ">" + taskName[d.toTaskId]);
+  return s;
+}
+
+const Task& taskNamed(const ProjectFile& f, const std::string& name) {
+  for (const Task& t : f.tasks) {
+    if (t.name == name) return t;
+  }
+  ADD_FAILURE() << "no task " << name;
+  static const Task none;
+  return none;
+}
+
+TEST(MspdiImport, OutlineLevelsBecomePhasesTasksAndMilestones) {
+  const std::string d = "2026-09-01T08:00:00";
+  const std::string e = "2026-09-04T17:00:00";
+  const ImportResult r = importXml(mspdi({
+      {0, 0, "Villa Zon", d, e, "<Notes>Project notes</Notes>"},
+      {1, 1, "Ruwbouw", d, e, "<Summary>1</Summary>"},
+      {2, 2, "Fundering", d, e, "<Summary>1</Summary>"},
+      {3, 3, "Heien", d, e, ""},
+      {4, 3, "Storten", d, e, ""},
+      {10, 3, "Oplevering", d, d, "<Milestone>1</Milestone>"},  // milestones at any level
+      {5, 2, "Metselen", d, e, ""},
+      {6, 1, "Losse taak", d, e, ""},
+      {7, 2, "Onder losse taak", d, e, ""},   // the loose task has a child: it is a phase
+      {8, 1, "Afbouw", d, e, "<Summary>1</Summary>"},  // flagged, no tasks: an empty phase
+      {9, 1, "Opruimen", d, e, ""},           // top level without a summary
+      {11, 1, "Sleutel", "2026-09-08T08:00:00", "2026-09-08T08:00:00", "<Duration>PT0H0M0S</Duration>"},
+  }));
+  ASSERT_TRUE(r.ok()) << r.error;
+  const Shape s = shapeOf(*r.file);
+  EXPECT_EQ(s.phases, (std::vector<std::string>{"Ruwbouw", "Losse taak", "Afbouw", "Villa Zon"}));
+  EXPECT_EQ(s.taskPhase, (std::map<std::string, std::string>{
+                             {"Fundering / Heien", "Ruwbouw"},
+                             {"Fundering / Storten", "Ruwbouw"},
+                             {"Metselen", "Ruwbouw"},
+                             {"Onder losse taak", "Losse taak"},
+                             {"Opruimen", "Villa Zon"}}));
+  EXPECT_EQ(s.milestones, (std::vector<std::string>{"Oplevering@2026-09-01", "Sleutel@2026-09-08"}));
+  EXPECT_EQ(r.file->project.name, "Villa Zon");
+  EXPECT_EQ(r.file->project.description, "Project notes");
+  EXPECT_EQ(r.report.count(NotFit::flattened), 1);
+  // Tasks keep their outline order within the phase.
+  EXPECT_LT(taskNamed(*r.file, "Fundering / Heien").order, taskNamed(*r.file, "Fundering / Storten").order);
+  EXPECT_LT(taskNamed(*r.file, "Fundering / Storten").order, taskNamed(*r.file, "Metselen").order);
+}
+
+TEST(MspdiImport, DatesAreCalendarDaysAndAFinishAtMidnightBelongsToTheDayBefore) {
+  struct Case {
+    const char* start;
+    const char* finish;
+    const char* expectStart;
+    const char* expectEnd;
+  };
+  const Case cases[] = {
+      {"2026-09-01T08:00:00", "2026-09-04T17:00:00", "2026-09-01", "2026-09-04"},
+      {"2026-09-01T00:00:00", "2026-09-05T00:00:00", "2026-09-01", "2026-09-04"},  // midnight
+      {"2026-09-01T08:00:00", "2026-09-01T00:00:00", "2026-09-01", "2026-09-01"},  // not before start
+      {"2026-09-01T23:30:00", "2026-09-02T00:30:00", "2026-09-01", "2026-09-02"},  // no zone shift
+      {"2026-09-01T08:00:00+14:00", "2026-09-03T17:00:00-11:00", "2026-09-01", "2026-09-03"},
+      {"2026-09-01", "2026-09-03", "2026-09-01", "2026-09-02"},  // a bare date is midnight
+      {"2026-09-05T08:00:00", "2026-09-01T17:00:00", "2026-09-05", "2026-09-05"},  // end before start
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " " + c.finish);
+    const ImportResult r = importXml(mspdi({{1, 1, "Fase", c.start, c.finish, "<Summary>1</Summary>"},
+                                            {2, 2, "Taak", c.start, c.finish, ""}}));
+    ASSERT_TRUE(r.ok()) << r.error;
+    const Task& t = taskNamed(*r.file, "Taak");
+    EXPECT_EQ(t.startDate.text(), c.expectStart);
+    EXPECT_EQ(t.endDate.text(), c.expectEnd);
+  }
+}
+
+TEST(MspdiImport, ProgressStatusPriorityNotesAndNames) {
+  const std::string d = "2026-09-01T08:00:00";
+  const ImportResult r = importXml(mspdi({
+      {1, 1, "Fase", d, d, ""},
+      {2, 2, "Nul", d, d, "<Priority>100</Priority><PercentComplete>0</PercentComplete>"},
+      {3, 2, "Half", d, d, "<Priority>500</Priority><PercentComplete>50</PercentComplete>"},
+      {4, 2, "Klaar", d, d, "<Priority>700</Priority><PercentComplete>100</PercentComplete>"},
+      {5, 2, "Te veel", d, d, "<Priority>1000</Priority><PercentComplete>250</PercentComplete>"},
+      {6, 2, "Tegels &amp; voegen — één café €", d, d, "<Notes>Regel 1\nRegel 2 😀</Notes>"},
+  }));
+  ASSERT_TRUE(r.ok()) << r.error;
+  struct Case {
+    const char* name;
+    int progress;
+    TaskStatus status;
+    TaskPriority priority;
+  };
+  const Case cases[] = {{"Nul", 0, TaskStatus::planned, TaskPriority::low},
+                        {"Half", 50, TaskStatus::in_progress, TaskPriority::normal},
+                        {"Klaar", 100, TaskStatus::completed, TaskPriority::high},
+                        {"Te veel", 100, TaskStatus::completed, TaskPriority::critical}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Task& t = taskNamed(*r.file, c.name);
+    EXPECT_EQ(t.progress, c.progress);
+    EXPECT_EQ(t.status, c.status);
+    EXPECT_EQ(t.priority, c.priority);
+  }
+  EXPECT_EQ(taskNamed(*r.file, "Tegels & voegen — één café €").notes, "Regel 1\nRegel 2 😀");
+}
+
+TEST(MspdiImport, LinksKeepOneFinishToStartPredecessorAndReportTheRest) {
+  const auto day = [](int d, const char* time) {
+    return "2026-09-" + std::string(d < 10 ? "0" : "") + std::to_string(d) + "T" + time;
+  };
+  const auto link = [](int uid, int type, int lag = 0) {
+    return "<PredecessorLink><PredecessorUID>" + std::to_string(uid) + "</PredecessorUID><Type>" +
+           std::to_string(type) + "</Type><LinkLag>" + std::to_string(lag) + "</LinkLag></PredecessorLink>";
+  };
+  const ImportResult r = importXml(mspdi({
+      {1, 1, "Fase", day(1, "08:00:00"), day(30, "17:00:00"), ""},
+      {2, 2, "A", day(1, "08:00:00"), day(8, "17:00:00"), ""},
+      {3, 2, "B", day(1, "08:00:00"), day(4, "17:00:00"), ""},
+      // Two finish-to-start predecessors: B finishes first and is kept.
+      {4, 2, "C", day(9, "08:00:00"), day(10, "17:00:00"), link(2, 1) + link(3, 1)},
+      {5, 2, "D", day(11, "08:00:00"), day(12, "17:00:00"), link(4, 3)},           // start-start
+      {6, 2, "E", day(11, "08:00:00"), day(12, "17:00:00"), link(4, 1, 4800)},     // lag: kept
+      {7, 2, "F", day(11, "08:00:00"), day(12, "17:00:00"), link(1, 1)},           // from a phase
+      {8, 2, "G", day(11, "08:00:00"), day(12, "17:00:00"), link(2, 0) + link(99, 1)},  // FF, unknown
+      {9, 2, "Mijlpaal", day(13, "08:00:00"), day(13, "08:00:00"), "<Milestone>1</Milestone>" + link(6, 1)},
+  }));
+  ASSERT_TRUE(r.ok()) << r.error;
+  const Shape s = shapeOf(*r.file);
+  EXPECT_EQ(s.links, (std::vector<std::string>{"B>C", "C>E"}));
+  EXPECT_EQ(r.report.count(NotFit::extraPredecessors), 1);
+  EXPECT_EQ(r.report.count(NotFit::otherLinkTypes), 2);  // D's start-start, G's finish-finish
+  EXPECT_EQ(r.report.count(NotFit::linkLag), 1);
+  EXPECT_EQ(r.report.count(NotFit::otherLinks), 2);  // from the phase, to the milestone
+}
+
+TEST(MspdiImport, WhatDoesNotFitIsCountedAndListedInDutch) {
+  const std::string d = "2026-09-01T08:00:00";
+  const std::string standardWeek = [] {
+    std::string w = "<WeekDays>";
+    for (int day = 1; day <= 7; ++day) {
+      w += "<WeekDay><DayType>" + std::to_string(day) + "</DayType><DayWorking>" +
+           (day >= 2 && day <= 6 ? "1" : "0") + "</DayWorking></WeekDay>";
+    }
+    return w + "</WeekDays>";
+  }();
+  const std::string head =
+      "<Title>Villa</Title><Calendars>"
+      "<Calendar><UID>1</UID>" + standardWeek + "</Calendar>"  // standard: not reported
+      "<Calendar><UID>2</UID>" + standardWeek +
+      "<Exceptions><Exception><Name>Bouwvak</Name></Exception></Exceptions></Calendar>"
+      "<Calendar><UID>3</UID><WeekDays><WeekDay><DayType>7</DayType><DayWorking>1</DayWorking>"
+      "</WeekDay></WeekDays></Calendar></Calendars>";
+  const std::string tail =
+      "<Resources><Resource><UID>0</UID></Resource><Resource><UID>1</UID><Name>Jan</Name></Resource>"
+      "<Resource><UID>2</UID></Resource></Resources>"
+      "<Assignments><Assignment><TaskUID>2</TaskUID><ResourceUID>1</ResourceUID></Assignment>"
+      "<Assignment><TaskUID>3</TaskUID><ResourceUID>-65535</ResourceUID></Assignment></Assignments>";
+  const ImportResult r = importXml(mspdi(
+      {{1, 1, "Fase", d, d, ""},
+       {2, 2, "Met basislijn", d, d, "<Baseline><Number>0</Number><Start>" + d + "</Start></Baseline>"},
+       {3, 2, "Moet eindigen", d, d, "<ConstraintType>3</ConstraintType><ConstraintDate>2026-10-01T17:00:00</ConstraintDate>"},
+       {4, 2, "Niet eerder dan de eigen start", d, d, "<ConstraintType>4</ConstraintType><ConstraintDate>" + d + "</ConstraintDate>"}},
+      head, tail));
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.report.count(NotFit::calendars), 2);
+  EXPECT_EQ(r.report.count(NotFit::resources), 2);
+  EXPECT_EQ(r.report.count(NotFit::assignments), 1);
+  EXPECT_EQ(r.report.count(NotFit::baselines), 1);
+  EXPECT_EQ(r.report.count(NotFit::constraints), 1);
+  EXPECT_EQ(r.report.lines(),
+            (std::vector<std::string>{
+                "Resources (niet overgenomen): 2", "Toewijzingen van resources (niet overgenomen): 1",
+                "Kalenders met eigen werktijden of vrije dagen (niet overgenomen): 2",
+                "Taken met basislijnvelden (niet overgenomen): 1",
+                "Taken met een beperkingsdatum (niet overgenomen): 1"}));
+}
+
+TEST(MspdiImport, Project2003And2019FlavoursAndTheProjectsOwnFields) {
+  const std::string task =
+      "<Task><UID>1</UID><ID>1</ID><Name>Fase</Name><OutlineNumber>1</OutlineNumber><OutlineLevel>1</OutlineLevel>"
+      "<Start>2026-09-01T08:00:00</Start><Finish>2026-09-02T17:00:00</Finish><Summary>1</Summary></Task>"
+      "<Task><UID>2</UID><ID>2</ID><Name>Taak</Name><OutlineLevel>2</OutlineLevel>"
+      "<Start>2026-09-01T08:00:00</Start><Finish>2026-09-02T17:00:00</Finish>"
+      "<Duration>PT16H0M0S</Duration></Task>";
+  // 2003: no SaveVersion, the project's name from Name; 2019: SaveVersion 16, a namespace with a
+  // version, elements we do not know anywhere, the Title before the Name.
+  const std::string p2003 =
+      "<?xml version=\"1.0\"?><Project xmlns=\"http://schemas.microsoft.com/project\">"
+      "<Name>Kantoor.xml</Name><Company>Bouw BV</Company><StartDate>2026-09-01T08:00:00</StartDate>"
+      "<FinishDate>2026-10-01T00:00:00</FinishDate><Tasks>" + task + "</Tasks></Project>";
+  const std::string p2019 =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+      "<Project xmlns=\"http://schemas.microsoft.com/project/2007\"><SaveVersion>16</SaveVersion>"
+      "<Name>x.xml</Name><Title>Kantoor</Title><Subject>P-12</Subject><Category>Dorpsstraat 1</Category>"
+      "<StartDate>2026-09-01T08:00:00</StartDate><FinishDate>2026-09-30T17:00:00</FinishDate>"
+      "<Views><View><Name>Gantt</Name></View></Views><Tasks>" + task + "</Tasks></Project>";
+  for (const std::string& text : {p2003, p2019}) {
+    const ImportResult r = importXml(text);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.file->project.name, "Kantoor");
+    EXPECT_EQ(r.file->project.startDate.text(), "2026-09-01");
+    EXPECT_EQ(r.file->project.endDate.text(), "2026-09-30");
+    EXPECT_EQ(shapeOf(*r.file).taskPhase.at("Taak"), "Fase");
+  }
+  EXPECT_EQ(importXml(p2019).file->project.projectNumber, "P-12");
+  EXPECT_EQ(importXml(p2019).file->project.address, "Dorpsstraat 1");
+  EXPECT_EQ(importXml(p2003).file->project.company, "Bouw BV");
+}
+
+// ---- GanttProject ----
+
+TEST(GanttProjectImport, NestedTasksMilestonesWorkingDaysAndDependencies) {
+  const std::string gan = R"(<?xml version="1.0" encoding="UTF-8"?>
+<project name="Schuur" company="Timmerbedrijf" version="3.2">
+  <description><![CDATA[Een schuur]]></description>
+  <calendars><day-types/><date year="2026" month="12" date="25" type="HOLIDAY"/></calendars>
+  <tasks>
+    <taskproperties><taskproperty id="tpd0" name="type" type="default"/></taskproperties>
+    <task id="0" name="Ruwbouw" start="2026-09-04" duration="3" complete="0" expand="false">
+      <task id="1" name="Fundering" start="2026-09-04" duration="3" complete="40" priority="2">
+        <notes><![CDATA[Let op: grondwater]]></notes>
+        <depend id="2" type="2" difference="0" hardness="Strong"/>
+        <depend id="3" type="1" difference="0" hardness="Strong"/>
+      </task>
+      <task id="4" name="Sub" start="2026-09-09" duration="1" complete="0">
+        <task id="5" name="Dieper" start="2026-09-09" duration="6" complete="100"/>
+      </task>
+      <task id="2" name="Wanden" start="2026-09-09" duration="2" complete="0">
+        <depend id="3" type="2" difference="2" hardness="Strong"/>
+      </task>
+    </task>
+    <task id="3" name="Oplevering" meeting="true" start="2026-09-14" duration="0" complete="0"/>
+    <task id="6" name="Los" start="2026-09-05" duration="1" complete="0"/>
+  </tasks>
+  <resources><resource id="0" name="Piet"/></resources>
+  <allocations><allocation task-id="1" resource-id="0"/></allocations>
+</project>)";
+  const ImportResult r = importProject(gan, ImportFormat::ganttProject, "schuur");
+  ASSERT_TRUE(r.ok()) << r.error;
+  const ProjectFile& f = *r.file;
+  const Shape s = shapeOf(f);
+  EXPECT_EQ(f.project.name, "Schuur");
+  EXPECT_EQ(f.project.company, "Timmerbedrijf");
+  EXPECT_EQ(f.project.description, "Een schuur");
+  EXPECT_EQ(s.phases, (std::vector<std::string>{"Ruwbouw", "Schuur"}));
+  EXPECT_TRUE(sortedPhases(f).front()->collapsed);
+  EXPECT_EQ(s.taskPhase, (std::map<std::string, std::string>{
+                             {"Fundering", "Ruwbouw"}, {"Sub / Dieper", "Ruwbouw"},
+                             {"Wanden", "Ruwbouw"}, {"Los", "Schuur"}}));
+  EXPECT_EQ(s.milestones, (std::vector<std::string>{"Oplevering@2026-09-14"}));
+  EXPECT_EQ(s.links, (std::vector<std::string>{"Fundering>Wanden"}));
+  // Working days: Friday 4 September plus 3 ends on Tuesday 8; 6 from Wednesday 9 end on the
+  // Wednesday after; a start on a Saturday counts from the Monday.
+  const Task& fundering = taskNamed(f, "Fundering");
+  EXPECT_EQ(fundering.endDate.text(), "2026-09-08");
+  EXPECT_EQ(fundering.progress, 40);
+  EXPECT_EQ(fundering.status, TaskStatus::in_progress);
+  EXPECT_EQ(fundering.priority, TaskPriority::high);
+  EXPECT_EQ(fundering.notes, "Let op: grondwater");
+  EXPECT_EQ(taskNamed(f, "Sub / Dieper").endDate.text(), "2026-09-16");
+  EXPECT_EQ(taskNamed(f, "Los").endDate.text(), "2026-09-07");
+  EXPECT_EQ(r.report.count(NotFit::otherLinkTypes), 1);  // start-start to the milestone
+  EXPECT_EQ(r.report.count(NotFit::otherLinks), 1);      // finish-start to the milestone
+  EXPECT_EQ(r.report.count(NotFit::flattened), 1);
+  EXPECT_EQ(r.report.count(NotFit::resources), 1);
+  EXPECT_EQ(r.report.count(NotFit::assignments), 1);
+  EXPECT_EQ(r.report.count(NotFit::calendars), 1);
+}
+
+// ---- our own MSPDI ----
+
+// The documents' records in id order: the order of records inside the lists is no part of the plan.
+std::string canonical(ProjectFile f) {
+  const auto byId = [](auto& list) {
+    auto records = std::vector(list.begin(), list.end());
+    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    list = {};
+    for (auto& r : records) list.push_back(std::move(r));
+  };
+  byId(f.phases);
+  byId(f.tasks);
+  byId(f.milestones);
+  byId(f.dependencies);
+  return serializeProject(f);
+}
+
+TEST(MspdiRoundTrip, OurFileImportsBackIntoTheSameDocument) {
+  std::vector<ProjectFile> documents = {sampleProject()};
+  for (std::uint64_t seed : {1, 2, 3}) documents.push_back(bwtest::generateProject({1000, 3, seed}));
+  ProjectFile odd = sampleProject();
+  odd.phases.edit(1).collapsed = true;
+  odd.phases.edit(2).order = 2.5;
+  odd.print.paperSize = PaperSize::A1;
+  odd.print.customScale = 37;
+  odd.project.description = "Twee\nregels <en> & tekens";
+  documents.push_back(odd);
+  for (const ProjectFile& doc : documents) {
+    const std::string xml = writeMspdi(doc);
+    const ImportResult back = importProject(xml, ImportFormat::mspdi, "x");
+    ASSERT_TRUE(back.ok()) << back.error;
+    EXPECT_TRUE(back.report.empty()) << back.report.lines().front();
+    EXPECT_EQ(canonical(*back.file), canonical(doc));
+  }
+  // The sample comes back byte for byte.
+  EXPECT_EQ(serializeProject(*importProject(writeMspdi(sampleProject()), ImportFormat::mspdi, "x").file),
+            serializeProject(sampleProject()));
+}
+
+TEST(MspdiExport, FollowsTheSchemasOrderAndSaysWhatOtherPlannersNeed) {
+  const std::string xml = writeMspdi(sampleProject());
+  const auto at = [&](const std::string& s) { return xml.find(s); };
+  // The project's elements in the schema's order, then the collections.
+  const std::vector<std::string> order = {"<SaveVersion>", "<Name>", "<Title>", "<Subject>", "<Category>",
+                                          "<Company>", "<ScheduleFromStart>", "<StartDate>",
+                                          "<FinishDate>", "<CalendarUID>", "<ExtendedAttributes>",
+                                          "<Calendars>", "<Tasks>"};
+  for (std::size_t i = 1; i < order.size(); ++i) EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i];
+  // A task's elements in the schema's order.
+  const std::vector<std::string> taskOrder = {"<UID>", "<ID>", "<Name>", "<Type>", "<IsNull>",
+                                              "<OutlineNumber>", "<OutlineLevel>", "<Priority>", "<Start>",
+                                              "<Finish>", "<Duration>", "<DurationFormat>", "<Milestone>",
+                                              "<Summary>", "<PercentComplete>", "<ConstraintType>",
+                                              "<ConstraintDate>", "<ExtendedAttribute>"};
+  std::size_t last = 0;
+  for (const std::string& e : taskOrder) {
+    const std::size_t p = xml.find(e, at("<UID>2</UID>"));
+    EXPECT_GE(p, last) << e;
+    last = p;
+  }
+  EXPECT_NE(at("<Duration>PT72H0M0S</Duration>"), std::string::npos);  // 9 working days of 8 hours
+  EXPECT_NE(at("<DayType>1</DayType>\n                    <DayWorking>0</DayWorking>"), std::string::npos);
+  EXPECT_NE(at("<FromTime>08:00:00</FromTime>"), std::string::npos);
+  EXPECT_NE(at("<PredecessorUID>"), std::string::npos);
+}
+
+// ---- hostile input ----
+
+TEST(HostileXml, EveryTrickGetsTheInvalidProjectMessage) {
+  std::string deep = "<Project xmlns=\"http://schemas.microsoft.com/project\">";
+  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  std::string ganDeep = "<project><tasks>";
+  for (int i = 0; i < 300; ++i) ganDeep += "<task id=\"" + std::to_string(i) + "\" name=\"x\">";
+  for (int i = 0; i < 300; ++i) ganDeep += "</task>";
+  ganDeep += "</tasks></project>";
+  const std::string valid = mspdi({{1, 1, "Fase", "2026-09-01", "2026-09-02", ""}});
+  struct Case {
+    const char* what;
+    std::string text;
+    ImportFormat format;
+  };
+  const Case cases[] = {
+      {"billion laughs",
+       "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">"
+       "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">"
+       "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">"
+       "<!ENTITY lol4 \"&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;\">"
+       "<!ENTITY lol5 \"&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;\">"
+       "<!ENTITY lol6 \"&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;\">"
+       "<!ENTITY lol7 \"&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;\">"
+       "<!ENTITY lol8 \"&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;\">"
+       "<!ENTITY lol9 \"&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;\">]>"
+       "<Project xmlns=\"http://schemas.microsoft.com/project\"><Title>&lol9;</Title></Project>",
+       ImportFormat::mspdi},
+      {"external entity",
+       "<?xml version=\"1.0\"?><!DOCTYPE p [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+       "<Project xmlns=\"http://schemas.microsoft.com/project\"><Title>&x;</Title></Project>",
+       ImportFormat::mspdi},
+      {"external entity in a .gan",
+       "<?xml version=\"1.0\"?><!DOCTYPE p [<!ENTITY x SYSTEM \"http://example.com/x\">]>"
+       "<project name=\"&x;\"><tasks/></project>",
+       ImportFormat::ganttProject},
+      {"an undeclared entity", "<Project xmlns=\"http://schemas.microsoft.com/project\"><Title>&x;</Title></Project>",
+       ImportFormat::mspdi},
+      {"10^5 levels", deep, ImportFormat::mspdi},
+      {"300 nested tasks", ganDeep, ImportFormat::ganttProject},
+      {"truncated", valid.substr(0, valid.size() / 2), ImportFormat::mspdi},
+      {"wrong namespace", mspdi({}, "", "", "http://example.com/project"), ImportFormat::mspdi},
+      {"no namespace", mspdi({}, "", "", ""), ImportFormat::mspdi},
+      {"a .gan as MSPDI", "<project name=\"x\"><tasks/></project>", ImportFormat::mspdi},
+      {"MSPDI as a .gan", valid, ImportFormat::ganttProject},
+      {"not XML", "{\"version\": 1}", ImportFormat::mspdi},
+      {"empty", "", ImportFormat::ganttProject},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ImportResult r = importProject(c.text, c.format, "x");
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error, msg(Msg::invalidProject));
+  }
+  EXPECT_TRUE(importProject(valid, ImportFormat::mspdi, "x").ok());  // the fixture itself is fine
+}
+
+TEST(ImportFormats, ByExtension) {
+  EXPECT_EQ(importFormatOfPath("/a/plan.xml"), ImportFormat::mspdi);
+  EXPECT_EQ(importFormatOfPath("/a/PLAN.XML"), ImportFormat::mspdi);
+  EXPECT_EQ(importFormatOfPath("schuur.gan"), ImportFormat::ganttProject);
+  EXPECT_EQ(importFormatOfPath("plan.bwproj"), std::nullopt);
+  EXPECT_EQ(importFormatOfPath("xml"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace bw
