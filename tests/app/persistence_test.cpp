@@ -9,6 +9,7 @@
 #include "document/file_format.h"
 #include "document/messages.h"
 #include "document/sample.h"
+#include "interchange/interchange.h"
 #include "fake_host.h"
 #include "fake_ui.h"
 
@@ -428,6 +429,61 @@ TEST_F(PersistenceTest, Open) {
   settle();
   EXPECT_EQ(state.filePath, "/p/goed.bwproj");
   EXPECT_EQ(ui.toasts, std::vector<std::string>{"Dit bestand is geen geldig Balkwerk-project."});
+}
+
+TEST_F(PersistenceTest, AnImportOpensAsANewUnsavedPlanThatNeverWritesTheOriginal) {
+  restore();
+  ProjectFile other = sampleProject();
+  other.project.name = "Van de opdrachtgever";
+  const std::string xml = writeMspdi(other);
+  host.files["/p/klant.xml"] = xml;
+  host.openAnswers = {std::string("/p/klant.xml")};
+  host.calls.clear();
+  persistence.openCommand();
+  settle();
+  EXPECT_EQ(host.calls[0].content,
+            "Balkwerk-projecten: bwproj\nMS Project XML: xml\nGanttProject: gan\n"
+            "Alle ondersteunde bestanden: bwproj xml gan\n");
+  EXPECT_EQ(state.file.project.name, "Van de opdrachtgever");
+  EXPECT_EQ(state.file.tasks, other.tasks);
+  EXPECT_EQ(state.filePath, std::nullopt);
+  EXPECT_EQ(state.saveStatus, SaveStatus::unsaved);
+  EXPECT_TRUE(state.touched);
+  EXPECT_EQ(ui.importReports, (std::vector<std::vector<std::string>>{{}}));  // all taken over
+  EXPECT_EQ(host.files[kSession], R"({"filePath":null,"useAutosave":false})");
+
+  // The autosave keeps it in the autosave copy, never in the original.
+  clock.advance(autosaveDelay);
+  settle();
+  EXPECT_EQ(host.files["/p/klant.xml"], xml);
+  EXPECT_EQ(parseProjectText(host.files[kAutosave]).file->project.name, "Van de opdrachtgever");
+
+  // "Opslaan" asks for a file and proposes the imported file's name.
+  host.saveAnswers = {std::nullopt};
+  host.calls.clear();
+  persistence.saveCommand(false);
+  settle();
+  ASSERT_EQ(host.callNames().front(), "saveFileDialog");
+  EXPECT_EQ(baseName(host.calls.front().content), "klant.bwproj");
+  EXPECT_EQ(host.files["/p/klant.xml"], xml);
+
+  // A GanttProject file with what does not fit; then a broken one changes nothing.
+  host.files["/p/schuur.gan"] =
+      "<project name=\"Schuur\"><tasks><task id=\"1\" name=\"A\" start=\"2026-09-01\" "
+      "duration=\"2\"/></tasks><resources><resource id=\"1\"/></resources></project>";
+  host.openAnswers = {std::string("/p/schuur.gan")};
+  // The unsaved import is left with OK to the question.
+  persistence.openCommand();
+  settle();
+  EXPECT_EQ(state.file.project.name, "Schuur");
+  EXPECT_EQ(ui.importReports.back(), std::vector<std::string>{"Resources (niet overgenomen): 1"});
+  host.files["/p/kapot.xml"] = "<Project xmlns=\"http://schemas.microsoft.com/project\">";
+  host.openAnswers = {std::string("/p/kapot.xml")};
+  persistence.openCommand();
+  settle();
+  EXPECT_EQ(ui.toasts.back(), "Dit bestand is geen geldig Balkwerk-project.");
+  EXPECT_EQ(state.file.project.name, "Schuur");
+  EXPECT_EQ(ui.importReports.size(), 2u);
 }
 
 TEST_F(PersistenceTest, RestoreProblems) {

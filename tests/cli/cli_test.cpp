@@ -144,6 +144,32 @@ TEST_F(Cli, PlanPrintsThePrintPlanAsJson) {
   EXPECT_EQ(nlohmann::json::parse(read(out))["rowCount"], 1);  // the "Algemeen" phase
 }
 
+TEST_F(Cli, MspdiOutAndImportBackWithWhatDidNotFitOnStandardError) {
+  ASSERT_EQ(run("sample " + path("s.bwproj")), 0) << stderr_;
+  ASSERT_EQ(run("mspdi sample " + path("s.xml")), 0) << stderr_;
+  EXPECT_NE(read(path("s.xml")).find("<Project xmlns=\"http://schemas.microsoft.com/project\">"),
+            std::string::npos);
+  ASSERT_EQ(run("import " + path("s.xml") + " " + path("back.bwproj")), 0) << stderr_;
+  EXPECT_EQ(stderr_, "");
+  EXPECT_EQ(read(path("back.bwproj")), read(path("s.bwproj")));
+
+  write(path("schuur.gan"),
+        "<project><tasks><task id=\"1\" name=\"A\" start=\"2026-09-01\" duration=\"2\">"
+        "<depend id=\"2\" type=\"3\"/></task><task id=\"2\" name=\"B\" start=\"2026-09-03\" "
+        "duration=\"1\"/></tasks></project>");
+  ASSERT_EQ(run("import " + path("schuur.gan") + " " + path("schuur.bwproj")), 0) << stderr_;
+  EXPECT_EQ(stderr_,
+            "Niet alles uit het bestand past in een Balkwerk-planning:\n"
+            "  Koppelingen van een ander type dan einde-begin (niet overgenomen): 1\n");
+  EXPECT_NE(read(path("schuur.bwproj")).find("\"name\": \"schuur\""), std::string::npos);
+
+  write(path("kapot.xml"), "<Project");
+  EXPECT_EQ(run("import " + path("kapot.xml") + " " + path("k.bwproj")), 1);
+  EXPECT_EQ(stderr_, "Dit bestand is geen geldig Balkwerk-project.\n");
+  EXPECT_FALSE(fs::exists(path("k.bwproj")));
+  EXPECT_EQ(run("import " + path("s.bwproj") + " " + path("k.bwproj")), 2);  // not an import format
+}
+
 TEST_F(Cli, UsageErrorsExitWithTwo) {
   for (const char* args : {"", "bogus", "sample", "normalize onlyone", "sample a b",
                            "--today 2026-02-30 sample x", "--today", "sample x --colour red",

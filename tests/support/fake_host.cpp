@@ -131,7 +131,14 @@ void FakeHost::writeBase64File(std::string path, std::string data, Callback<Done
 
 void FakeHost::openFileDialog(OpenDialogOptions options,
                               Callback<std::optional<std::string>> done) {
-  calls.push_back({"openFileDialog", options.title, ""});
+  // The filters as "name: ext ext" lines.
+  std::string filters;
+  for (const auto& f : options.filters) {
+    filters += f.name + ":";
+    for (const auto& e : f.extensions) filters += " " + e;
+    filters += "\n";
+  }
+  calls.push_back({"openFileDialog", options.title, filters});
   std::optional<std::string> choice;
   if (!openAnswers.empty()) {
     choice = openAnswers.front();
