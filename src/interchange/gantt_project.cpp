@@ -35,10 +35,10 @@ IsoDate afterWorkingDays(IsoDate start, long long days) {
 
 class GanReader {
  public:
-  explicit GanReader(std::string_view text) : xml_(xmlBytes(text)) {}
+  explicit GanReader(std::string_view text) : input_(openXml(text)), xml_(*input_) {}
 
   std::optional<Outline> read() {
-    if (!xml_.readNextStartElement()) return std::nullopt;
+    if (!openRoot(xml_)) return std::nullopt;
     if (xml_.name() != u"project" || !xml_.namespaceUri().isEmpty()) return std::nullopt;
     out_.name = xml_.attributes().value(QLatin1StringView("name")).toString().toStdString();
     out_.company = xml_.attributes().value(QLatin1StringView("company")).toString().toStdString();
@@ -77,6 +77,10 @@ class GanReader {
   }
 
   void readTask(int level) {
+    if (level > kMaxXmlDepth) {
+      xml_.raiseError(QStringLiteral("too deep"));
+      return;
+    }
     const QXmlStreamAttributes a = xml_.attributes();
     OutlineTask t;
     t.key = a.value(QLatin1StringView("id")).trimmed().toString().toStdString();
@@ -144,7 +148,8 @@ class GanReader {
     std::string from, to;
     OutlineLink link;
   };
-  QXmlStreamReader xml_;
+  std::unique_ptr<QXmlStreamReader> input_;
+  QXmlStreamReader& xml_;
   Outline out_;
   std::vector<PendingLink> links_;
   bool hasBaseline_ = false;
@@ -155,8 +160,6 @@ class GanReader {
 ImportResult readGanttProject(std::string_view text, std::string_view fallbackName) {
   ImportResult refused;
   refused.error = std::string(msg(Msg::invalidProject));
-  // The first pass bounds the nesting, so the recursion over nested tasks is bounded too.
-  if (!isSafeXml(text)) return refused;
   GanReader reader(text);
   std::optional<Outline> outline = reader.read();
   if (!outline) return refused;

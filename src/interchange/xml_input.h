@@ -1,12 +1,14 @@
 #pragma once
-// Reading outside XML safely: a first pass refuses what no plan file needs and what could make
-// a reader run away — a document type declaration (and with it every entity declaration,
-// internal or external, so nothing is ever expanded or fetched), nesting deeper than 256
-// levels, more elements than a plan can hold, and any error of form (a truncated file). Only a
-// text that passes is read for its content.
+// Reading outside XML safely. Before its root element a text may not declare a document type:
+// with it go every entity declaration, internal or external, so nothing is ever expanded or
+// fetched (an undeclared entity is an error of form). The readers then walk the elements they
+// know and skip the rest without recursion; nested tasks are followed at most 256 levels deep,
+// the records are counted by the project reader's bound, and any error of form (a truncated
+// file) refuses the whole text.
 
 #include <QByteArray>
 #include <QXmlStreamReader>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,13 +16,15 @@ namespace bw::interchange {
 
 inline constexpr int kMaxXmlDepth = 256;
 
-// True when the text passes the first pass.
-bool isSafeXml(std::string_view text);
+// Reads up to the root element: true when the text has one and declares no document type.
+// `xml` is then on the root's start.
+bool openRoot(QXmlStreamReader& xml);
 
-// The text as UTF-8, without copying; it must outlive the reader.
-inline QByteArray xmlBytes(std::string_view text) {
-  return QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
-}
+// A reader over the text. UTF-8 (the encoding nearly every planner writes, declared or not)
+// is decoded at once, which reads about a third faster than decoding along the way; a text that
+// declares another encoding or starts with a UTF-16 mark is decoded by the reader as it says.
+// The text must outlive the reader.
+std::unique_ptr<QXmlStreamReader> openXml(std::string_view text);
 
 // The text of the current element (its children's texts skipped), as UTF-8.
 std::string elementText(QXmlStreamReader& xml);

@@ -391,7 +391,7 @@ TEST(MspdiExport, FollowsTheSchemasOrderAndSaysWhatOtherPlannersNeed) {
     last = p;
   }
   EXPECT_NE(at("<Duration>PT72H0M0S</Duration>"), std::string::npos);  // 9 working days of 8 hours
-  EXPECT_NE(at("<DayType>1</DayType>\n                    <DayWorking>0</DayWorking>"), std::string::npos);
+  EXPECT_NE(at("<DayType>1</DayType>\n     <DayWorking>0</DayWorking>"), std::string::npos);
   EXPECT_NE(at("<FromTime>08:00:00</FromTime>"), std::string::npos);
   EXPECT_NE(at("<PredecessorUID>"), std::string::npos);
 }
