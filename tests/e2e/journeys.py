@@ -405,6 +405,86 @@ def csv_export(d, p, args):
     wait_for(lambda: p.toast() == "Opgeslagen: taken.csv", "the toast")
 
 
+def client_mspdi(path):
+    """An MS Project XML file as a client's planner sends it: nesting, a start-to-start link and
+    a resource, which the report names."""
+    def task(uid, level, name, start, finish, extra=""):
+        return (f"<Task><UID>{uid}</UID><ID>{uid}</ID><Name>{name}</Name><OutlineLevel>{level}</OutlineLevel>"
+                f"<Start>{start}T08:00:00</Start><Finish>{finish}T17:00:00</Finish>{extra}</Task>")
+    link = "<PredecessorLink><PredecessorUID>3</PredecessorUID><Type>3</Type></PredecessorLink>"
+    text = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<Project xmlns="http://schemas.microsoft.com/project"><SaveVersion>16</SaveVersion>'
+            "<Title>Woning Kerkpad</Title><StartDate>2001-03-01T08:00:00</StartDate>"
+            "<FinishDate>2001-05-31T17:00:00</FinishDate><Tasks>"
+            + task(1, 1, "Ruwbouw", "2001-03-05", "2001-03-30", "<Summary>1</Summary>")
+            + task(2, 2, "Fundering", "2001-03-05", "2001-03-16", "<Summary>1</Summary>")
+            + task(3, 3, "Heien", "2001-03-05", "2001-03-09")
+            + task(4, 3, "Storten", "2001-03-12", "2001-03-16", link)
+            + task(5, 2, "Metselwerk", "2001-03-19", "2001-03-30")
+            + "</Tasks><Resources><Resource><UID>1</UID><Name>Kraan</Name></Resource></Resources>"
+            "</Project>")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return path
+
+
+@journey
+def import_and_export_ms_project(d, p, args):
+    """"Openen" → an MS Project XML file through the real dialog: the report says what did not
+    fit, the plan opens unsaved, "Opslaan" proposes the imported name beside it, the original
+    stays; "Exporteren" → "MS Project XML" writes a file that imports back."""
+    plan = fixture_project(os.path.join(d.root, "schuur.bwproj"))
+    source = client_mspdi(os.path.join(d.root, "klant.xml"))
+    with open(source, "rb") as f:
+        original = f.read()
+    p.start(plan)
+    d.key("ctrl+o")
+    wait_active(d, "Openen")
+    type_in_file_dialog(d, source)
+    wait_active(d, "Importeren")
+    report = wait_for(lambda: p.find(role="alert") or p.find(role="dialog", name="Importeren"),
+                      "the import report")
+    words = " ".join(p.describe(n) for n in p.walk(report))
+    for expected in ("Niet alles uit het bestand past", "einde-begin (niet overgenomen): 1",
+                     "Resources (niet overgenomen): 1", "Tussenliggende samenvattingstaken"):
+        check(expected in words, f"the report says \"{expected}\": {words!r}")
+    if args.artifacts:
+        os.makedirs(args.artifacts, exist_ok=True)
+        d.grab_window("Importeren").save_png(os.path.join(args.artifacts, "import-report.png"))
+    d.key("Return")  # "Sluiten" has the keyboard
+    wait_planner_active(d)
+    wait_for(lambda: p.find(role="list item", prefix="Taak: Fundering / Storten"), "the imported task")
+    check(p.find(role="list item", prefix="Taak: Metselwerk") is not None, "the second task")
+    check("Woning Kerkpad" in (d.active_window_name() or ""), "the title names the imported plan")
+
+    # "Opslaan": a new plan has no file yet, so the dialog asks, proposing the imported name.
+    d.key("ctrl+s")
+    wait_active(d, "Opslaan als")
+    d.key("Return")
+    saved = os.path.join(d.root, "klant.bwproj")
+    doc = read_json_when(saved, lambda doc: doc["project"]["name"] == "Woning Kerkpad", "the saved plan")
+    check(any(t["name"] == "Fundering / Heien" for t in doc["tasks"]), "the saved tasks")
+    with open(source, "rb") as f:
+        check(f.read() == original, "the MS Project file is untouched")
+    wait_planner_active(d)
+
+    p.click(role="push button", name="Exporteren")
+    p.click(role="push button", name="MS Project XML")
+    wait_active(d, "Exporteren")
+    target = os.path.join(d.env["HOME"], "naar-klant")
+    type_in_file_dialog(d, target)
+    xml = target + ".xml"
+    wait_for(lambda: os.path.exists(xml) and os.path.getsize(xml) > 0, "the MS Project XML on disk")
+    wait_for(lambda: p.toast() == "Opgeslagen: naar-klant.xml", "the toast")
+    back = os.path.join(d.root, "terug.bwproj")
+    run = subprocess.run([args.cli, "import", xml, back], capture_output=True, text=True)
+    check(run.returncode == 0 and run.stderr == "", f"the export imports back cleanly: {run.stderr!r}")
+    with open(back, encoding="utf-8") as f:
+        again = json.load(f)
+    check(sorted(t["name"] for t in again["tasks"]) == sorted(t["name"] for t in doc["tasks"]),
+          "the same tasks come back")
+
+
 @journey
 def print_to_a_file(d, p, args):
     """"Afdrukken" → the system print dialog → print to a file."""
