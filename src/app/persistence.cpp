@@ -8,7 +8,6 @@
 #include "document/messages.h"
 #include "document/sample.h"
 #include "document/validation.h"
-#include "interchange/interchange.h"
 
 Q_LOGGING_CATEGORY(bwPersist, "bw.persist")
 
@@ -495,29 +494,40 @@ void Persistence::openWith(std::function<void(Chosen)> choose, std::function<voi
   });
 }
 
-void Persistence::importText(std::string text, const std::string& path,
-                              std::function<void()> finish,
-                              std::function<void(const std::string&)> failed) {
+Persistence::Reader Persistence::importReader(const std::string& path,
+                                             std::shared_ptr<ImportReport> report) {
   const ImportFormat format = *importFormatOfPath(path);
   std::string name = baseName(path);
   name.resize(name.size() - 4);  // without ".xml" or ".gan"
-  auto report = std::make_shared<ImportReport>();
-  Reader reader = [format, name, report](const std::string& t, ReadProgress*) {
-    ImportResult imported = importProject(t, format, name);
+  return [format, name, report](const std::string& text, ReadProgress*) {
+    ImportResult imported = importProject(text, format, name);
     *report = imported.report;
     return ReadResult{std::move(imported.file), std::move(imported.error)};
   };
+}
+
+void Persistence::afterImport(const std::string& path, const ImportReport& report) {
+  std::string name = baseName(path);
+  name.resize(name.size() - 4);
+  importedName_ = std::make_pair(saveGeneration_, name + ".bwproj");
+  scheduleAutosave();  // the autosave copy holds it until it is saved
+  ui_.showImportReport(report.lines());
+}
+
+void Persistence::importText(std::string text, const std::string& path,
+                              std::function<void()> finish,
+                              std::function<void(const std::string&)> failed) {
+  auto report = std::make_shared<ImportReport>();
+  Reader reader = importReader(path, report);
   parseText(std::move(text), true,
-            [this, name, report, finish, failed](std::optional<ReadResult> document) {
+            [this, path, report, finish, failed](std::optional<ReadResult> document) {
     if (!document) return finish();  // the user stopped the read
     if (!document->ok()) return failed(document->error);
     // Like a new project: no file until "Opslaan als", so the original is never written.
-    recordSession(std::nullopt, false, [this, name, report, finish,
+    recordSession(std::nullopt, false, [this, path, report, finish,
                                         document = std::move(document)](bool) mutable {
       state_.loadDocument(std::move(*document->file), std::nullopt, true, SaveStatus::unsaved);
-      importedName_ = std::make_pair(saveGeneration_, name + ".bwproj");
-      scheduleAutosave();  // the autosave copy holds it until it is saved
-      ui_.showImportReport(report->lines());
+      afterImport(path, *report);
       finish();
     });
   }, std::move(reader));
@@ -537,6 +547,26 @@ void Persistence::restoreWithFile(const std::string& path,
       // As Open: an unreadable file gets the same refusal as an invalid one.
       logFailure("opening the given file failed:", text.error);
       return fallBack(std::string(msg(Msg::invalidProject)));
+    }
+    if (importFormatOfPath(path)) {
+      // A plan of another planner: a new, unsaved plan, its report once it is on screen.
+      auto report = std::make_shared<ImportReport>();
+      Reader reader = importReader(path, report);
+      return parseText(std::move(*text.value), false,
+                       [this, path, report, done, fallBack](std::optional<ReadResult> document) {
+        if (!document || !document->ok()) {
+          return fallBack(document ? document->error : std::string(msg(Msg::invalidProject)));
+        }
+        auto opened = std::make_shared<RestoredProject>(
+            RestoredProject{std::move(*document->file), std::nullopt, true, SaveStatus::unsaved});
+        recordSession(std::nullopt, false, [this, path, report, done, opened](bool) {
+          done(std::move(*opened));
+          scheduler_.start(0, [this, alive = std::weak_ptr<bool>(alive_), path, report] {
+            if (alive.expired()) return;
+            afterImport(path, *report);
+          });
+        });
+      }, std::move(reader));
     }
     parseText(std::move(*text.value), false,
               [this, path, done, fallBack](std::optional<ReadResult> document) {

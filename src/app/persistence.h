@@ -18,6 +18,7 @@
 #include "app/ports.h"
 #include "document/file_format.h"
 #include "host/host_services.h"
+#include "interchange/interchange.h"
 
 namespace bw {
 
@@ -126,6 +127,11 @@ class Persistence {
   // did not fit.
   void importText(std::string text, const std::string& path, std::function<void()> finish,
                   std::function<void(const std::string&)> failed);
+  // The import of the file at `path` as a reader; its report lands in `report`.
+  static Reader importReader(const std::string& path, std::shared_ptr<ImportReport> report);
+  // An imported plan is on screen: "Opslaan als" proposes its name, the autosave copy keeps
+  // it, and the report shows.
+  void afterImport(const std::string& path, const ImportReport& report);
   struct ParseJob;
   void watchParse(const std::shared_ptr<ParseJob>& job, bool cancellable, int delay);
 

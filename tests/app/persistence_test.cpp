@@ -575,6 +575,39 @@ TEST_F(PersistenceTest, StartUpWithAGivenFile) {
   }
 }
 
+TEST_F(PersistenceTest, StartUpWithAnImportFileOpensItUnsavedWithItsReport) {
+  ProjectFile last = sampleProject();
+  last.project.name = "Laatst";
+  host.files[kSession] = session("/p/laatst.bwproj", false);
+  host.files["/p/laatst.bwproj"] = serializeProject(last);
+  host.files["/p/schuur.gan"] =
+      "<project name=\"Schuur\"><tasks><task id=\"1\" name=\"A\" start=\"2026-09-01\" "
+      "duration=\"2\"/></tasks><resources><resource id=\"1\"/></resources></project>";
+  host.files["/p/kapot.xml"] = "<Project";
+  std::optional<RestoredProject> restored;
+  persistence.restoreWithFile("/p/kapot.xml", [&](RestoredProject r) { restored = std::move(r); });
+  settle();
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(restored->file.project.name, "Laatst");
+  EXPECT_EQ(persistence.takeRestoreMessage(), "Dit bestand is geen geldig Balkwerk-project.");
+  EXPECT_TRUE(ui.importReports.empty());
+
+  persistence.restoreWithFile("/p/schuur.gan", [&](RestoredProject r) {
+    state.loadDocument(std::move(r.file), r.filePath, r.touched, r.saveStatus);
+  });
+  settle();
+  EXPECT_EQ(state.file.project.name, "Schuur");
+  EXPECT_EQ(state.filePath, std::nullopt);
+  EXPECT_EQ(state.saveStatus, SaveStatus::unsaved);
+  EXPECT_EQ(ui.importReports, (std::vector<std::vector<std::string>>{{"Resources (niet overgenomen): 1"}}));
+  host.saveAnswers = {std::nullopt};
+  host.calls.clear();
+  persistence.saveCommand(false);
+  settle();
+  ASSERT_EQ(host.callNames().front(), "saveFileDialog");
+  EXPECT_EQ(baseName(host.calls.front().content), "schuur.bwproj");
+}
+
 TEST_F(PersistenceTest, OpenPathFollowsTheOpenRules) {
   restore();
   edit("Bewerkt");  // touched, without a file: the question comes first
