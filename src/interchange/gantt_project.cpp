@@ -3,7 +3,9 @@
 // successors, with the type 1 start-start, 2 finish-start, 3 finish-finish, 4 start-finish.
 
 #include <unordered_map>
+#include <unordered_set>
 
+#include "document/file_format.h"
 #include "document/numbers.h"
 #include "document/text.h"
 #include "interchange/outline.h"
@@ -44,15 +46,20 @@ class GanReader {
     out_.company = xml_.attributes().value(QLatin1StringView("company")).toString().toStdString();
     while (xml_.readNextStartElement()) {
       const QStringView n = xml_.name();
-      if (n == u"description") out_.description = elementText(xml_);
-      else if (n == u"tasks") readTasks(1);
-      else if (n == u"calendars") readCalendars();
-      else if (n == u"resources") countChildren(u"resource", NotFit::resources);
-      else if (n == u"allocations") countChildren(u"allocation", NotFit::assignments);
-      else if (n == u"previous") {
-        hasBaseline_ = true;
+      if (n == u"description")
+        out_.description = elementText(xml_);
+      else if (n == u"tasks")
+        readTasks(1);
+      else if (n == u"calendars")
+        readCalendars();
+      else if (n == u"resources")
+        countChildren(u"resource", NotFit::resources);
+      else if (n == u"allocations")
+        countChildren(u"allocation", NotFit::assignments);
+      else if (n == u"previous")
+        readBaselines();
+      else
         xml_.skipCurrentElement();
-      } else xml_.skipCurrentElement();
     }
     if (xml_.hasError()) return std::nullopt;
     // Links are held by their predecessor; the outline holds them by their successor.
@@ -64,15 +71,19 @@ class GanReader {
         out_.tasks[t->second].predecessors.push_back(link);
       }
     }
-    if (hasBaseline_) out_.report.add(NotFit::baselines, static_cast<long long>(out_.tasks.size()));
+    if (!baselineTasks_.empty()) {
+      out_.report.add(NotFit::baselines, static_cast<long long>(baselineTasks_.size()));
+    }
     return std::move(out_);
   }
 
  private:
   void readTasks(int level) {
     while (xml_.readNextStartElement()) {
-      if (xml_.name() == u"task") readTask(level);
-      else xml_.skipCurrentElement();
+      if (xml_.name() == u"task")
+        readTask(level);
+      else
+        xml_.skipCurrentElement();
     }
   }
 
@@ -86,18 +97,22 @@ class GanReader {
     t.key = a.value(QLatin1StringView("id")).trimmed().toString().toStdString();
     t.level = level;
     t.name = a.value(QLatin1StringView("name")).toString().toStdString();
-    t.start = IsoDate::parse(a.value(QLatin1StringView("start")).trimmed().toString().toStdString());
+    t.start =
+        IsoDate::parse(a.value(QLatin1StringView("start")).trimmed().toString().toStdString());
     const long long duration = integerOf(a.value(QLatin1StringView("duration")), 1);
     t.milestone = a.value(QLatin1StringView("meeting")) == u"true" || duration == 0;
     if (t.start) t.finish = t.milestone ? *t.start : afterWorkingDays(*t.start, duration);
-    t.progress = static_cast<int>(std::clamp<long long>(integerOf(a.value(QLatin1StringView("complete")), 0), 0, 100));
+    t.progress = static_cast<int>(
+        std::clamp<long long>(integerOf(a.value(QLatin1StringView("complete")), 0), 0, 100));
     t.collapsed = a.value(QLatin1StringView("expand")) == u"false";
-    const long long priority = integerOf(a.value(QLatin1StringView("priority")), 1);  // 0 low, 1 normal, 2 high, 3 lowest, 4 highest
+    const long long priority = integerOf(a.value(QLatin1StringView("priority")),
+                                         1);  // 0 low, 1 normal, 2 high, 3 lowest, 4 highest
     t.priority = priority == 0 || priority == 3 ? TaskPriority::low
                  : priority == 2                ? TaskPriority::high
                  : priority == 4                ? TaskPriority::critical
                                                 : TaskPriority::normal;
     if (t.key.empty()) t.key = "#" + std::to_string(out_.tasks.size());
+    if (full()) return;
     const std::size_t at = out_.tasks.size();
     out_.tasks.push_back(std::move(t));
     while (xml_.readNextStartElement()) {
@@ -107,16 +122,41 @@ class GanReader {
       } else if (n == u"notes") {
         out_.tasks[at].notes = elementText(xml_);
       } else if (n == u"depend") {
+        if (full()) return;
         const QXmlStreamAttributes d = xml_.attributes();
         OutlineLink link;
         link.finishToStart = integerOf(d.value(QLatin1StringView("type")), 2) == 2;
         link.lag = integerOf(d.value(QLatin1StringView("difference")), 0) != 0;
-        links_.push_back(PendingLink{
-            out_.tasks[at].key, d.value(QLatin1StringView("id")).trimmed().toString().toStdString(),
-            link});
+        links_.push_back(
+            PendingLink{out_.tasks[at].key,
+                        d.value(QLatin1StringView("id")).trimmed().toString().toStdString(), link});
         xml_.skipCurrentElement();
       } else {
         xml_.skipCurrentElement();
+      }
+    }
+  }
+
+  // More records than any plan holds: the text is refused before it takes more memory.
+  bool full() {
+    if (out_.tasks.size() + links_.size() < kMaxProjectRecords) return false;
+    xml_.raiseError(QStringLiteral("too many records"));
+    return true;
+  }
+
+  // Saved baselines ("previous" states): the tasks they hold.
+  void readBaselines() {
+    int depth = 1;
+    while (depth > 0 && !xml_.atEnd()) {
+      const auto token = xml_.readNext();
+      if (token == QXmlStreamReader::StartElement) {
+        ++depth;
+        if (xml_.name() == u"previous-task" && baselineTasks_.size() < kMaxProjectRecords) {
+          baselineTasks_.insert(
+              xml_.attributes().value(QLatin1StringView("id")).toString().toStdString());
+        }
+      } else if (token == QXmlStreamReader::EndElement) {
+        --depth;
       }
     }
   }
@@ -152,7 +192,7 @@ class GanReader {
   QXmlStreamReader& xml_;
   Outline out_;
   std::vector<PendingLink> links_;
-  bool hasBaseline_ = false;
+  std::unordered_set<std::string> baselineTasks_;
 };
 
 }  // namespace

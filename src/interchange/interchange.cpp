@@ -35,11 +35,14 @@ std::vector<std::string> ImportReport::lines() const {
   return out;
 }
 
-ImportResult importProject(std::string_view text, ImportFormat format, std::string_view fallbackName) {
+ImportResult importProject(std::string_view text, ImportFormat format,
+                           std::string_view fallbackName) {
   return format == ImportFormat::mspdi ? interchange::readMspdi(text, fallbackName)
                                        : interchange::readGanttProject(text, fallbackName);
 }
 
-std::string writeMspdi(const ProjectFile& file) { return interchange::mspdiText(file); }
+std::string writeMspdi(const ProjectFile& file) {
+  return interchange::mspdiText(file);
+}
 
 }  // namespace bw

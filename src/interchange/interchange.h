@@ -38,7 +38,8 @@ struct ImportResult {
 // Reads the text as the format's document. `fallbackName` names the project when the file
 // gives no name (the file's base name). Never throws; a text that is not such a document, or
 // that exceeds the reader's bounds, gets the invalid-project message.
-ImportResult importProject(std::string_view text, ImportFormat format, std::string_view fallbackName);
+ImportResult importProject(std::string_view text, ImportFormat format,
+                           std::string_view fallbackName);
 
 // The document as an MSPDI file: a project summary task, phases as summary tasks with their
 // tasks, milestones, finish-to-start links, progress, notes and a standard calendar (Monday to

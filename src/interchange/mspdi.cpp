@@ -7,6 +7,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "document/file_format.h"
 #include "document/numbers.h"
 #include "document/text.h"
 #include "interchange/interchange.h"
@@ -76,10 +77,14 @@ TaskPriority priorityOf(long long value) {
 
 int priorityValue(TaskPriority p) {
   switch (p) {
-    case TaskPriority::low: return 300;
-    case TaskPriority::normal: return 500;
-    case TaskPriority::high: return 700;
-    case TaskPriority::critical: return 900;
+    case TaskPriority::low:
+      return 300;
+    case TaskPriority::normal:
+      return 500;
+    case TaskPriority::high:
+      return 700;
+    case TaskPriority::critical:
+      return 900;
   }
   return 500;
 }
@@ -88,27 +93,44 @@ int priorityValue(TaskPriority p) {
 
 class MspdiReader {
  public:
-  explicit MspdiReader(std::string_view text) : input_(openXml(text)), xml_(*input_) { xml_.setNamespaceProcessing(false); }
+  explicit MspdiReader(std::string_view text) : input_(openXml(text)), xml_(*input_) {
+    xml_.setNamespaceProcessing(false);
+  }
 
   std::optional<Outline> read() {
     if (!openRoot(xml_)) return std::nullopt;
-    if (xml_.name() != u"Project" || !isMspdiNamespace(xml_.attributes().value(QLatin1StringView("xmlns")))) return std::nullopt;
+    if (xml_.name() != u"Project" ||
+        !isMspdiNamespace(xml_.attributes().value(QLatin1StringView("xmlns"))))
+      return std::nullopt;
     std::string name, title;
     while (xml_.readNextStartElement()) {
       const QStringView n = xml_.name();
-      if (n == u"Name") name = elementText(xml_);
-      else if (n == u"Title") title = elementText(xml_);
-      else if (n == u"Subject") out_.projectNumber = elementText(xml_);
-      else if (n == u"Category") out_.address = elementText(xml_);
-      else if (n == u"Company") out_.company = elementText(xml_);
-      else if (n == u"StartDate") out_.start = dateOf(elementText(xml_));
-      else if (n == u"FinishDate") finishText_ = elementText(xml_);
-      else if (n == u"ExtendedAttributes") readFieldDefinitions();
-      else if (n == u"Calendars") readCalendars();
-      else if (n == u"Tasks") readTasks();
-      else if (n == u"Resources") readResources();
-      else if (n == u"Assignments") readAssignments();
-      else xml_.skipCurrentElement();
+      if (n == u"Name")
+        name = elementText(xml_);
+      else if (n == u"Title")
+        title = elementText(xml_);
+      else if (n == u"Subject")
+        out_.projectNumber = elementText(xml_);
+      else if (n == u"Category")
+        out_.address = elementText(xml_);
+      else if (n == u"Company")
+        out_.company = elementText(xml_);
+      else if (n == u"StartDate")
+        out_.start = dateOf(elementText(xml_));
+      else if (n == u"FinishDate")
+        finishText_ = elementText(xml_);
+      else if (n == u"ExtendedAttributes")
+        readFieldDefinitions();
+      else if (n == u"Calendars")
+        readCalendars();
+      else if (n == u"Tasks")
+        readTasks();
+      else if (n == u"Resources")
+        readResources();
+      else if (n == u"Assignments")
+        readAssignments();
+      else
+        xml_.skipCurrentElement();
     }
     if (xml_.hasError()) return std::nullopt;
     markEmptyPhases();
@@ -134,9 +156,12 @@ class MspdiReader {
       }
       std::string id, alias;
       while (xml_.readNextStartElement()) {
-        if (xml_.name() == u"FieldID") id = elementText(xml_);
-        else if (xml_.name() == u"Alias") alias = elementText(xml_);
-        else xml_.skipCurrentElement();
+        if (xml_.name() == u"FieldID")
+          id = elementText(xml_);
+        else if (xml_.name() == u"Alias")
+          alias = elementText(xml_);
+        else
+          xml_.skipCurrentElement();
       }
       if (auto field = ownFieldByAlias(alias)) ownFields_[std::string(trimWhiteSpace(id))] = *field;
     }
@@ -161,9 +186,12 @@ class MspdiReader {
             long long type = -1;
             bool working = false;
             while (xml_.readNextStartElement()) {
-              if (xml_.name() == u"DayType") type = integerOf(elementText(xml_), -1);
-              else if (xml_.name() == u"DayWorking") working = isTrue(elementText(xml_));
-              else xml_.skipCurrentElement();
+              if (xml_.name() == u"DayType")
+                type = integerOf(elementText(xml_), -1);
+              else if (xml_.name() == u"DayWorking")
+                working = isTrue(elementText(xml_));
+              else
+                xml_.skipCurrentElement();
             }
             // DayType 0 is an exception (Project 2003); 1 = Sunday .. 7 = Saturday.
             if (type < 1 || type > 7 || working != (type >= 2 && type <= 6)) standard = false;
@@ -184,8 +212,10 @@ class MspdiReader {
 
   void readTasks() {
     while (xml_.readNextStartElement()) {
-      if (xml_.name() == u"Task") readTask();
-      else xml_.skipCurrentElement();
+      if (xml_.name() == u"Task")
+        readTask();
+      else
+        xml_.skipCurrentElement();
     }
   }
 
@@ -199,33 +229,51 @@ class MspdiReader {
     std::map<OwnField, std::string> own;
     while (xml_.readNextStartElement()) {
       const QStringView n = xml_.name();
-      if (n == u"UID") uid = elementText(xml_);
-      else if (n == u"Name") t.name = elementText(xml_);
-      else if (n == u"IsNull") isNull = isTrue(elementText(xml_));
-      else if (n == u"OutlineLevel") level = integerOf(elementText(xml_), -1);
-      else if (n == u"Priority") t.priority = priorityOf(integerOf(elementText(xml_), 500));
-      else if (n == u"Start") startText = elementText(xml_);
-      else if (n == u"Finish") finishText = elementText(xml_);
-      else if (n == u"Duration") durationText = elementText(xml_);
-      else if (n == u"Milestone") milestoneFlag = isTrue(elementText(xml_));
-      else if (n == u"Summary") summaryFlag = isTrue(elementText(xml_));
+      if (n == u"UID")
+        uid = elementText(xml_);
+      else if (n == u"Name")
+        t.name = elementText(xml_);
+      else if (n == u"IsNull")
+        isNull = isTrue(elementText(xml_));
+      else if (n == u"OutlineLevel")
+        level = integerOf(elementText(xml_), -1);
+      else if (n == u"Priority")
+        t.priority = priorityOf(integerOf(elementText(xml_), 500));
+      else if (n == u"Start")
+        startText = elementText(xml_);
+      else if (n == u"Finish")
+        finishText = elementText(xml_);
+      else if (n == u"Duration")
+        durationText = elementText(xml_);
+      else if (n == u"Milestone")
+        milestoneFlag = isTrue(elementText(xml_));
+      else if (n == u"Summary")
+        summaryFlag = isTrue(elementText(xml_));
       else if (n == u"PercentComplete") {
-        t.progress = static_cast<int>(std::clamp<long long>(integerOf(elementText(xml_), 0), 0, 100));
-      } else if (n == u"ConstraintType") constraint = integerOf(elementText(xml_), 0);
-      else if (n == u"ConstraintDate") constraintDate = elementText(xml_);
-      else if (n == u"Notes") t.notes = elementText(xml_);
-      else if (n == u"PredecessorLink") readLink(t);
-      else if (n == u"ExtendedAttribute") readValue(own);
+        t.progress =
+            static_cast<int>(std::clamp<long long>(integerOf(elementText(xml_), 0), 0, 100));
+      } else if (n == u"ConstraintType")
+        constraint = integerOf(elementText(xml_), 0);
+      else if (n == u"ConstraintDate")
+        constraintDate = elementText(xml_);
+      else if (n == u"Notes")
+        t.notes = elementText(xml_);
+      else if (n == u"PredecessorLink")
+        readLink(t);
+      else if (n == u"ExtendedAttribute")
+        readValue(own);
       else if (n == u"Baseline") {
         baseline = true;
         xml_.skipCurrentElement();
-      } else xml_.skipCurrentElement();
+      } else
+        xml_.skipCurrentElement();
     }
     t.key = std::string(trimWhiteSpace(uid));
     if (level == 0 || t.key == "0") {
       // The project summary task: the project's notes and Balkwerk's print settings.
       out_.description = t.notes;
-      if (auto p = own.find(OwnField::print); p != own.end()) out_.print = printSettingsFromText(p->second);
+      if (auto p = own.find(OwnField::print); p != own.end())
+        out_.print = printSettingsFromText(p->second);
       if (auto l = own.find(OwnField::logo); l != own.end()) out_.logo = l->second;
       return;
     }
@@ -238,6 +286,12 @@ class MspdiReader {
     // A constraint on the start we keep carries nothing more; any other is reported.
     if (constraint >= 2 && dateOf(constraintDate) != t.start) out_.report.add(NotFit::constraints);
     for (const auto& [field, value] : own) applyOwnField(t, field, value);
+    records_ += 1 + t.predecessors.size();
+    if (records_ > kMaxProjectRecords) {
+      // More than any plan holds: refused before it takes more memory.
+      xml_.raiseError(QStringLiteral("too many records"));
+      return;
+    }
     summaryFlags_.push_back(summaryFlag);
     out_.tasks.push_back(std::move(t));
   }
@@ -246,10 +300,14 @@ class MspdiReader {
     OutlineLink link;
     long long type = 1;
     while (xml_.readNextStartElement()) {
-      if (xml_.name() == u"PredecessorUID") link.predecessor = std::string(trimWhiteSpace(elementText(xml_)));
-      else if (xml_.name() == u"Type") type = integerOf(elementText(xml_), 1);
-      else if (xml_.name() == u"LinkLag") link.lag = integerOf(elementText(xml_), 0) != 0;
-      else xml_.skipCurrentElement();
+      if (xml_.name() == u"PredecessorUID")
+        link.predecessor = std::string(trimWhiteSpace(elementText(xml_)));
+      else if (xml_.name() == u"Type")
+        type = integerOf(elementText(xml_), 1);
+      else if (xml_.name() == u"LinkLag")
+        link.lag = integerOf(elementText(xml_), 0) != 0;
+      else
+        xml_.skipCurrentElement();
     }
     link.finishToStart = type == 1;
     t.predecessors.push_back(std::move(link));
@@ -258,9 +316,12 @@ class MspdiReader {
   void readValue(std::map<OwnField, std::string>& own) {
     std::string id, value;
     while (xml_.readNextStartElement()) {
-      if (xml_.name() == u"FieldID") id = elementText(xml_);
-      else if (xml_.name() == u"Value") value = elementText(xml_);
-      else xml_.skipCurrentElement();
+      if (xml_.name() == u"FieldID")
+        id = elementText(xml_);
+      else if (xml_.name() == u"Value")
+        value = elementText(xml_);
+      else
+        xml_.skipCurrentElement();
     }
     if (auto f = ownFields_.find(std::string(trimWhiteSpace(id))); f != ownFields_.end()) {
       own[f->second] = value;
@@ -276,9 +337,12 @@ class MspdiReader {
       long long uid = -1;
       bool isNull = false;
       while (xml_.readNextStartElement()) {
-        if (xml_.name() == u"UID") uid = integerOf(elementText(xml_), -1);
-        else if (xml_.name() == u"IsNull") isNull = isTrue(elementText(xml_));
-        else xml_.skipCurrentElement();
+        if (xml_.name() == u"UID")
+          uid = integerOf(elementText(xml_), -1);
+        else if (xml_.name() == u"IsNull")
+          isNull = isTrue(elementText(xml_));
+        else
+          xml_.skipCurrentElement();
       }
       // UID 0 is the unassigned resource every file has.
       if (uid > 0 && !isNull) out_.report.add(NotFit::resources);
@@ -293,8 +357,10 @@ class MspdiReader {
       }
       long long resource = -65535;
       while (xml_.readNextStartElement()) {
-        if (xml_.name() == u"ResourceUID") resource = integerOf(elementText(xml_), -65535);
-        else xml_.skipCurrentElement();
+        if (xml_.name() == u"ResourceUID")
+          resource = integerOf(elementText(xml_), -65535);
+        else
+          xml_.skipCurrentElement();
       }
       // -65535 marks a task without a resource.
       if (resource > 0) out_.report.add(NotFit::assignments);
@@ -317,6 +383,7 @@ class MspdiReader {
   std::string finishText_;
   std::unordered_map<std::string, OwnField> ownFields_;
   std::vector<bool> summaryFlags_;
+  std::size_t records_ = 0;  // tasks and links read so far
 };
 
 // ---- writing ----
@@ -378,7 +445,8 @@ class MspdiWriter {
   static std::string hours(long long h) { return "PT" + std::to_string(h) + "H0M0S"; }
 
   void text(const char* name, std::string_view value) {
-    xml_.writeTextElement(QLatin1String(name), QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+    xml_.writeTextElement(QLatin1String(name),
+                          QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
   }
 
   void writeFieldDefinitions() {
@@ -409,7 +477,8 @@ class MspdiWriter {
       text("DayWorking", working ? "1" : "0");
       if (working) {
         xml_.writeStartElement(QStringLiteral("WorkingTimes"));
-        for (const auto& [from, to] : {std::pair{"08:00:00", "12:00:00"}, std::pair{"13:00:00", "17:00:00"}}) {
+        for (const auto& [from, to] :
+             {std::pair{"08:00:00", "12:00:00"}, std::pair{"13:00:00", "17:00:00"}}) {
           xml_.writeStartElement(QStringLiteral("WorkingTime"));
           text("FromTime", from);
           text("ToTime", to);
@@ -449,7 +518,8 @@ class MspdiWriter {
     text("Priority", std::to_string(priorityValue(r.priority)));
     text("Start", startTime(r.start));
     text("Finish", r.milestone ? startTime(r.start) : finishTime(r.finish));
-    text("Duration", hours(r.milestone ? 0 : 8 * std::max(1LL, weekdaysBetween(r.start, r.finish))));
+    text("Duration",
+         hours(r.milestone ? 0 : 8 * std::max(1LL, weekdaysBetween(r.start, r.finish))));
     text("DurationFormat", "7");
     text("Milestone", r.milestone ? "1" : "0");
     text("Summary", r.summary ? "1" : "0");
@@ -499,7 +569,8 @@ class MspdiWriter {
     long long next = 1;
     for (std::size_t i = 0; i < groups.phases.size(); ++i) {
       ++next;
-      for (std::size_t k = groups.start[i]; k < groups.start[i + 1]; ++k) uidOf[groups.tasks[k]->id] = next++;
+      for (std::size_t k = groups.start[i]; k < groups.start[i + 1]; ++k)
+        uidOf[groups.tasks[k]->id] = next++;
     }
     std::unordered_map<std::string_view, const Dependency*> linkTo;
     for (const Dependency& d : file.dependencies) linkTo.try_emplace(d.toTaskId, &d);

@@ -23,8 +23,12 @@ const OwnFieldDefinition& definitionOf(OwnField field) {
 
 void applyOwnField(OutlineTask& task, OwnField field, const std::string& value) {
   switch (field) {
-    case OwnField::id: task.id = value; break;
-    case OwnField::linkId: task.linkId = value; break;
+    case OwnField::id:
+      task.id = value;
+      break;
+    case OwnField::linkId:
+      task.linkId = value;
+      break;
     case OwnField::status:
       if (auto s = taskStatusFromText(value)) task.status = *s;
       break;
@@ -33,9 +37,12 @@ void applyOwnField(OutlineTask& task, OwnField field, const std::string& value) 
       if (!value.empty() && std::isfinite(v)) task.order = v;
       break;
     }
-    case OwnField::collapsed: task.collapsed = value == "1" || value == "true"; break;
+    case OwnField::collapsed:
+      task.collapsed = value == "1" || value == "true";
+      break;
     case OwnField::print:
-    case OwnField::logo: break;  // the project's, read with the project summary task
+    case OwnField::logo:
+      break;  // the project's, read with the project summary task
   }
 }
 
@@ -46,8 +53,7 @@ std::string printSettingsText(const PrintSettings& in) {
          ";fitMode=" + std::string(toText(s.fitMode)) +
          ";margins=" + std::string(toText(s.margins)) +
          ";multiPage=" + std::string(toText(s.multiPage)) +
-         ";customScale=" + formatNumber(s.customScale) +
-         ";fullPage=" + (s.fullPage ? "1" : "0") +
+         ";customScale=" + formatNumber(s.customScale) + ";fullPage=" + (s.fullPage ? "1" : "0") +
          ";horizontalPages=" + std::to_string(s.horizontalPages);
 }
 
@@ -61,17 +67,25 @@ PrintSettings printSettingsFromText(std::string_view text) {
     if (eq == std::string_view::npos) continue;
     const std::string_view key = part.substr(0, eq);
     const std::string_view value = part.substr(eq + 1);
-    if (key == "paperSize") s.paperSize = paperSizeFromText(value).value_or(s.paperSize);
-    else if (key == "orientation") s.orientation = orientationFromText(value).value_or(s.orientation);
-    else if (key == "fitMode") s.fitMode = fitModeFromText(value).value_or(s.fitMode);
-    else if (key == "margins") s.margins = marginSizeFromText(value).value_or(s.margins);
-    else if (key == "multiPage") s.multiPage = multiPageFromText(value).value_or(s.multiPage);
-    else if (key == "fullPage") s.fullPage = value != "0";
+    if (key == "paperSize")
+      s.paperSize = paperSizeFromText(value).value_or(s.paperSize);
+    else if (key == "orientation")
+      s.orientation = orientationFromText(value).value_or(s.orientation);
+    else if (key == "fitMode")
+      s.fitMode = fitModeFromText(value).value_or(s.fitMode);
+    else if (key == "margins")
+      s.margins = marginSizeFromText(value).value_or(s.margins);
+    else if (key == "multiPage")
+      s.multiPage = multiPageFromText(value).value_or(s.multiPage);
+    else if (key == "fullPage")
+      s.fullPage = value != "0";
     else if (key == "customScale" || key == "horizontalPages") {
       const double v = parseNumericText(value);
       if (value.empty() || !std::isfinite(v)) continue;
-      if (key == "customScale") s.customScale = v;
-      else s.horizontalPages = static_cast<int>(std::clamp(v, 1.0, 24.0));
+      if (key == "customScale")
+        s.customScale = v;
+      else
+        s.horizontalPages = static_cast<int>(std::clamp(v, 1.0, 24.0));
     }
   }
   return normalizePrintSettings(s);

@@ -16,7 +16,7 @@ enum class OwnField { id, status, linkId, order, collapsed, print, logo };
 
 struct OwnFieldDefinition {
   OwnField field;
-  const char* fieldId;    // MS Project's field: Text1..Text4, Number1, Flag1
+  const char* fieldId;  // MS Project's field: Text1..Text4, Number1, Flag1
   const char* fieldName;
   const char* alias;
 };

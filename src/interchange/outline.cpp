@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "document/file_format.h"
+#include "document/text.h"
 
 namespace bw::interchange {
 namespace {
@@ -13,8 +14,8 @@ enum class Became { phase, summary, task, milestone };
 
 struct Placed {
   Became kind;
-  std::string id;   // the record's id (a summary: its phase's)
-  IsoDate finish;   // a task's end
+  std::string id;  // the record's id (a summary: its phase's)
+  IsoDate finish;  // a task's end
 };
 
 // A stored id when it is there and not taken, else a new one.
@@ -35,7 +36,7 @@ ImportResult buildDocument(Outline o, std::string_view fallbackName) {
     return result;
   }
   ProjectFile f;
-  f.project.name = o.name.empty() ? std::string(fallbackName) : o.name;
+  f.project.name = trimWhiteSpace(o.name).empty() ? std::string(fallbackName) : o.name;
   f.project.company = o.company;
   f.project.projectNumber = o.projectNumber;
   f.project.address = o.address;
@@ -77,7 +78,10 @@ ImportResult buildDocument(Outline o, std::string_view fallbackName) {
       if (stack.empty()) {
         const std::string id = takeId(t.id, taken);
         phaseCount += 1;
-        f.phases.push_back(Phase{id, t.name, t.order.value_or(phaseCount), t.collapsed});
+        // A phase needs a name: without one the project reader would drop it.
+        const std::string name =
+            trimWhiteSpace(t.name).empty() ? std::string(msg(Msg::newPhase)) : t.name;
+        f.phases.push_back(Phase{id, name, t.order.value_or(phaseCount), t.collapsed});
         placed[t.key] = {Became::phase, id, finish};
       } else {
         result.report.add(NotFit::flattened);
@@ -88,7 +92,9 @@ ImportResult buildDocument(Outline o, std::string_view fallbackName) {
     }
     if (t.milestone) {
       const std::string id = takeId(t.id, taken);
-      f.milestones.push_back(Milestone{id, t.name, start, t.notes});
+      const std::string name =
+          trimWhiteSpace(t.name).empty() ? std::string(msg(Msg::newMilestone)) : t.name;
+      f.milestones.push_back(Milestone{id, name, start, t.notes});
       placed[t.key] = {Became::milestone, id, start};
       continue;
     }
@@ -99,7 +105,10 @@ ImportResult buildDocument(Outline o, std::string_view fallbackName) {
         projectPhase = newId();
         taken.insert(*projectPhase);
         phaseCount += 1;
-        f.phases.push_back(Phase{*projectPhase, f.project.name, phaseCount, false});
+        const std::string name = trimWhiteSpace(f.project.name).empty()
+                                     ? std::string(msg(Msg::generalPhase))
+                                     : f.project.name;
+        f.phases.push_back(Phase{*projectPhase, name, phaseCount, false});
       }
       phaseId = *projectPhase;
     } else {
@@ -113,8 +122,8 @@ ImportResult buildDocument(Outline o, std::string_view fallbackName) {
     task.startDate = start;
     task.endDate = finish;
     task.progress = std::clamp(t.progress, 0, 100);
-    task.status = t.status ? *t.status
-                  : task.progress == 0 ? TaskStatus::planned
+    task.status = t.status               ? *t.status
+                  : task.progress == 0   ? TaskStatus::planned
                   : task.progress == 100 ? TaskStatus::completed
                                          : TaskStatus::in_progress;
     task.priority = t.priority.value_or(TaskPriority::normal);
@@ -151,8 +160,7 @@ ImportResult buildDocument(Outline o, std::string_view fallbackName) {
     if (!chosen) continue;
     if (candidates > 1) result.report.add(NotFit::extraPredecessors, candidates - 1);
     if (chosen->lag) result.report.add(NotFit::linkLag);
-    f.dependencies.push_back(
-        Dependency{takeId(t.linkId, taken), chosenFrom->id, self->second.id});
+    f.dependencies.push_back(Dependency{takeId(t.linkId, taken), chosenFrom->id, self->second.id});
   }
 
   // Through the project reader: every repair rule of a project file holds for an import too.

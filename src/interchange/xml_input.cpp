@@ -8,7 +8,8 @@ namespace bw::interchange {
 namespace {
 
 bool isUtf8(std::string_view text) {
-  if (text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'))) {
+  if (text.size() >= 2 &&
+      ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'))) {
     return false;  // a UTF-16 byte order mark
   }
   if (text.size() >= 2 && (text[0] == '\0' || text[1] == '\0')) return false;  // UTF-16 without one
@@ -46,9 +47,12 @@ bool openRoot(QXmlStreamReader& xml) {
   while (!xml.atEnd()) {
     switch (xml.readNext()) {
       case QXmlStreamReader::DTD:
-      case QXmlStreamReader::EntityReference: return false;
-      case QXmlStreamReader::StartElement: return true;
-      default: break;
+      case QXmlStreamReader::EntityReference:
+        return false;
+      case QXmlStreamReader::StartElement:
+        return true;
+      default:
+        break;
     }
   }
   return false;

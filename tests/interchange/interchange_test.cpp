@@ -9,6 +9,7 @@
 #include <map>
 
 #include "document/file_format.h"
+#include "document/messages.h"
 #include "document/sample.h"
 #include "project_generator.h"
 
@@ -43,10 +44,10 @@ ImportResult importXml(const std::string& text) {
 }
 
 struct Shape {
-  std::vector<std::string> phases;      // names in display order
+  std::vector<std::string> phases;               // names in display order
   std::map<std::string, std::string> taskPhase;  // task name -> phase name
-  std::vector<std::string> milestones;  // "name@date"
-  std::vector<std::string> links;       // "from>to"
+  std::vector<std::string> milestones;           // "name@date"
+  std::vector<std::string> links;                // "from>to"
 };
 
 Shape shapeOf(const ProjectFile& f) {
@@ -61,7 +62,8 @@ Shape shapeOf(const ProjectFile& f) {
     taskName[t.id] = t.name;
   }
   for (const Milestone& m : f.milestones) s.milestones.push_back(m.name + "@" + m.date.text());
-  for (const Dependency& d : f.dependencies) s.links.push_back(taskName[d.fromTaskId] + ">" + taskName[d.toTaskId]);
+  for (const Dependency& d : f.dependencies)
+    s.links.push_back(taskName[d.fromTaskId] + ">" + taskName[d.toTaskId]);
   return s;
 }
 
@@ -86,26 +88,28 @@ TEST(MspdiImport, OutlineLevelsBecomePhasesTasksAndMilestones) {
       {10, 3, "Oplevering", d, d, "<Milestone>1</Milestone>"},  // milestones at any level
       {5, 2, "Metselen", d, e, ""},
       {6, 1, "Losse taak", d, e, ""},
-      {7, 2, "Onder losse taak", d, e, ""},   // the loose task has a child: it is a phase
+      {7, 2, "Onder losse taak", d, e, ""},            // the loose task has a child: it is a phase
       {8, 1, "Afbouw", d, e, "<Summary>1</Summary>"},  // flagged, no tasks: an empty phase
-      {9, 1, "Opruimen", d, e, ""},           // top level without a summary
-      {11, 1, "Sleutel", "2026-09-08T08:00:00", "2026-09-08T08:00:00", "<Duration>PT0H0M0S</Duration>"},
+      {9, 1, "Opruimen", d, e, ""},                    // top level without a summary
+      {11, 1, "Sleutel", "2026-09-08T08:00:00", "2026-09-08T08:00:00",
+       "<Duration>PT0H0M0S</Duration>"},
   }));
   ASSERT_TRUE(r.ok()) << r.error;
   const Shape s = shapeOf(*r.file);
   EXPECT_EQ(s.phases, (std::vector<std::string>{"Ruwbouw", "Losse taak", "Afbouw", "Villa Zon"}));
-  EXPECT_EQ(s.taskPhase, (std::map<std::string, std::string>{
-                             {"Fundering / Heien", "Ruwbouw"},
-                             {"Fundering / Storten", "Ruwbouw"},
-                             {"Metselen", "Ruwbouw"},
-                             {"Onder losse taak", "Losse taak"},
-                             {"Opruimen", "Villa Zon"}}));
-  EXPECT_EQ(s.milestones, (std::vector<std::string>{"Oplevering@2026-09-01", "Sleutel@2026-09-08"}));
+  EXPECT_EQ(s.taskPhase, (std::map<std::string, std::string>{{"Fundering / Heien", "Ruwbouw"},
+                                                             {"Fundering / Storten", "Ruwbouw"},
+                                                             {"Metselen", "Ruwbouw"},
+                                                             {"Onder losse taak", "Losse taak"},
+                                                             {"Opruimen", "Villa Zon"}}));
+  EXPECT_EQ(s.milestones,
+            (std::vector<std::string>{"Oplevering@2026-09-01", "Sleutel@2026-09-08"}));
   EXPECT_EQ(r.file->project.name, "Villa Zon");
   EXPECT_EQ(r.file->project.description, "Project notes");
   EXPECT_EQ(r.report.count(NotFit::flattened), 1);
   // Tasks keep their outline order within the phase.
-  EXPECT_LT(taskNamed(*r.file, "Fundering / Heien").order, taskNamed(*r.file, "Fundering / Storten").order);
+  EXPECT_LT(taskNamed(*r.file, "Fundering / Heien").order,
+            taskNamed(*r.file, "Fundering / Storten").order);
   EXPECT_LT(taskNamed(*r.file, "Fundering / Storten").order, taskNamed(*r.file, "Metselen").order);
 }
 
@@ -119,16 +123,19 @@ TEST(MspdiImport, DatesAreCalendarDaysAndAFinishAtMidnightBelongsToTheDayBefore)
   const Case cases[] = {
       {"2026-09-01T08:00:00", "2026-09-04T17:00:00", "2026-09-01", "2026-09-04"},
       {"2026-09-01T00:00:00", "2026-09-05T00:00:00", "2026-09-01", "2026-09-04"},  // midnight
-      {"2026-09-01T08:00:00", "2026-09-01T00:00:00", "2026-09-01", "2026-09-01"},  // not before start
+      {"2026-09-01T08:00:00", "2026-09-01T00:00:00", "2026-09-01",
+       "2026-09-01"},  // not before start
       {"2026-09-01T23:30:00", "2026-09-02T00:30:00", "2026-09-01", "2026-09-02"},  // no zone shift
       {"2026-09-01T08:00:00+14:00", "2026-09-03T17:00:00-11:00", "2026-09-01", "2026-09-03"},
       {"2026-09-01", "2026-09-03", "2026-09-01", "2026-09-02"},  // a bare date is midnight
-      {"2026-09-05T08:00:00", "2026-09-01T17:00:00", "2026-09-05", "2026-09-05"},  // end before start
+      {"2026-09-05T08:00:00", "2026-09-01T17:00:00", "2026-09-05",
+       "2026-09-05"},  // end before start
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.start) + " " + c.finish);
-    const ImportResult r = importXml(mspdi({{1, 1, "Fase", c.start, c.finish, "<Summary>1</Summary>"},
-                                            {2, 2, "Taak", c.start, c.finish, ""}}));
+    const ImportResult r =
+        importXml(mspdi({{1, 1, "Fase", c.start, c.finish, "<Summary>1</Summary>"},
+                         {2, 2, "Taak", c.start, c.finish, ""}}));
     ASSERT_TRUE(r.ok()) << r.error;
     const Task& t = taskNamed(*r.file, "Taak");
     EXPECT_EQ(t.startDate.text(), c.expectStart);
@@ -173,7 +180,8 @@ TEST(MspdiImport, LinksKeepOneFinishToStartPredecessorAndReportTheRest) {
   };
   const auto link = [](int uid, int type, int lag = 0) {
     return "<PredecessorLink><PredecessorUID>" + std::to_string(uid) + "</PredecessorUID><Type>" +
-           std::to_string(type) + "</Type><LinkLag>" + std::to_string(lag) + "</LinkLag></PredecessorLink>";
+           std::to_string(type) + "</Type><LinkLag>" + std::to_string(lag) +
+           "</LinkLag></PredecessorLink>";
   };
   const ImportResult r = importXml(mspdi({
       {1, 1, "Fase", day(1, "08:00:00"), day(30, "17:00:00"), ""},
@@ -181,11 +189,13 @@ TEST(MspdiImport, LinksKeepOneFinishToStartPredecessorAndReportTheRest) {
       {3, 2, "B", day(1, "08:00:00"), day(4, "17:00:00"), ""},
       // Two finish-to-start predecessors: B finishes first and is kept.
       {4, 2, "C", day(9, "08:00:00"), day(10, "17:00:00"), link(2, 1) + link(3, 1)},
-      {5, 2, "D", day(11, "08:00:00"), day(12, "17:00:00"), link(4, 3)},           // start-start
-      {6, 2, "E", day(11, "08:00:00"), day(12, "17:00:00"), link(4, 1, 4800)},     // lag: kept
-      {7, 2, "F", day(11, "08:00:00"), day(12, "17:00:00"), link(1, 1)},           // from a phase
-      {8, 2, "G", day(11, "08:00:00"), day(12, "17:00:00"), link(2, 0) + link(99, 1)},  // FF, unknown
-      {9, 2, "Mijlpaal", day(13, "08:00:00"), day(13, "08:00:00"), "<Milestone>1</Milestone>" + link(6, 1)},
+      {5, 2, "D", day(11, "08:00:00"), day(12, "17:00:00"), link(4, 3)},        // start-start
+      {6, 2, "E", day(11, "08:00:00"), day(12, "17:00:00"), link(4, 1, 4800)},  // lag: kept
+      {7, 2, "F", day(11, "08:00:00"), day(12, "17:00:00"), link(1, 1)},        // from a phase
+      {8, 2, "G", day(11, "08:00:00"), day(12, "17:00:00"),
+       link(2, 0) + link(99, 1)},  // FF, unknown
+      {9, 2, "Mijlpaal", day(13, "08:00:00"), day(13, "08:00:00"),
+       "<Milestone>1</Milestone>" + link(6, 1)},
   }));
   ASSERT_TRUE(r.ok()) << r.error;
   const Shape s = shapeOf(*r.file);
@@ -208,21 +218,29 @@ TEST(MspdiImport, WhatDoesNotFitIsCountedAndListedInDutch) {
   }();
   const std::string head =
       "<Title>Villa</Title><Calendars>"
-      "<Calendar><UID>1</UID>" + standardWeek + "</Calendar>"  // standard: not reported
-      "<Calendar><UID>2</UID>" + standardWeek +
+      "<Calendar><UID>1</UID>" +
+      standardWeek +
+      "</Calendar>"  // standard: not reported
+      "<Calendar><UID>2</UID>" +
+      standardWeek +
       "<Exceptions><Exception><Name>Bouwvak</Name></Exception></Exceptions></Calendar>"
       "<Calendar><UID>3</UID><WeekDays><WeekDay><DayType>7</DayType><DayWorking>1</DayWorking>"
       "</WeekDay></WeekDays></Calendar></Calendars>";
   const std::string tail =
-      "<Resources><Resource><UID>0</UID></Resource><Resource><UID>1</UID><Name>Jan</Name></Resource>"
+      "<Resources><Resource><UID>0</UID></Resource><Resource><UID>1</UID><Name>Jan</Name></"
+      "Resource>"
       "<Resource><UID>2</UID></Resource></Resources>"
       "<Assignments><Assignment><TaskUID>2</TaskUID><ResourceUID>1</ResourceUID></Assignment>"
-      "<Assignment><TaskUID>3</TaskUID><ResourceUID>-65535</ResourceUID></Assignment></Assignments>";
+      "<Assignment><TaskUID>3</TaskUID><ResourceUID>-65535</ResourceUID></Assignment></"
+      "Assignments>";
   const ImportResult r = importXml(mspdi(
       {{1, 1, "Fase", d, d, ""},
-       {2, 2, "Met basislijn", d, d, "<Baseline><Number>0</Number><Start>" + d + "</Start></Baseline>"},
-       {3, 2, "Moet eindigen", d, d, "<ConstraintType>3</ConstraintType><ConstraintDate>2026-10-01T17:00:00</ConstraintDate>"},
-       {4, 2, "Niet eerder dan de eigen start", d, d, "<ConstraintType>4</ConstraintType><ConstraintDate>" + d + "</ConstraintDate>"}},
+       {2, 2, "Met basislijn", d, d,
+        "<Baseline><Number>0</Number><Start>" + d + "</Start></Baseline>"},
+       {3, 2, "Moet eindigen", d, d,
+        "<ConstraintType>3</ConstraintType><ConstraintDate>2026-10-01T17:00:00</ConstraintDate>"},
+       {4, 2, "Niet eerder dan de eigen start", d, d,
+        "<ConstraintType>4</ConstraintType><ConstraintDate>" + d + "</ConstraintDate>"}},
       head, tail));
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(r.report.count(NotFit::calendars), 2);
@@ -230,18 +248,21 @@ TEST(MspdiImport, WhatDoesNotFitIsCountedAndListedInDutch) {
   EXPECT_EQ(r.report.count(NotFit::assignments), 1);
   EXPECT_EQ(r.report.count(NotFit::baselines), 1);
   EXPECT_EQ(r.report.count(NotFit::constraints), 1);
-  EXPECT_EQ(r.report.lines(),
-            (std::vector<std::string>{
-                "Resources (niet overgenomen): 2", "Toewijzingen van resources (niet overgenomen): 1",
-                "Kalenders met eigen werktijden of vrije dagen (niet overgenomen): 2",
-                "Taken met basislijnvelden (niet overgenomen): 1",
-                "Taken met een beperkingsdatum (niet overgenomen): 1"}));
+  EXPECT_EQ(
+      r.report.lines(),
+      (std::vector<std::string>{
+          "Resources (niet overgenomen): 2", "Toewijzingen van resources (niet overgenomen): 1",
+          "Kalenders met eigen werktijden of vrije dagen (niet overgenomen): 2",
+          "Taken met basislijnvelden (niet overgenomen): 1",
+          "Taken met een beperkingsdatum (niet overgenomen): 1"}));
 }
 
 TEST(MspdiImport, Project2003And2019FlavoursAndTheProjectsOwnFields) {
   const std::string task =
-      "<Task><UID>1</UID><ID>1</ID><Name>Fase</Name><OutlineNumber>1</OutlineNumber><OutlineLevel>1</OutlineLevel>"
-      "<Start>2026-09-01T08:00:00</Start><Finish>2026-09-02T17:00:00</Finish><Summary>1</Summary></Task>"
+      "<Task><UID>1</UID><ID>1</ID><Name>Fase</Name><OutlineNumber>1</"
+      "OutlineNumber><OutlineLevel>1</OutlineLevel>"
+      "<Start>2026-09-01T08:00:00</Start><Finish>2026-09-02T17:00:00</Finish><Summary>1</Summary></"
+      "Task>"
       "<Task><UID>2</UID><ID>2</ID><Name>Taak</Name><OutlineLevel>2</OutlineLevel>"
       "<Start>2026-09-01T08:00:00</Start><Finish>2026-09-02T17:00:00</Finish>"
       "<Duration>PT16H0M0S</Duration></Task>";
@@ -250,13 +271,16 @@ TEST(MspdiImport, Project2003And2019FlavoursAndTheProjectsOwnFields) {
   const std::string p2003 =
       "<?xml version=\"1.0\"?><Project xmlns=\"http://schemas.microsoft.com/project\">"
       "<Name>Kantoor.xml</Name><Company>Bouw BV</Company><StartDate>2026-09-01T08:00:00</StartDate>"
-      "<FinishDate>2026-10-01T00:00:00</FinishDate><Tasks>" + task + "</Tasks></Project>";
+      "<FinishDate>2026-10-01T00:00:00</FinishDate><Tasks>" +
+      task + "</Tasks></Project>";
   const std::string p2019 =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
       "<Project xmlns=\"http://schemas.microsoft.com/project/2007\"><SaveVersion>16</SaveVersion>"
-      "<Name>x.xml</Name><Title>Kantoor</Title><Subject>P-12</Subject><Category>Dorpsstraat 1</Category>"
+      "<Name>x.xml</Name><Title>Kantoor</Title><Subject>P-12</Subject><Category>Dorpsstraat "
+      "1</Category>"
       "<StartDate>2026-09-01T08:00:00</StartDate><FinishDate>2026-09-30T17:00:00</FinishDate>"
-      "<Views><View><Name>Gantt</Name></View></Views><Tasks>" + task + "</Tasks></Project>";
+      "<Views><View><Name>Gantt</Name></View></Views><Tasks>" +
+      task + "</Tasks></Project>";
   for (const std::string& text : {p2003, p2019}) {
     const ImportResult r = importXml(text);
     ASSERT_TRUE(r.ok()) << r.error;
@@ -297,6 +321,9 @@ TEST(GanttProjectImport, NestedTasksMilestonesWorkingDaysAndDependencies) {
   </tasks>
   <resources><resource id="0" name="Piet"/></resources>
   <allocations><allocation task-id="1" resource-id="0"/></allocations>
+  <previous><previous-tasks name="Plan A"><previous-task id="1" start="2026-09-01"/>
+    <previous-task id="2" start="2026-09-09"/></previous-tasks>
+    <previous-tasks name="Plan B"><previous-task id="1" start="2026-09-02"/></previous-tasks></previous>
 </project>)";
   const ImportResult r = importProject(gan, ImportFormat::ganttProject, "schuur");
   ASSERT_TRUE(r.ok()) << r.error;
@@ -307,9 +334,10 @@ TEST(GanttProjectImport, NestedTasksMilestonesWorkingDaysAndDependencies) {
   EXPECT_EQ(f.project.description, "Een schuur");
   EXPECT_EQ(s.phases, (std::vector<std::string>{"Ruwbouw", "Schuur"}));
   EXPECT_TRUE(sortedPhases(f).front()->collapsed);
-  EXPECT_EQ(s.taskPhase, (std::map<std::string, std::string>{
-                             {"Fundering", "Ruwbouw"}, {"Sub / Dieper", "Ruwbouw"},
-                             {"Wanden", "Ruwbouw"}, {"Los", "Schuur"}}));
+  EXPECT_EQ(s.taskPhase, (std::map<std::string, std::string>{{"Fundering", "Ruwbouw"},
+                                                             {"Sub / Dieper", "Ruwbouw"},
+                                                             {"Wanden", "Ruwbouw"},
+                                                             {"Los", "Schuur"}}));
   EXPECT_EQ(s.milestones, (std::vector<std::string>{"Oplevering@2026-09-14"}));
   EXPECT_EQ(s.links, (std::vector<std::string>{"Fundering>Wanden"}));
   // Working days: Friday 4 September plus 3 ends on Tuesday 8; 6 from Wednesday 9 end on the
@@ -328,6 +356,7 @@ TEST(GanttProjectImport, NestedTasksMilestonesWorkingDaysAndDependencies) {
   EXPECT_EQ(r.report.count(NotFit::resources), 1);
   EXPECT_EQ(r.report.count(NotFit::assignments), 1);
   EXPECT_EQ(r.report.count(NotFit::calendars), 1);
+  EXPECT_EQ(r.report.count(NotFit::baselines), 2);  // tasks 1 and 2, in two baselines
 }
 
 // ---- our own MSPDI ----
@@ -336,7 +365,8 @@ TEST(GanttProjectImport, NestedTasksMilestonesWorkingDaysAndDependencies) {
 std::string canonical(ProjectFile f) {
   const auto byId = [](auto& list) {
     auto records = std::vector(list.begin(), list.end());
-    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    std::sort(records.begin(), records.end(),
+              [](const auto& a, const auto& b) { return a.id < b.id; });
     list = {};
     for (auto& r : records) list.push_back(std::move(r));
   };
@@ -349,7 +379,8 @@ std::string canonical(ProjectFile f) {
 
 TEST(MspdiRoundTrip, OurFileImportsBackIntoTheSameDocument) {
   std::vector<ProjectFile> documents = {sampleProject()};
-  for (std::uint64_t seed : {1, 2, 3}) documents.push_back(bwtest::generateProject({1000, 3, seed}));
+  for (std::uint64_t seed : {1, 2, 3})
+    documents.push_back(bwtest::generateProject({1000, 3, seed}));
   ProjectFile odd = sampleProject();
   odd.phases.edit(1).collapsed = true;
   odd.phases.edit(2).order = 2.5;
@@ -365,25 +396,49 @@ TEST(MspdiRoundTrip, OurFileImportsBackIntoTheSameDocument) {
     EXPECT_EQ(canonical(*back.file), canonical(doc));
   }
   // The sample comes back byte for byte.
-  EXPECT_EQ(serializeProject(*importProject(writeMspdi(sampleProject()), ImportFormat::mspdi, "x").file),
-            serializeProject(sampleProject()));
+  EXPECT_EQ(
+      serializeProject(*importProject(writeMspdi(sampleProject()), ImportFormat::mspdi, "x").file),
+      serializeProject(sampleProject()));
 }
 
 TEST(MspdiExport, FollowsTheSchemasOrderAndSaysWhatOtherPlannersNeed) {
   const std::string xml = writeMspdi(sampleProject());
   const auto at = [&](const std::string& s) { return xml.find(s); };
   // The project's elements in the schema's order, then the collections.
-  const std::vector<std::string> order = {"<SaveVersion>", "<Name>", "<Title>", "<Subject>", "<Category>",
-                                          "<Company>", "<ScheduleFromStart>", "<StartDate>",
-                                          "<FinishDate>", "<CalendarUID>", "<ExtendedAttributes>",
-                                          "<Calendars>", "<Tasks>"};
-  for (std::size_t i = 1; i < order.size(); ++i) EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i];
+  const std::vector<std::string> order = {"<SaveVersion>",
+                                          "<Name>",
+                                          "<Title>",
+                                          "<Subject>",
+                                          "<Category>",
+                                          "<Company>",
+                                          "<ScheduleFromStart>",
+                                          "<StartDate>",
+                                          "<FinishDate>",
+                                          "<CalendarUID>",
+                                          "<ExtendedAttributes>",
+                                          "<Calendars>",
+                                          "<Tasks>"};
+  for (std::size_t i = 1; i < order.size(); ++i)
+    EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i];
   // A task's elements in the schema's order.
-  const std::vector<std::string> taskOrder = {"<UID>", "<ID>", "<Name>", "<Type>", "<IsNull>",
-                                              "<OutlineNumber>", "<OutlineLevel>", "<Priority>", "<Start>",
-                                              "<Finish>", "<Duration>", "<DurationFormat>", "<Milestone>",
-                                              "<Summary>", "<PercentComplete>", "<ConstraintType>",
-                                              "<ConstraintDate>", "<ExtendedAttribute>"};
+  const std::vector<std::string> taskOrder = {"<UID>",
+                                              "<ID>",
+                                              "<Name>",
+                                              "<Type>",
+                                              "<IsNull>",
+                                              "<OutlineNumber>",
+                                              "<OutlineLevel>",
+                                              "<Priority>",
+                                              "<Start>",
+                                              "<Finish>",
+                                              "<Duration>",
+                                              "<DurationFormat>",
+                                              "<Milestone>",
+                                              "<Summary>",
+                                              "<PercentComplete>",
+                                              "<ConstraintType>",
+                                              "<ConstraintDate>",
+                                              "<ExtendedAttribute>"};
   std::size_t last = 0;
   for (const std::string& e : taskOrder) {
     const std::size_t p = xml.find(e, at("<UID>2</UID>"));
@@ -432,7 +487,8 @@ TEST(HostileXml, EveryTrickGetsTheInvalidProjectMessage) {
        "<?xml version=\"1.0\"?><!DOCTYPE p [<!ENTITY x SYSTEM \"http://example.com/x\">]>"
        "<project name=\"&x;\"><tasks/></project>",
        ImportFormat::ganttProject},
-      {"an undeclared entity", "<Project xmlns=\"http://schemas.microsoft.com/project\"><Title>&x;</Title></Project>",
+      {"an undeclared entity",
+       "<Project xmlns=\"http://schemas.microsoft.com/project\"><Title>&x;</Title></Project>",
        ImportFormat::mspdi},
       {"10^5 levels", deep, ImportFormat::mspdi},
       {"300 nested tasks", ganDeep, ImportFormat::ganttProject},
@@ -451,6 +507,38 @@ TEST(HostileXml, EveryTrickGetsTheInvalidProjectMessage) {
     EXPECT_EQ(r.error, msg(Msg::invalidProject));
   }
   EXPECT_TRUE(importProject(valid, ImportFormat::mspdi, "x").ok());  // the fixture itself is fine
+}
+
+TEST(HostileXml, MoreRecordsThanAPlanCanHoldAreRefused) {
+  std::string links;
+  for (std::size_t i = 0; i < kMaxProjectRecords; ++i) links += "<PredecessorLink/>";
+  const ImportResult mspdiResult =
+      importXml(mspdi({{1, 1, "Fase", "2026-09-01", "2026-09-02", ""},
+                       {2, 2, "Taak", "2026-09-01", "2026-09-02", links}}));
+  EXPECT_FALSE(mspdiResult.ok());
+  EXPECT_EQ(mspdiResult.error, msg(Msg::invalidProject));
+  std::string depends;
+  for (std::size_t i = 0; i < kMaxProjectRecords; ++i) depends += "<depend id=\"2\"/>";
+  const ImportResult ganResult = importProject(
+      "<project><tasks><task id=\"1\" name=\"A\">" + depends + "</task></tasks></project>",
+      ImportFormat::ganttProject, "x");
+  EXPECT_FALSE(ganResult.ok());
+}
+
+TEST(MspdiImport, NamelessPhasesAndMilestonesAreKeptUnderADefaultName) {
+  const std::string d = "2026-09-01T08:00:00";
+  const ImportResult r = importProject(mspdi({{1, 1, " ", d, d, ""},
+                                              {2, 2, "Taak", d, d, ""},
+                                              {3, 1, "", d, d, "<Milestone>1</Milestone>"},
+                                              {4, 1, "Los", d, d, ""}},
+                                             "<Title> </Title>"),
+                                       ImportFormat::mspdi, "");
+  ASSERT_TRUE(r.ok()) << r.error;
+  const Shape s = shapeOf(*r.file);
+  EXPECT_EQ(s.phases, (std::vector<std::string>{"Nieuwe fase", "Algemeen"}));
+  EXPECT_EQ(s.taskPhase.at("Taak"), "Nieuwe fase");
+  EXPECT_EQ(s.taskPhase.at("Los"), "Algemeen");
+  EXPECT_EQ(s.milestones, std::vector<std::string>{"Nieuwe mijlpaal@2026-09-01"});
 }
 
 TEST(ImportFormats, ByExtension) {

@@ -51,7 +51,8 @@ std::optional<std::pair<IsoDate, IsoDate>> spanOfRow(const DocumentIndex& index,
         return std::make_pair(s->second->start, s->second->end);
       }
       break;
-    default: break;
+    default:
+      break;
   }
   return std::nullopt;
 }
@@ -90,11 +91,15 @@ ScrollPosition autoScrollDelta(double x, double y, const RowsArea& area) {
 Qt::CursorShape cursorFor(HitPart part) {
   switch (part) {
     case HitPart::bar:
-    case HitPart::milestoneMarker: return Qt::OpenHandCursor;
+    case HitPart::milestoneMarker:
+      return Qt::OpenHandCursor;
     case HitPart::leftHandle:
-    case HitPart::rightHandle: return Qt::SizeHorCursor;
-    case HitPart::chevron: return Qt::PointingHandCursor;
-    default: return Qt::ArrowCursor;
+    case HitPart::rightHandle:
+      return Qt::SizeHorCursor;
+    case HitPart::chevron:
+      return Qt::PointingHandCursor;
+    default:
+      return Qt::ArrowCursor;
   }
 }
 
