@@ -139,6 +139,18 @@ constexpr std::array<std::string_view, kMessageCount> kTexts = {
     "MS Project XML",
     "GanttProject",
     "Alle ondersteunde bestanden",
+    "Nieuwjaarsdag",
+    "Goede Vrijdag",
+    "Eerste Paasdag",
+    "Tweede Paasdag",
+    "Koningsdag",
+    "Koninginnedag",
+    "Bevrijdingsdag",
+    "Hemelvaartsdag",
+    "Eerste Pinksterdag",
+    "Tweede Pinksterdag",
+    "Eerste Kerstdag",
+    "Tweede Kerstdag",
 };
 
 constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
@@ -276,6 +288,18 @@ constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
     "filterMspdi",
     "filterGan",
     "filterAllSupported",
+    "newYearsDay",
+    "goodFriday",
+    "easterSunday",
+    "easterMonday",
+    "kingsDay",
+    "queensDay",
+    "liberationDay",
+    "ascensionDay",
+    "whitSunday",
+    "whitMonday",
+    "christmasDay",
+    "boxingDay",
 };
 
 }  // namespace

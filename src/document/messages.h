@@ -145,9 +145,21 @@ enum class Msg {
   filterMspdi,
   filterGan,
   filterAllSupported,
+  newYearsDay,
+  goodFriday,
+  easterSunday,
+  easterMonday,
+  kingsDay,
+  queensDay,
+  liberationDay,
+  ascensionDay,
+  whitSunday,
+  whitMonday,
+  christmasDay,
+  boxingDay,
 };
 
-inline constexpr std::size_t kMessageCount = 134;
+inline constexpr std::size_t kMessageCount = 146;
 
 // The text stored under the key.
 std::string_view msg(Msg key);

@@ -1,0 +1,125 @@
+// The building calendar's holidays for a century against independent rules, and the worked
+// examples of counting working days.
+
+#include "document/work_calendar.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace bw {
+namespace {
+
+IsoDate day(const char* text) {
+  return *IsoDate::parse(text);
+}
+
+// Easter by Gauss's method with Lichtenberg's corrections: another derivation than the one in
+// the program.
+IsoDate gaussEaster(int year) {
+  const int k = year / 100;
+  const int m = 15 + (3 * k + 3) / 4 - (8 * k + 13) / 25;
+  const int s = 2 - (3 * k + 3) / 4;
+  const int a = year % 19;
+  const int d = (19 * a + m) % 30;
+  const int r = (d + a / 11) / 29;
+  const int og = 21 + d - r;
+  const int sz = 7 - (year + year / 4 + s) % 7;
+  const int oe = 7 - (og - sz) % 7;
+  const int os = og + oe;  // days after 1 March, counted from 1
+  return addDays(IsoDate::fromCivil(year, 3, 1), os - 1);
+}
+
+TEST(WorkCalendar, HolidaysOfACenturyFollowTheirRules) {
+  for (int year = 2000; year <= 2100; ++year) {
+    SCOPED_TRACE(year);
+    const IsoDate easter = gaussEaster(year);
+    ASSERT_EQ(easterSunday(year), easter);
+    ASSERT_EQ(easter.weekday(), 0);
+    std::set<std::pair<std::string, std::string>> expected = {
+        {IsoDate::fromCivil(year, 1, 1).text(), "Nieuwjaarsdag"},
+        {easter.text(), "Eerste Paasdag"},
+        {addDays(easter, 1).text(), "Tweede Paasdag"},
+        {addDays(easter, 39).text(), "Hemelvaartsdag"},
+        {addDays(easter, 49).text(), "Eerste Pinksterdag"},
+        {addDays(easter, 50).text(), "Tweede Pinksterdag"},
+        {IsoDate::fromCivil(year, 12, 25).text(), "Eerste Kerstdag"},
+        {IsoDate::fromCivil(year, 12, 26).text(), "Tweede Kerstdag"},
+    };
+    // The king's day: 27 April, a day earlier on a Sunday; the queen's day before 2014.
+    const IsoDate april27 = IsoDate::fromCivil(year, 4, 27);
+    const IsoDate april30 = IsoDate::fromCivil(year, 4, 30);
+    if (year >= 2014) {
+      expected.insert(
+          {(april27.weekday() == 0 ? addDays(april27, -1) : april27).text(), "Koningsdag"});
+    } else {
+      expected.insert(
+          {(april30.weekday() == 0 ? addDays(april30, -1) : april30).text(), "Koninginnedag"});
+    }
+    if (year % 5 == 0) expected.insert({IsoDate::fromCivil(year, 5, 5).text(), "Bevrijdingsdag"});
+    std::set<std::pair<std::string, std::string>> actual;
+    const std::vector<NamedDay> holidays = publicHolidays(year, {});
+    for (const NamedDay& h : holidays) actual.insert({h.date.text(), h.name});
+    EXPECT_EQ(actual, expected);
+    EXPECT_TRUE(
+        std::is_sorted(holidays.begin(), holidays.end(),
+                       [](const NamedDay& a, const NamedDay& b) { return a.date < b.date; }));
+  }
+  // Known dates as published.
+  EXPECT_EQ(easterSunday(2026), day("2026-04-05"));
+  EXPECT_EQ(easterSunday(2038), day("2038-04-25"));
+  EXPECT_EQ(easterSunday(2008), day("2008-03-23"));
+  EXPECT_EQ(holidayName(day("2025-04-26"), {}), "Koningsdag");  // the 27th was a Sunday
+  EXPECT_EQ(holidayName(day("2008-05-01"), {}), "Hemelvaartsdag");
+  EXPECT_EQ(holidayName(day("2005-05-05"), {}), "Bevrijdingsdag / Hemelvaartsdag");
+}
+
+TEST(WorkCalendar, BevrijdingsdagAndGoedeVrijdagAreChoices) {
+  struct Case {
+    HolidayRules rules;
+    const char* date;
+    bool working;
+  };
+  const Case cases[] = {
+      {{}, "2030-05-06", true},   // 5 May 2030 is a Sunday
+      {{}, "2025-05-05", false},  // lustrum year
+      {{}, "2026-05-05", true},   // not by default
+      {{LiberationDayRule::everyYear, false}, "2026-05-05", false},
+      {{LiberationDayRule::never, false}, "2025-05-05", true},
+      {{}, "2026-04-03", true},  // Goede Vrijdag works
+      {{LiberationDayRule::lustrum, true}, "2026-04-03", false},
+      {{}, "2026-12-24", true},
+      {{}, "2026-12-26", false},  // a Saturday anyway
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isWorkingDay(day(c.date), c.rules), c.working) << c.date;
+  }
+}
+
+TEST(WorkCalendar, WorkedExamplesOfCountingWorkingDays) {
+  // 10 working days from Thursday 7 May 2026 end on Thursday 21 May (Hemelvaartsdag on the
+  // 14th); 15 end on Friday 29 May (Tweede Pinksterdag on the 25th).
+  EXPECT_EQ(endAfterWorkingDays(day("2026-05-07"), 10, {}), day("2026-05-21"));
+  EXPECT_EQ(endAfterWorkingDays(day("2026-05-07"), 15, {}), day("2026-05-29"));
+  EXPECT_EQ(workingDaysBetween(day("2026-05-07"), day("2026-05-21"), {}), 10);
+  EXPECT_EQ(workingDaysBetween(day("2026-05-07"), day("2026-05-29"), {}), 15);
+  EXPECT_EQ(endAfterWorkingDays(day("2026-05-07"), 1, {}), day("2026-05-07"));
+  EXPECT_EQ(endAfterWorkingDays(day("2026-05-09"), 1, {}), day("2026-05-11"));  // from a Saturday
+  EXPECT_EQ(workingDaysBetween(day("2026-05-09"), day("2026-05-10"), {}), 0);
+  EXPECT_EQ(workingDaysBetween(day("2026-05-21"), day("2026-05-07"), {}), 0);
+  // A long span: every year's holidays counted once.
+  const long long decade = workingDaysBetween(day("2026-01-01"), day("2035-12-31"), {});
+  EXPECT_EQ(endAfterWorkingDays(day("2026-01-01"), decade, {}), day("2035-12-31"));
+
+  const std::vector<NamedDay> year2026 =
+      nonWorkingWeekdays(day("2026-01-01"), day("2026-12-31"), {});
+  std::vector<std::string> listed;
+  for (const NamedDay& h : year2026) listed.push_back(h.date.text() + " " + h.name);
+  EXPECT_EQ(listed, (std::vector<std::string>{
+                        "2026-01-01 Nieuwjaarsdag", "2026-04-06 Tweede Paasdag",
+                        "2026-04-27 Koningsdag", "2026-05-14 Hemelvaartsdag",
+                        "2026-05-25 Tweede Pinksterdag", "2026-12-25 Eerste Kerstdag"}));
+}
+
+}  // namespace
+}  // namespace bw
