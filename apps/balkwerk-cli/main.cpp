@@ -9,10 +9,12 @@
 //                                        bring in an MS Project XML or GanttProject plan;
 //                                        what did not fit is listed on standard error
 //   balkwerk-cli mspdi IN OUT.xml        write the plan as MS Project XML
+//   balkwerk-cli kalender YEAR           the year's non-working weekdays as JSON lines
 //   --today YYYY-MM-DD                   fixes today's date (any command)
 //   --paper, --orientation, --fit, --margins, --split, --pages, --scale, --full-page
 //                                        override the project's print settings (plan)
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -26,6 +28,7 @@
 #include "document/messages.h"
 #include "document/numbers.h"
 #include "document/sample.h"
+#include "document/work_calendar.h"
 #include "host/file_ops.h"
 #include "interchange/interchange.h"
 #include "plan_json.h"
@@ -48,6 +51,7 @@ constexpr const char* kUsage =
     "  balkwerk-cli csv IN|sample UIT\n"
     "  balkwerk-cli import IN.xml|IN.gan UIT.bwproj\n"
     "  balkwerk-cli mspdi IN|sample UIT.xml\n"
+    "  balkwerk-cli kalender JAAR\n"
     "Opties:\n"
     "  --today JJJJ-MM-DD                    datum van vandaag vastzetten\n"
     "  --paper A4|A3|A2|A1\n"
@@ -233,6 +237,25 @@ int run(int argc, char** argv) {
       return fail(bw::Msg::fileWrite);
     }
     return 0;
+  }
+  if (command == "kalender") {
+    if (args.size() != 2) return usage();
+    const std::string& text = args[1];
+    const bool digits = text.size() == 4 && std::all_of(text.begin(), text.end(), [](char c) {
+      return c >= '0' && c <= '9';
+    });
+    if (!digits || text[0] == '0') throw UsageError{"ongeldig jaar: " + text};
+    const int year = std::stoi(text);
+    const bw::IsoDate from = bw::IsoDate::fromCivil(year, 1, 1);
+    const bw::IsoDate to = bw::IsoDate::fromCivil(year, 12, 31);
+    for (const bw::NamedDay& d : bw::nonWorkingWeekdays(from, to, {})) {
+      std::string line = "{\"date\": ";
+      bw::appendJsonString(line, d.date.text());
+      line += ", \"name\": ";
+      bw::appendJsonString(line, d.name);
+      std::cout << line << "}\n";
+    }
+    return std::cout.good() ? 0 : 1;
   }
   if (command == "plan") {
     if (args.size() != 2) return usage();

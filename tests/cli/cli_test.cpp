@@ -170,6 +170,24 @@ TEST_F(Cli, MspdiOutAndImportBackWithWhatDidNotFitOnStandardError) {
   EXPECT_EQ(run("import " + path("s.bwproj") + " " + path("k.bwproj")), 2);  // not an import format
 }
 
+TEST_F(Cli, KalenderPrintsTheNonWorkingWeekdaysAsJsonLines) {
+  const std::string out = path("kalender.txt");
+  ASSERT_EQ(run("kalender 2026", out), 0) << stderr_;
+  EXPECT_EQ(read(out),
+            "{\"date\": \"2026-01-01\", \"name\": \"Nieuwjaarsdag\"}\n"
+            "{\"date\": \"2026-04-06\", \"name\": \"Tweede Paasdag\"}\n"
+            "{\"date\": \"2026-04-27\", \"name\": \"Koningsdag\"}\n"
+            "{\"date\": \"2026-05-14\", \"name\": \"Hemelvaartsdag\"}\n"
+            "{\"date\": \"2026-05-25\", \"name\": \"Tweede Pinksterdag\"}\n"
+            "{\"date\": \"2026-12-25\", \"name\": \"Eerste Kerstdag\"}\n");
+  ASSERT_EQ(run("kalender 2025", out), 0) << stderr_;
+  EXPECT_NE(read(out).find("{\"date\": \"2025-05-05\", \"name\": \"Bevrijdingsdag\"}"),
+            std::string::npos);  // a lustrum year
+  for (const char* bad : {"kalender", "kalender 26", "kalender 0999", "kalender twee", "kalender 2026 x"}) {
+    EXPECT_EQ(run(bad), 2) << bad;
+  }
+}
+
 TEST_F(Cli, UsageErrorsExitWithTwo) {
   for (const char* args : {"", "bogus", "sample", "normalize onlyone", "sample a b",
                            "--today 2026-02-30 sample x", "--today", "sample x --colour red",
