@@ -27,6 +27,14 @@ bool endsWithNoCase(const std::string& s, std::string_view suffix) {
 
 const std::vector<host::DialogFilter> kProjectFilter = {{"Balkwerk", {"bwproj"}}};
 
+// An imported file's name without its ".xml" or ".gan": the plan's name when the file gives
+// none, and with ".bwproj" the name "Opslaan als" proposes.
+std::string importedName(const std::string& path) {
+  std::string name = baseName(path);
+  name.resize(name.size() - 4);
+  return name;
+}
+
 // What "Openen" offers: our projects, the plans of other planners, and all of them.
 std::vector<host::DialogFilter> openFilters() {
   return {{std::string(msg(Msg::filterProjects)), {"bwproj"}},
@@ -497,9 +505,7 @@ void Persistence::openWith(std::function<void(Chosen)> choose, std::function<voi
 Persistence::Reader Persistence::importReader(const std::string& path,
                                              std::shared_ptr<ImportReport> report) {
   const ImportFormat format = *importFormatOfPath(path);
-  std::string name = baseName(path);
-  name.resize(name.size() - 4);  // without ".xml" or ".gan"
-  return [format, name, report](const std::string& text, ReadProgress*) {
+  return [format, name = importedName(path), report](const std::string& text, ReadProgress*) {
     ImportResult imported = importProject(text, format, name);
     *report = imported.report;
     return ReadResult{std::move(imported.file), std::move(imported.error)};
@@ -507,9 +513,7 @@ Persistence::Reader Persistence::importReader(const std::string& path,
 }
 
 void Persistence::afterImport(const std::string& path, const ImportReport& report) {
-  std::string name = baseName(path);
-  name.resize(name.size() - 4);
-  importedName_ = std::make_pair(saveGeneration_, name + ".bwproj");
+  importedName_ = std::make_pair(saveGeneration_, importedName(path) + ".bwproj");
   scheduleAutosave();  // the autosave copy holds it until it is saved
   ui_.showImportReport(report.lines());
 }

@@ -156,6 +156,18 @@ std::string formatDate(IsoDate date) {
   return s;
 }
 
+long long weekdaysBetween(IsoDate a, IsoDate b) {
+  const long long days = static_cast<long long>(daysBetween(a, b)) + 1;
+  if (days <= 0) return 0;
+  // Whole weeks have five each; the days left over are looked at one by one.
+  long long count = days / 7 * 5;
+  IsoDate d = addDays(a, days / 7 * 7);
+  for (long long i = 0; i < days % 7; ++i, d = addDays(d, 1)) {
+    if (!isWeekend(d)) ++count;
+  }
+  return count;
+}
+
 std::string formatDayMonth(IsoDate date) {
   const Civil c = civilFromDays(date.dayNumber());
   std::string s(5, '-');

@@ -71,6 +71,8 @@ IsoDate systemToday();
 IsoDate addDays(IsoDate date, std::int64_t n);
 int daysBetween(IsoDate a, IsoDate b);
 int inclusiveDays(IsoDate a, IsoDate b);
+// The Mondays to Fridays from a to b, both included; 0 when b is before a.
+long long weekdaysBetween(IsoDate a, IsoDate b);
 
 std::string formatDate(IsoDate date);      // dd-mm-yyyy
 std::string formatDayMonth(IsoDate date);  // dd-mm

@@ -112,22 +112,6 @@ std::vector<NamedDay> nonWorkingWeekdays(IsoDate from, IsoDate to, const Holiday
   return out;
 }
 
-namespace {
-
-// Monday to Friday from a to b inclusive.
-long long weekdaysBetween(IsoDate a, IsoDate b) {
-  const long long days = static_cast<long long>(daysBetween(a, b)) + 1;
-  if (days <= 0) return 0;
-  long long count = days / 7 * 5;
-  IsoDate d = addDays(a, days / 7 * 7);
-  for (long long i = 0; i < days % 7; ++i, d = addDays(d, 1)) {
-    if (!isWeekend(d)) ++count;
-  }
-  return count;
-}
-
-}  // namespace
-
 long long workingDaysBetween(IsoDate from, IsoDate to, const HolidayRules& rules) {
   if (to < from) return 0;
   return weekdaysBetween(from, to) -

@@ -146,42 +146,26 @@ class GanReader {
 
   // Saved baselines ("previous" states): the tasks they hold.
   void readBaselines() {
-    int depth = 1;
-    while (depth > 0 && !xml_.atEnd()) {
-      const auto token = xml_.readNext();
-      if (token == QXmlStreamReader::StartElement) {
-        ++depth;
-        if (xml_.name() == u"previous-task" && baselineTasks_.size() < kMaxProjectRecords) {
-          baselineTasks_.insert(
-              xml_.attributes().value(QLatin1StringView("id")).toString().toStdString());
-        }
-      } else if (token == QXmlStreamReader::EndElement) {
-        --depth;
+    forEachDescendant(xml_, [this] {
+      if (xml_.name() == u"previous-task" && baselineTasks_.size() < kMaxProjectRecords) {
+        baselineTasks_.insert(
+            xml_.attributes().value(QLatin1StringView("id")).toString().toStdString());
       }
-    }
+    });
   }
 
   // Holidays and other days off make a calendar of its own.
   void readCalendars() {
     bool daysOff = false;
-    int depth = 1;
-    while (depth > 0 && !xml_.atEnd()) {
-      const auto token = xml_.readNext();
-      if (token == QXmlStreamReader::StartElement) {
-        ++depth;
-        if (xml_.name() == u"date") daysOff = true;
-      } else if (token == QXmlStreamReader::EndElement) {
-        --depth;
-      }
-    }
+    forEachDescendant(xml_, [this, &daysOff] { daysOff = daysOff || xml_.name() == u"date"; });
     if (daysOff) out_.report.add(NotFit::calendars);
   }
 
   void countChildren(QStringView name, NotFit kind) {
-    while (xml_.readNextStartElement()) {
-      if (xml_.name() == name) out_.report.add(kind);
+    forEachChild(xml_, name, [this, kind] {
+      out_.report.add(kind);
       xml_.skipCurrentElement();
-    }
+    });
   }
 
   struct PendingLink {
@@ -198,12 +182,7 @@ class GanReader {
 }  // namespace
 
 ImportResult readGanttProject(std::string_view text, std::string_view fallbackName) {
-  ImportResult refused;
-  refused.error = std::string(msg(Msg::invalidProject));
-  GanReader reader(text);
-  std::optional<Outline> outline = reader.read();
-  if (!outline) return refused;
-  return buildDocument(std::move(*outline), fallbackName);
+  return buildDocument(GanReader(text).read(), fallbackName);
 }
 
 }  // namespace bw::interchange

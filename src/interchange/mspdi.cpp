@@ -149,11 +149,7 @@ class MspdiReader {
 
   // Which of the file's extended attributes are Balkwerk's own, by their alias.
   void readFieldDefinitions() {
-    while (xml_.readNextStartElement()) {
-      if (xml_.name() != u"ExtendedAttribute") {
-        xml_.skipCurrentElement();
-        continue;
-      }
+    forEachChild(xml_, u"ExtendedAttribute", [this] {
       std::string id, alias;
       while (xml_.readNextStartElement()) {
         if (xml_.name() == u"FieldID")
@@ -164,25 +160,17 @@ class MspdiReader {
           xml_.skipCurrentElement();
       }
       if (auto field = ownFieldByAlias(alias)) ownFields_[std::string(trimWhiteSpace(id))] = *field;
-    }
+    });
   }
 
   // A calendar is standard when Monday to Friday work, the weekend does not, and it has no
   // exceptions; any other calendar is reported.
   void readCalendars() {
-    while (xml_.readNextStartElement()) {
-      if (xml_.name() != u"Calendar") {
-        xml_.skipCurrentElement();
-        continue;
-      }
+    forEachChild(xml_, u"Calendar", [this] {
       bool standard = true;
       while (xml_.readNextStartElement()) {
         if (xml_.name() == u"WeekDays") {
-          while (xml_.readNextStartElement()) {
-            if (xml_.name() != u"WeekDay") {
-              xml_.skipCurrentElement();
-              continue;
-            }
+          forEachChild(xml_, u"WeekDay", [this, &standard] {
             long long type = -1;
             bool working = false;
             while (xml_.readNextStartElement()) {
@@ -195,7 +183,7 @@ class MspdiReader {
             }
             // DayType 0 is an exception (Project 2003); 1 = Sunday .. 7 = Saturday.
             if (type < 1 || type > 7 || working != (type >= 2 && type <= 6)) standard = false;
-          }
+          });
         } else if (xml_.name() == u"Exceptions" || xml_.name() == u"WorkWeeks") {
           // Days off or other weeks: anything in here makes the calendar not standard.
           while (xml_.readNextStartElement()) {
@@ -207,16 +195,11 @@ class MspdiReader {
         }
       }
       if (!standard) out_.report.add(NotFit::calendars);
-    }
+    });
   }
 
   void readTasks() {
-    while (xml_.readNextStartElement()) {
-      if (xml_.name() == u"Task")
-        readTask();
-      else
-        xml_.skipCurrentElement();
-    }
+    forEachChild(xml_, u"Task", [this] { readTask(); });
   }
 
   void readTask() {
@@ -329,11 +312,7 @@ class MspdiReader {
   }
 
   void readResources() {
-    while (xml_.readNextStartElement()) {
-      if (xml_.name() != u"Resource") {
-        xml_.skipCurrentElement();
-        continue;
-      }
+    forEachChild(xml_, u"Resource", [this] {
       long long uid = -1;
       bool isNull = false;
       while (xml_.readNextStartElement()) {
@@ -346,15 +325,11 @@ class MspdiReader {
       }
       // UID 0 is the unassigned resource every file has.
       if (uid > 0 && !isNull) out_.report.add(NotFit::resources);
-    }
+    });
   }
 
   void readAssignments() {
-    while (xml_.readNextStartElement()) {
-      if (xml_.name() != u"Assignment") {
-        xml_.skipCurrentElement();
-        continue;
-      }
+    forEachChild(xml_, u"Assignment", [this] {
       long long resource = -65535;
       while (xml_.readNextStartElement()) {
         if (xml_.name() == u"ResourceUID")
@@ -364,7 +339,7 @@ class MspdiReader {
       }
       // -65535 marks a task without a resource.
       if (resource > 0) out_.report.add(NotFit::assignments);
-    }
+    });
   }
 
   // A top-level task flagged as a summary but without tasks below is an empty phase.
@@ -387,18 +362,6 @@ class MspdiReader {
 };
 
 // ---- writing ----
-
-// Monday to Friday from a to b inclusive.
-long long weekdaysBetween(IsoDate a, IsoDate b) {
-  const long long days = daysBetween(a, b) + 1;
-  if (days <= 0) return 0;
-  long long count = days / 7 * 5;
-  IsoDate d = addDays(a, days / 7 * 7);
-  for (long long i = 0; i < days % 7; ++i, d = addDays(d, 1)) {
-    if (!isWeekend(d)) ++count;
-  }
-  return count;
-}
 
 class MspdiWriter {
  public:
@@ -643,12 +606,7 @@ std::string mspdiText(const ProjectFile& file) {
 }
 
 ImportResult readMspdi(std::string_view text, std::string_view fallbackName) {
-  ImportResult refused;
-  refused.error = std::string(msg(Msg::invalidProject));
-  MspdiReader reader(text);
-  std::optional<Outline> outline = reader.read();
-  if (!outline) return refused;
-  return buildDocument(std::move(*outline), fallbackName);
+  return buildDocument(MspdiReader(text).read(), fallbackName);
 }
 
 }  // namespace bw::interchange

@@ -28,13 +28,14 @@ std::string takeId(const std::string& stored, std::unordered_set<std::string>& t
 
 }  // namespace
 
-ImportResult buildDocument(Outline o, std::string_view fallbackName) {
+ImportResult buildDocument(std::optional<Outline> outline, std::string_view fallbackName) {
   ImportResult result;
-  result.report = o.report;
-  if (o.tasks.size() > kMaxProjectRecords) {
+  if (!outline || outline->tasks.size() > kMaxProjectRecords) {
     result.error = std::string(msg(Msg::invalidProject));
     return result;
   }
+  Outline& o = *outline;
+  result.report = o.report;
   ProjectFile f;
   f.project.name = trimWhiteSpace(o.name).empty() ? std::string(fallbackName) : o.name;
   f.project.company = o.company;

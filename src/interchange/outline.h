@@ -50,7 +50,8 @@ struct Outline {
 // in between as a prefix ("Ruwbouw / Fundering"); top-level tasks without a summary go to a
 // phase named after the project; milestones (any level) are milestones; a task keeps one
 // finish-to-start predecessor, the one that finishes first. The result went through the
-// project reader, so it obeys every repair rule of a project file.
-ImportResult buildDocument(Outline outline, std::string_view fallbackName);
+// project reader, so it obeys every repair rule of a project file. No outline (the reader
+// refused the text) gives the invalid-project message.
+ImportResult buildDocument(std::optional<Outline> outline, std::string_view fallbackName);
 
 }  // namespace bw::interchange

@@ -29,4 +29,32 @@ std::unique_ptr<QXmlStreamReader> openXml(std::string_view text);
 // The text of the current element (its children's texts skipped), as UTF-8.
 std::string elementText(QXmlStreamReader& xml);
 
+// On an element's start: calls `each` on the start of every child named `name` (`each` reads
+// it to its end) and skips the other children, ending on the element's end.
+template <typename Each>
+void forEachChild(QXmlStreamReader& xml, QStringView name, Each each) {
+  while (xml.readNextStartElement()) {
+    if (xml.name() == name) {
+      each();
+    } else {
+      xml.skipCurrentElement();
+    }
+  }
+}
+
+// On an element's start: calls `each` on the start of every element inside it, at any depth,
+// ending on the element's end.
+template <typename Each>
+void forEachDescendant(QXmlStreamReader& xml, Each each) {
+  for (int depth = 1; depth > 0 && !xml.atEnd();) {
+    const auto token = xml.readNext();
+    if (token == QXmlStreamReader::StartElement) {
+      ++depth;
+      each();
+    } else if (token == QXmlStreamReader::EndElement) {
+      --depth;
+    }
+  }
+}
+
 }  // namespace bw::interchange

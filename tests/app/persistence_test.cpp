@@ -20,6 +20,10 @@ using bwtest::FakeHost;
 using bwtest::FakeUi;
 using bwtest::ManualScheduler;
 
+// A GanttProject plan with one thing that does not fit: a resource.
+const std::string kSmallGan =
+    "<project name=\"Schuur\"><tasks><task id=\"1\" name=\"A\" start=\"2026-09-01\" "
+    "duration=\"2\"/></tasks><resources><resource id=\"1\"/></resources></project>";
 const std::string kAutosave = "/data/nl.balkwerk.planner/autosave.bwproj";
 const std::string kSession = "/data/nl.balkwerk.planner/session.json";
 
@@ -468,9 +472,7 @@ TEST_F(PersistenceTest, AnImportOpensAsANewUnsavedPlanThatNeverWritesTheOriginal
   EXPECT_EQ(host.files["/p/klant.xml"], xml);
 
   // A GanttProject file with what does not fit; then a broken one changes nothing.
-  host.files["/p/schuur.gan"] =
-      "<project name=\"Schuur\"><tasks><task id=\"1\" name=\"A\" start=\"2026-09-01\" "
-      "duration=\"2\"/></tasks><resources><resource id=\"1\"/></resources></project>";
+  host.files["/p/schuur.gan"] = kSmallGan;
   host.openAnswers = {std::string("/p/schuur.gan")};
   // The unsaved import is left with OK to the question.
   persistence.openCommand();
@@ -580,9 +582,7 @@ TEST_F(PersistenceTest, StartUpWithAnImportFileOpensItUnsavedWithItsReport) {
   last.project.name = "Laatst";
   host.files[kSession] = session("/p/laatst.bwproj", false);
   host.files["/p/laatst.bwproj"] = serializeProject(last);
-  host.files["/p/schuur.gan"] =
-      "<project name=\"Schuur\"><tasks><task id=\"1\" name=\"A\" start=\"2026-09-01\" "
-      "duration=\"2\"/></tasks><resources><resource id=\"1\"/></resources></project>";
+  host.files["/p/schuur.gan"] = kSmallGan;
   host.files["/p/kapot.xml"] = "<Project";
   std::optional<RestoredProject> restored;
   persistence.restoreWithFile("/p/kapot.xml", [&](RestoredProject r) { restored = std::move(r); });
