@@ -46,6 +46,47 @@ void appendBoolMember(std::string& out, std::string_view prefix, bool value, boo
 
 double finiteOr0(double v) { return std::isfinite(v) ? v : 0; }
 
+void appendCalendar(std::string& out, const WorkCalendarSettings& c) {
+  out += "    \"calendar\": {\n";
+  appendStringMember(out, "      \"region\": ", toText(c.region));
+  appendStringMember(out, "      \"liberationDay\": ", toText(c.holidays.liberationDay));
+  appendBoolMember(out, "      \"goodFriday\": ", c.holidays.goodFriday);
+  appendBoolMember(out, "      \"durationInWorkingDays\": ", c.durationInWorkingDays);
+  std::vector<const BouwvakWeeks*> weeks;
+  for (const BouwvakWeeks& w : c.bouwvak) {
+    if (validBouwvakWeeks(w)) weeks.push_back(&w);
+  }
+  if (weeks.empty()) {
+    out += "      \"bouwvak\": [],\n";
+  } else {
+    out += "      \"bouwvak\": [\n";
+    for (std::size_t i = 0; i < weeks.size(); ++i) {
+      out += "        {\n";
+      appendNumberMember(out, "          \"year\": ", weeks[i]->year);
+      appendNumberMember(out, "          \"fromWeek\": ", weeks[i]->fromWeek);
+      appendNumberMember(out, "          \"toWeek\": ", weeks[i]->toWeek, true);
+      out += i + 1 < weeks.size() ? "        },\n" : "        }\n";
+    }
+    out += "      ],\n";
+  }
+  if (c.closingDays.empty()) {
+    out += "      \"closingDays\": []\n";
+  } else {
+    out += "      \"closingDays\": [\n";
+    for (std::size_t i = 0; i < c.closingDays.size(); ++i) {
+      const ClosingDays& d = c.closingDays[i];
+      out += "        {\n";
+      appendStringMember(out, "          \"name\": ", repair::closingDaysName(d.name));
+      appendDateMember(out, "          \"startDate\": ", d.startDate);
+      appendDateMember(out, "          \"endDate\": ", repair::endNotBefore(d.startDate, d.endDate),
+                       true);
+      out += i + 1 < c.closingDays.size() ? "        },\n" : "        }\n";
+    }
+    out += "      ]\n";
+  }
+  out += "    }\n";
+}
+
 }  // namespace
 
 PrintSettings normalizePrintSettings(const PrintSettings& in) {
@@ -99,7 +140,10 @@ std::string serializeProject(const ProjectFile& file) {
   appendStringMember(out, "    \"description\": ", info.description);
   appendDateMember(out, "    \"startDate\": ", info.startDate);
   appendDateMember(out, "    \"endDate\": ", repair::endNotBefore(info.startDate, info.endDate));
-  appendStringMember(out, "    \"logo\": ", info.logo.view(), true);
+  // A document without a calendar of its own is written as it always was.
+  const bool ownCalendar = !info.calendar.isDefault();
+  appendStringMember(out, "    \"logo\": ", info.logo.view(), !ownCalendar);
+  if (ownCalendar) appendCalendar(out, info.calendar);
   out += "  },\n";
 
   // Phases: unnamed ones are dropped, names trimmed; a document without phases gets one.

@@ -45,6 +45,11 @@ ReadResult normalizeProject(const nlohmann::json& value);
 // there is none...).
 std::string serializeProject(const ProjectFile& file);
 
+// Repairs a project's "calendar" member (any JSON value; anything but a record is the default
+// calendar): unknown choices take their default, bouwvak entries a year cannot have and
+// closing ranges without a start are dropped, an end before its start moves to the start.
+WorkCalendarSettings normalizeWorkCalendar(const nlohmann::json& value);
+
 // Repairs print settings read from a file (any JSON value).
 PrintSettings normalizePrintSettings(const nlohmann::json& value);
 // Repairs print settings held in memory: the fractional scale is rounded and both numbers

@@ -151,6 +151,27 @@ constexpr std::array<std::string_view, kMessageCount> kTexts = {
     "Tweede Pinksterdag",
     "Eerste Kerstdag",
     "Tweede Kerstdag",
+    "Bouwvak",
+    "Sluitingsdag",
+    "Werkkalender",
+    "Bouwvakregio",
+    "Geen",
+    "Noord",
+    "Midden",
+    "Zuid",
+    "Bevrijdingsdag vrij",
+    "In lustrumjaren (2025, 2030, …)",
+    "Elk jaar",
+    "Nooit",
+    "Goede Vrijdag is een vrije dag",
+    "Duur in werkdagen",
+    "Eigen bouwvak",
+    "Eén jaar per regel, bijvoorbeeld 2027: week 30–32. Jaren zonder regel volgen het advies voor de regio.",
+    "Eigen sluitingsdagen",
+    "Eén periode per regel, bijvoorbeeld 28-12-2026 t/m 31-12-2026 Roostervrije dagen.",
+    "Deze regel van de eigen bouwvak is onleesbaar; schrijf bijvoorbeeld 2027: week 30–32",
+    "Deze regel van de eigen sluitingsdagen is onleesbaar; schrijf bijvoorbeeld 28-12-2026 t/m 31-12-2026 Roostervrije dagen",
+    "Werkdagen",
 };
 
 constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
@@ -300,6 +321,27 @@ constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
     "whitMonday",
     "christmasDay",
     "boxingDay",
+    "bouwvak",
+    "closingDayName",
+    "workCalendar",
+    "bouwvakRegion",
+    "regionNone",
+    "regionNoord",
+    "regionMidden",
+    "regionZuid",
+    "liberationRule",
+    "liberationLustrum",
+    "liberationEveryYear",
+    "liberationNever",
+    "goodFridayOff",
+    "durationInWorkingDays",
+    "bouwvakWeeks",
+    "bouwvakWeeksHint",
+    "closingDays",
+    "closingDaysHint",
+    "bouwvakLineInvalid",
+    "closingLineInvalid",
+    "workingDays",
 };
 
 }  // namespace
@@ -344,6 +386,12 @@ std::string savedLabel(std::string_view fileName) {
 }
 
 std::string daysLabel(long long days) { return std::to_string(days) + " d"; }
+
+std::string workingDaysLabel(long long days) { return std::to_string(days) + " wd"; }
+
+std::string workingDaysLine(long long days) {
+  return std::string(msg(Msg::workingDays)) + ": " + std::to_string(days);
+}
 
 std::string pagesLabel(long long count) {
   return count == 1 ? std::string("1 pagina") : std::to_string(count) + " pagina's";

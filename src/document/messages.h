@@ -157,9 +157,30 @@ enum class Msg {
   whitMonday,
   christmasDay,
   boxingDay,
+  bouwvak,
+  closingDayName,
+  workCalendar,
+  bouwvakRegion,
+  regionNone,
+  regionNoord,
+  regionMidden,
+  regionZuid,
+  liberationRule,
+  liberationLustrum,
+  liberationEveryYear,
+  liberationNever,
+  goodFridayOff,
+  durationInWorkingDays,
+  bouwvakWeeks,
+  bouwvakWeeksHint,
+  closingDays,
+  closingDaysHint,
+  bouwvakLineInvalid,
+  closingLineInvalid,
+  workingDays,
 };
 
-inline constexpr std::size_t kMessageCount = 146;
+inline constexpr std::size_t kMessageCount = 167;
 
 // The text stored under the key.
 std::string_view msg(Msg key);
@@ -175,6 +196,10 @@ std::string projectLabel(std::string_view projectNumber);
 std::string savedLabel(std::string_view fileName);
 // "12 d"
 std::string daysLabel(long long days);
+// "12 wd": working days
+std::string workingDaysLabel(long long days);
+// "Werkdagen: 12"
+std::string workingDaysLine(long long days);
 // "1 pagina", otherwise "{n} pagina's"
 std::string pagesLabel(long long count);
 // "Planning - Pagina 3 van 12"

@@ -11,6 +11,7 @@
 #include "document/calendar.h"
 #include "document/record_list.h"
 #include "document/shared_text.h"
+#include "document/work_calendar.h"
 
 namespace bw {
 
@@ -58,6 +59,7 @@ struct ProjectInfo {
   IsoDate startDate;
   IsoDate endDate;
   SharedText logo;  // data URL or empty
+  WorkCalendarSettings calendar;
   friend bool operator==(const ProjectInfo&, const ProjectInfo&) = default;
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
@@ -20,6 +21,8 @@ using json = nlohmann::json;
 
 // Deeper than this, nested arrays and objects make a text no project.
 constexpr std::size_t kMaxNesting = 256;
+// A calendar holds a few dozen values; a text with far more in it is not read past this.
+constexpr std::size_t kMaxCalendarValues = 100'000;
 
 // ---- the members the reader knows ----
 
@@ -31,6 +34,7 @@ enum class Key : std::uint8_t {
   id, name, company, projectNumber, address, description, startDate, endDate, logo,
   order, collapsed, phaseId, progress, status, priority, notes, date, fromTaskId, toTaskId,
   paperSize, orientation, fitMode, margins, multiPage, customScale, fullPage, horizontalPages,
+  calendar,
 };
 
 Key keyOf(std::string_view k) {
@@ -51,7 +55,7 @@ Key keyOf(std::string_view k) {
       {"orientation", Key::orientation}, {"fitMode", Key::fitMode},
       {"margins", Key::margins},         {"multiPage", Key::multiPage},
       {"customScale", Key::customScale}, {"fullPage", Key::fullPage},
-      {"horizontalPages", Key::horizontalPages},
+      {"horizontalPages", Key::horizontalPages}, {"calendar", Key::calendar},
   };
   for (const auto& [text, key] : kKeys) {
     if (text == k) return key;
@@ -101,6 +105,71 @@ int progressOf(const Value& v) {
   }
 }
 
+// ---- the working calendar ----
+
+std::optional<int> wholeNumber(const json& v) {
+  if (!v.is_number()) return std::nullopt;
+  const double n = v.get<double>();
+  if (!std::isfinite(n) || n != std::floor(n) || std::abs(n) > 1e6) return std::nullopt;
+  return static_cast<int>(n);
+}
+
+std::optional<IsoDate> dateMember(const json& record, const char* name) {
+  const auto it = record.find(name);
+  if (it == record.end() || !it->is_string()) return std::nullopt;
+  return IsoDate::parse(it->get_ref<const std::string&>());
+}
+
+std::string_view textMember(const json& record, const char* name) {
+  const auto it = record.find(name);
+  if (it == record.end() || !it->is_string()) return {};
+  return it->get_ref<const std::string&>();
+}
+
+bool trueMember(const json& record, const char* name) {
+  const auto it = record.find(name);
+  return it != record.end() && it->is_boolean() && it->get<bool>();
+}
+
+}  // namespace
+
+WorkCalendarSettings normalizeWorkCalendar(const json& value) {
+  WorkCalendarSettings s;
+  if (!value.is_object()) return s;
+  s.region = bouwvakRegionFromText(textMember(value, "region")).value_or(s.region);
+  s.holidays.liberationDay = liberationDayRuleFromText(textMember(value, "liberationDay"))
+                                 .value_or(s.holidays.liberationDay);
+  s.holidays.goodFriday = trueMember(value, "goodFriday");
+  s.durationInWorkingDays = trueMember(value, "durationInWorkingDays");
+  if (const auto it = value.find("bouwvak"); it != value.end() && it->is_array()) {
+    // One entry a year, the last one counts; entries a year cannot have are dropped.
+    std::map<int, BouwvakWeeks> byYear;
+    for (const json& e : *it) {
+      if (!e.is_object()) continue;
+      const auto year = wholeNumber(e.value("year", json()));
+      const auto from = wholeNumber(e.value("fromWeek", json()));
+      const auto to = wholeNumber(e.value("toWeek", json()));
+      if (!year || !from || !to) continue;
+      const BouwvakWeeks weeks{*year, *from, *to};
+      if (validBouwvakWeeks(weeks)) byYear[*year] = weeks;
+    }
+    for (const auto& [year, weeks] : byYear) s.bouwvak.push_back(weeks);
+  }
+  if (const auto it = value.find("closingDays"); it != value.end() && it->is_array()) {
+    for (const json& e : *it) {
+      if (!e.is_object()) continue;
+      const auto start = dateMember(e, "startDate");
+      if (!start) continue;
+      const IsoDate end = repair::endNotBefore(*start, dateMember(e, "endDate").value_or(*start));
+      s.closingDays.push_back(ClosingDays{repair::closingDaysName(textMember(e, "name")), *start,
+                                          end});
+    }
+  }
+  return s;
+}
+
+namespace {
+
 struct TaskDraft {
   Task task;
   std::optional<IsoDate> start;
@@ -142,7 +211,8 @@ class Builder {
   bool end_array() { return close(); }
   bool key(std::string& k) {
     Frame& f = frames_.back();
-    f.key = f.kind == Frame::skip ? Key::none : keyOf(k);
+    if (f.kind == Frame::capture) captureKey_ = k;
+    f.key = f.kind == Frame::skip || f.kind == Frame::capture ? Key::none : keyOf(k);
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
@@ -154,7 +224,7 @@ class Builder {
  private:
   struct Frame {
     enum Kind : std::uint8_t {
-      root, project, print, list, element, progressText, skip
+      root, project, print, list, element, progressText, capture, skip
     } kind;
     Key listKey = Key::none;  // for list and element frames: which list
     Key key = Key::none;   // pending member name
@@ -178,6 +248,7 @@ class Builder {
       case Frame::list: break;  // a scalar list element is rejected
       case Frame::element: elementMember(f.listKey, f.key, v); break;
       case Frame::progressText: appendProgressText(f, v); break;
+      case Frame::capture: capture(scalarJson(v)); break;
       case Frame::skip: break;
     }
     return true;
@@ -216,8 +287,22 @@ class Builder {
         next.kind = isObject ? Frame::element : Frame::skip;
         next.listKey = f.listKey;
         break;
-      case Frame::project: projectMember(f.key, record); break;
+      case Frame::project:
+        projectMember(f.key, record);
+        if (f.key == Key::calendar && isObject) {
+          calendar_ = json::object();
+          captured_ = 0;
+          capture_.push_back(&calendar_);
+          next.kind = Frame::capture;
+        }
+        break;
       case Frame::print: printMember(f.key, record); break;
+      case Frame::capture:
+        if (json* child = capture(isObject ? json::object() : json::array())) {
+          capture_.push_back(child);
+          next.kind = Frame::capture;
+        }
+        break;
       case Frame::element:
         if (f.listKey == Key::tasks && f.key == Key::progress && !isObject) {
           progressText_.clear();
@@ -244,6 +329,7 @@ class Builder {
   bool close() {
     const Frame done = frames_.back();
     frames_.pop_back();
+    if (done.kind == Frame::capture) capture_.pop_back();
     if (done.kind == Frame::progressText && !frames_.empty() &&
         frames_.back().kind == Frame::element) {
       // The outermost array of a progress value is complete: it counts as its text.
@@ -290,8 +376,33 @@ class Builder {
       case Key::startDate: project_.start = dateOf(v); break;
       case Key::endDate: project_.end = dateOf(v); break;
       case Key::logo: info.logo = SharedText(takeText(v)); break;
+      case Key::calendar: calendar_ = nullptr; break;  // of a repeated member the last counts
       default: break;
     }
+  }
+
+  // The calendar is small and read by its own repair rules: its members are kept as a JSON
+  // value, at most kMaxCalendarValues of them (beyond that, the rest is skipped).
+  static json scalarJson(const Value& v) {
+    switch (v.kind) {
+      case Value::boolean: return v.b;
+      case Value::number: return v.n;
+      case Value::string: return *v.s;
+      default: return nullptr;
+    }
+  }
+
+  json* capture(json value) {
+    if (capture_.empty() || captured_ >= kMaxCalendarValues) return nullptr;
+    ++captured_;
+    json& parent = *capture_.back();
+    if (parent.is_object()) {
+      json& slot = parent[captureKey_];
+      slot = std::move(value);
+      return &slot;
+    }
+    parent.push_back(std::move(value));
+    return &parent.back();
   }
 
   void printMember(Key key, const Value& v) {
@@ -396,6 +507,10 @@ class Builder {
   std::vector<Dependency> dependencies_;
   PrintDraft print_;
   std::string progressText_;
+  json calendar_;                // the project's "calendar" member, or null
+  std::vector<json*> capture_;   // the open containers of the calendar being read
+  std::string captureKey_;
+  std::size_t captured_ = 0;
 };
 
 ReadResult failure() { return ReadResult{std::nullopt, std::string(msg(Msg::invalidProject))}; }
@@ -453,6 +568,7 @@ ReadResult Builder::finish() {
   file.project.startDate = project_.start.value_or(today);
   file.project.endDate = project_.end.value_or(addDays(today, 90));
   file.project.endDate = repair::endNotBefore(file.project.startDate, file.project.endDate);
+  file.project.calendar = normalizeWorkCalendar(calendar_);
 
   file.phases.reserve(phases_.size());
   for (Phase& p : phases_) {

@@ -15,6 +15,12 @@ namespace bw::repair {
 // A phase or milestone keeps its name trimmed; an empty trimmed name drops the record.
 inline std::string_view keptName(std::string_view name) { return trimWhiteSpace(name); }
 
+// A closing range keeps its name trimmed; without one it is called "Sluitingsdag".
+inline std::string closingDaysName(std::string_view name) {
+  const std::string_view kept = trimWhiteSpace(name);
+  return std::string(kept.empty() ? msg(Msg::closingDayName) : kept);
+}
+
 // An end before its start is moved to the start.
 inline IsoDate endNotBefore(IsoDate start, IsoDate end) { return end < start ? start : end; }
 

@@ -28,6 +28,7 @@ ProjectFile sampleProject() {
       d("2026-09-01"),
       d("2026-12-22"),
       SharedText(svgToDataUrl(sampleLogoSvg())),
+      {},
   };
   f.phases = {
       {"phase-prep", "Voorbereiding", 1, false},  {"phase-foundation", "Fundering", 2, false},

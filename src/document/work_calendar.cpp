@@ -1,7 +1,6 @@
 #include "document/work_calendar.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "document/messages.h"
 
@@ -83,61 +82,201 @@ std::vector<NamedDay> publicHolidays(int year, const HolidayRules& rules) {
   return out;
 }
 
-std::string holidayName(IsoDate date, const HolidayRules& rules) {
-  std::string name;
-  for (const NamedDay& h : publicHolidays(date.year(), rules)) {
-    if (h.date != date) continue;
-    if (!name.empty()) name += " / ";
-    name += h.name;
+std::string_view toText(BouwvakRegion v) {
+  switch (v) {
+    case BouwvakRegion::none:
+      return "geen";
+    case BouwvakRegion::noord:
+      return "noord";
+    case BouwvakRegion::midden:
+      return "midden";
+    case BouwvakRegion::zuid:
+      return "zuid";
   }
-  return name;
+  return "geen";
 }
 
-bool isWorkingDay(IsoDate date, const HolidayRules& rules) {
-  return !isWeekend(date) && holidayName(date, rules).empty();
+std::string_view toText(LiberationDayRule v) {
+  switch (v) {
+    case LiberationDayRule::lustrum:
+      return "lustrum";
+    case LiberationDayRule::everyYear:
+      return "everyYear";
+    case LiberationDayRule::never:
+      return "never";
+  }
+  return "lustrum";
 }
 
-std::vector<NamedDay> nonWorkingWeekdays(IsoDate from, IsoDate to, const HolidayRules& rules) {
+std::optional<BouwvakRegion> bouwvakRegionFromText(std::string_view text) {
+  for (BouwvakRegion r : bouwvakRegions) {
+    if (toText(r) == text) return r;
+  }
+  return std::nullopt;
+}
+
+std::optional<LiberationDayRule> liberationDayRuleFromText(std::string_view text) {
+  for (LiberationDayRule r : liberationDayRules) {
+    if (toText(r) == text) return r;
+  }
+  return std::nullopt;
+}
+
+IsoDate isoWeekMonday(int year, int week) {
+  // 4 January is always in week 1.
+  const IsoDate jan4 = IsoDate::fromCivil(year, 1, 4);
+  const int sinceMonday = (jan4.weekday() + 6) % 7;
+  return addDays(jan4, -sinceMonday + 7LL * (week - 1));
+}
+
+int isoWeeksInYear(int year) {
+  // 28 December is always in the year's last week.
+  return isoWeekOf(IsoDate::fromCivil(year, 12, 28)).week;
+}
+
+bool validBouwvakWeeks(const BouwvakWeeks& w) {
+  if (w.year <= IsoDate::kMin.year() || w.year >= IsoDate::kMax.year()) return false;
+  return w.fromWeek >= 1 && w.fromWeek <= w.toWeek && w.toWeek <= isoWeeksInYear(w.year);
+}
+
+std::optional<BouwvakWeeks> publishedBouwvak(BouwvakRegion region, int year) {
+  // The advice of the building trade's employers, as published for each year (weeks of
+  // Monday to Friday). Years without a published advice have none here; a project sets its
+  // own weeks for them.
+  struct Advice {
+    int year;
+    int noord[2];
+    int midden[2];
+    int zuid[2];
+  };
+  static constexpr Advice kAdvice[] = {
+      {2024, {32, 34}, {31, 33}, {30, 32}},
+      {2026, {30, 32}, {32, 34}, {31, 33}},
+  };
+  for (const Advice& a : kAdvice) {
+    if (a.year != year) continue;
+    switch (region) {
+      case BouwvakRegion::none:
+        return std::nullopt;
+      case BouwvakRegion::noord:
+        return BouwvakWeeks{year, a.noord[0], a.noord[1]};
+      case BouwvakRegion::midden:
+        return BouwvakWeeks{year, a.midden[0], a.midden[1]};
+      case BouwvakRegion::zuid:
+        return BouwvakWeeks{year, a.zuid[0], a.zuid[1]};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<BouwvakWeeks> bouwvakOf(int year, const WorkCalendarSettings& settings) {
+  for (const BouwvakWeeks& w : settings.bouwvak) {
+    if (w.year == year) return validBouwvakWeeks(w) ? std::optional(w) : std::nullopt;
+  }
+  return publishedBouwvak(settings.region, year);
+}
+
+const std::vector<NamedDay>& WorkCalendar::daysOff(int year) const {
+  auto it = years_.find(year);
+  if (it != years_.end()) return it->second;
+  std::vector<NamedDay> days = publicHolidays(year, settings_.holidays);
+  if (const auto weeks = bouwvakOf(year, settings_)) {
+    const IsoDate monday = isoWeekMonday(year, weeks->fromWeek);
+    const IsoDate friday = addDays(isoWeekMonday(year, weeks->toWeek), 4);
+    const std::string name(msg(Msg::bouwvak));
+    for (IsoDate d = monday; d <= friday; d = addDays(d, 1)) {
+      if (!isWeekend(d)) days.push_back(NamedDay{d, name});
+    }
+  }
+  if (year >= IsoDate::kMin.year() && year <= IsoDate::kMax.year()) {
+    const IsoDate first = IsoDate::fromCivil(year, 1, 1);
+    const IsoDate last = IsoDate::fromCivil(year, 12, 31);
+    for (const ClosingDays& c : settings_.closingDays) {
+      const auto from = std::max(c.startDate, first).dayNumber();
+      const auto to = std::min(c.endDate, last).dayNumber();
+      for (auto n = from; n <= to; ++n) days.push_back(NamedDay{IsoDate::fromDayNumber(n), c.name});
+    }
+  }
+  std::stable_sort(days.begin(), days.end(),
+                   [](const NamedDay& a, const NamedDay& b) { return a.date < b.date; });
+  // One entry a day; two names on one day are both named, each once.
+  std::vector<NamedDay> merged;
+  merged.reserve(days.size());
+  for (NamedDay& d : days) {
+    if (!merged.empty() && merged.back().date == d.date) {
+      std::string& name = merged.back().name;
+      if (("/ " + name + " /").find("/ " + d.name + " /") == std::string::npos) {
+        name += " / " + d.name;
+      }
+      continue;
+    }
+    merged.push_back(std::move(d));
+  }
+  return years_.emplace(year, std::move(merged)).first->second;
+}
+
+std::string_view WorkCalendar::dayOffName(IsoDate date) const {
+  const std::vector<NamedDay>& days = daysOff(date.year());
+  const auto it = std::lower_bound(days.begin(), days.end(), date,
+                                   [](const NamedDay& d, IsoDate x) { return d.date < x; });
+  if (it == days.end() || it->date != date) return {};
+  return it->name;
+}
+
+bool WorkCalendar::isWorkingDay(IsoDate date) const {
+  return !isWeekend(date) && dayOffName(date).empty();
+}
+
+std::vector<NamedDay> WorkCalendar::nonWorkingWeekdays(IsoDate from, IsoDate to) const {
   std::vector<NamedDay> out;
   for (int year = from.year(); year <= to.year(); ++year) {
-    for (const NamedDay& h : publicHolidays(year, rules)) {
-      if (h.date < from || h.date > to || isWeekend(h.date)) continue;
-      if (!out.empty() && out.back().date == h.date) {
-        out.back().name += " / " + h.name;
-      } else {
-        out.push_back(h);
-      }
+    for (const NamedDay& d : daysOff(year)) {
+      if (d.date >= from && d.date <= to && !isWeekend(d.date)) out.push_back(d);
     }
   }
   return out;
 }
 
-long long workingDaysBetween(IsoDate from, IsoDate to, const HolidayRules& rules) {
+long long WorkCalendar::workingDaysBetween(IsoDate from, IsoDate to) const {
   if (to < from) return 0;
-  return weekdaysBetween(from, to) -
-         static_cast<long long>(nonWorkingWeekdays(from, to, rules).size());
+  long long off = 0;
+  for (int year = from.year(); year <= to.year(); ++year) {
+    for (const NamedDay& d : daysOff(year)) {
+      if (d.date >= from && d.date <= to && !isWeekend(d.date)) ++off;
+    }
+  }
+  return weekdaysBetween(from, to) - off;
 }
 
-IsoDate endAfterWorkingDays(IsoDate start, long long n, const HolidayRules& rules) {
-  // Day by day, with each year's holidays worked out once.
-  std::unordered_map<int, std::vector<IsoDate>> offByYear;
-  const auto working = [&](IsoDate d) {
-    if (isWeekend(d)) return false;
-    auto it = offByYear.find(d.year());
-    if (it == offByYear.end()) {
-      std::vector<IsoDate> off;
-      for (const NamedDay& h : publicHolidays(d.year(), rules)) off.push_back(h.date);
-      it = offByYear.emplace(d.year(), std::move(off)).first;
-    }
-    return std::find(it->second.begin(), it->second.end(), d) == it->second.end();
-  };
+IsoDate WorkCalendar::endAfterWorkingDays(IsoDate start, long long n) const {
   IsoDate d = start;
-  while (!working(d) && d < IsoDate::kMax) d = addDays(d, 1);
+  while (!isWorkingDay(d) && d < IsoDate::kMax) d = addDays(d, 1);
   for (long long left = std::max(1LL, n) - 1; left > 0 && d < IsoDate::kMax;) {
     d = addDays(d, 1);
-    if (working(d)) --left;
+    if (isWorkingDay(d)) --left;
   }
   return d;
+}
+
+std::string holidayName(IsoDate date, const WorkCalendarSettings& settings) {
+  return std::string(WorkCalendar(settings).dayOffName(date));
+}
+
+bool isWorkingDay(IsoDate date, const WorkCalendarSettings& settings) {
+  return WorkCalendar(settings).isWorkingDay(date);
+}
+
+std::vector<NamedDay> nonWorkingWeekdays(IsoDate from, IsoDate to,
+                                         const WorkCalendarSettings& settings) {
+  return WorkCalendar(settings).nonWorkingWeekdays(from, to);
+}
+
+long long workingDaysBetween(IsoDate from, IsoDate to, const WorkCalendarSettings& settings) {
+  return WorkCalendar(settings).workingDaysBetween(from, to);
+}
+
+IsoDate endAfterWorkingDays(IsoDate start, long long n, const WorkCalendarSettings& settings) {
+  return WorkCalendar(settings).endAfterWorkingDays(start, n);
 }
 
 }  // namespace bw

@@ -1,9 +1,13 @@
 #pragma once
 // The Dutch building calendar: the public holidays of the building trade, computed for any
-// year (no table that runs out), and the working days they leave. A working day is a Monday
-// to Friday that is no holiday. Pure functions of their arguments.
+// year (no table that runs out), the bouwvak of a region, a firm's own closing days, and the
+// working days they leave. A working day is a Monday to Friday that is none of these.
 
+#include <array>
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/calendar.h"
@@ -17,6 +21,50 @@ struct HolidayRules {
   LiberationDayRule liberationDay = LiberationDayRule::lustrum;
   bool goodFriday = false;  // a working day unless chosen
   friend bool operator==(const HolidayRules&, const HolidayRules&) = default;
+};
+
+// The regions for which the building trade advises its summer holiday (bouwvak).
+enum class BouwvakRegion { none, noord, midden, zuid };
+inline constexpr std::array<BouwvakRegion, 4> bouwvakRegions = {
+    BouwvakRegion::none, BouwvakRegion::noord, BouwvakRegion::midden, BouwvakRegion::zuid};
+inline constexpr std::array<LiberationDayRule, 3> liberationDayRules = {
+    LiberationDayRule::lustrum, LiberationDayRule::everyYear, LiberationDayRule::never};
+
+// Stored texts ("geen", "noord", "midden", "zuid"; "lustrum", "everyYear", "never") and their
+// exact reverse.
+std::string_view toText(BouwvakRegion v);
+std::string_view toText(LiberationDayRule v);
+std::optional<BouwvakRegion> bouwvakRegionFromText(std::string_view text);
+std::optional<LiberationDayRule> liberationDayRuleFromText(std::string_view text);
+
+// A year's bouwvak in ISO weeks, both included ("week 30–32": Monday of week 30 to Friday of
+// week 32).
+struct BouwvakWeeks {
+  int year = 0;
+  int fromWeek = 0;
+  int toWeek = 0;
+  friend bool operator==(const BouwvakWeeks&, const BouwvakWeeks&) = default;
+};
+
+// A firm's own closing days (roostervrije dagen): a named range, both days included.
+struct ClosingDays {
+  std::string name;
+  IsoDate startDate;
+  IsoDate endDate;
+  friend bool operator==(const ClosingDays&, const ClosingDays&) = default;
+};
+
+// A project's working calendar. The default is what every project without its own choice
+// gets: the public holidays with Bevrijdingsdag in lustrum years, no bouwvak, no closing days,
+// durations shown in calendar days.
+struct WorkCalendarSettings {
+  BouwvakRegion region = BouwvakRegion::none;
+  HolidayRules holidays;
+  std::vector<BouwvakWeeks> bouwvak;  // the project's own weeks: one entry a year, by year
+  std::vector<ClosingDays> closingDays;
+  bool durationInWorkingDays = false;  // the label column and the CSV count working days
+  bool isDefault() const { return *this == WorkCalendarSettings{}; }
+  friend bool operator==(const WorkCalendarSettings&, const WorkCalendarSettings&) = default;
 };
 
 struct NamedDay {
@@ -35,16 +83,51 @@ IsoDate easterSunday(int year);
 // Hemelvaartsdag; Eerste and Tweede Pinksterdag; Eerste and Tweede Kerstdag.
 std::vector<NamedDay> publicHolidays(int year, const HolidayRules& rules);
 
-// The holiday's name for a date, or empty.
-std::string holidayName(IsoDate date, const HolidayRules& rules);
-bool isWorkingDay(IsoDate date, const HolidayRules& rules);
+// The ISO week's Monday; `week` 1..isoWeeksInYear(year).
+IsoDate isoWeekMonday(int year, int week);
+// 52, or 53 for a long ISO year.
+int isoWeeksInYear(int year);
+// A week range that a year has: 1 <= from <= to <= its last week.
+bool validBouwvakWeeks(const BouwvakWeeks& weeks);
 
-// The weekdays from `from` to `to` (inclusive) that are not working days, with their names.
-std::vector<NamedDay> nonWorkingWeekdays(IsoDate from, IsoDate to, const HolidayRules& rules);
-// The working days from `from` to `to`, both included; 0 when `to` is before `from`.
-long long workingDaysBetween(IsoDate from, IsoDate to, const HolidayRules& rules);
-// The last day of `n` working days that start at `start` (counted from the first working day
-// on or after it); `start` itself, or the next working day, for n <= 1.
-IsoDate endAfterWorkingDays(IsoDate start, long long n, const HolidayRules& rules);
+// The advised bouwvak of a region in a year whose advice has been published, if any.
+std::optional<BouwvakWeeks> publishedBouwvak(BouwvakRegion region, int year);
+// The project's own weeks for the year, else the published advice for its region.
+std::optional<BouwvakWeeks> bouwvakOf(int year, const WorkCalendarSettings& settings);
+
+// The days off of a calendar: holidays, bouwvak and closing days, worked out once per year.
+// Not shared between threads: each user holds its own.
+class WorkCalendar {
+ public:
+  WorkCalendar() = default;
+  explicit WorkCalendar(WorkCalendarSettings settings) : settings_(std::move(settings)) {}
+  const WorkCalendarSettings& settings() const { return settings_; }
+
+  // The year's days off in date order, weekends among them only where a holiday, bouwvak
+  // or closing range names them; one entry a day, two names joined by " / ".
+  const std::vector<NamedDay>& daysOff(int year) const;
+  // The day's name when it is a day off ("Hemelvaartsdag", "Bouwvak"), else empty.
+  std::string_view dayOffName(IsoDate date) const;
+  bool isWorkingDay(IsoDate date) const;
+  // The weekdays from `from` to `to` (inclusive) that are not working days, with their names.
+  std::vector<NamedDay> nonWorkingWeekdays(IsoDate from, IsoDate to) const;
+  // The working days from `from` to `to`, both included; 0 when `to` is before `from`.
+  long long workingDaysBetween(IsoDate from, IsoDate to) const;
+  // The last day of `n` working days that start at `start` (counted from the first working
+  // day on or after it); `start` itself, or the next working day, for n <= 1.
+  IsoDate endAfterWorkingDays(IsoDate start, long long n) const;
+
+ private:
+  WorkCalendarSettings settings_;
+  mutable std::map<int, std::vector<NamedDay>> years_;
+};
+
+// One-off questions to a calendar built for them.
+std::string holidayName(IsoDate date, const WorkCalendarSettings& settings);
+bool isWorkingDay(IsoDate date, const WorkCalendarSettings& settings);
+std::vector<NamedDay> nonWorkingWeekdays(IsoDate from, IsoDate to,
+                                         const WorkCalendarSettings& settings);
+long long workingDaysBetween(IsoDate from, IsoDate to, const WorkCalendarSettings& settings);
+IsoDate endAfterWorkingDays(IsoDate start, long long n, const WorkCalendarSettings& settings);
 
 }  // namespace bw

@@ -506,6 +506,102 @@ TEST_F(FileFormat, RoundTripsByteForByte) {
   }
 }
 
+// A project's own working calendar: written only when it differs from the default, read back
+// whole, repaired part by part.
+TEST_F(FileFormat, TheWorkingCalendarRoundTripsAndIsRepairedPartByPart) {
+  ProjectFile f = read(kDakText);
+  WorkCalendarSettings& c = f.project.calendar;
+  c.region = BouwvakRegion::zuid;
+  c.holidays = {LiberationDayRule::everyYear, true};
+  c.durationInWorkingDays = true;
+  c.bouwvak = {{2027, 30, 32}, {2028, 29, 31}};
+  c.closingDays = {{"Roostervrije dagen", D("2026-12-28"), D("2026-12-31")}};
+  const std::string text = serializeProject(f);
+  EXPECT_NE(text.find(R"(    "logo": "",
+    "calendar": {
+      "region": "zuid",
+      "liberationDay": "everyYear",
+      "goodFriday": true,
+      "durationInWorkingDays": true,
+      "bouwvak": [
+        {
+          "year": 2027,
+          "fromWeek": 30,
+          "toWeek": 32
+        },
+        {
+          "year": 2028,
+          "fromWeek": 29,
+          "toWeek": 31
+        }
+      ],
+      "closingDays": [
+        {
+          "name": "Roostervrije dagen",
+          "startDate": "2026-12-28",
+          "endDate": "2026-12-31"
+        }
+      ]
+    }
+  },
+)"),
+            std::string::npos)
+      << text;
+  const ProjectFile back = read(text);
+  EXPECT_EQ(back, f);
+  EXPECT_EQ(serializeProject(back), text);
+  EXPECT_EQ(normalizeProject(json::parse(text)).file->project.calendar, c);
+
+  // A calendar that asks for nothing but the defaults is not written at all.
+  f.project.calendar = WorkCalendarSettings{};
+  EXPECT_EQ(serializeProject(f), kDakText);
+  EXPECT_EQ(serializeProject(read(R"({"project":{"name":"Dak","startDate":"2026-09-01",
+      "endDate":"2026-09-30","calendar":{"region":"geen","bouwvak":[]}},
+      "phases":[{"id":"p1","name":"Algemeen","order":1}]})")),
+            kDakText);
+
+  struct Case {
+    const char* calendar;
+    WorkCalendarSettings expected;
+  };
+  WorkCalendarSettings noord;
+  noord.region = BouwvakRegion::noord;
+  WorkCalendarSettings weeks;
+  weeks.bouwvak = {{2026, 53, 53}, {2027, 31, 33}};
+  WorkCalendarSettings closing;
+  closing.closingDays = {{"Sluitingsdag", D("2027-01-04"), D("2027-01-04")},
+                         {"Kerst", D("2026-12-24"), D("2026-12-31")}};
+  const Case cases[] = {
+      {R"("noord")", {}},
+      {R"([])", {}},
+      {R"({"region":"Noord","liberationDay":"altijd","goodFriday":"ja"})", {}},
+      {R"({"region":"noord","durationInWorkingDays":1})", noord},
+      {R"({"region":"midden","region":"noord"})", noord},
+      // Entries a year cannot have are dropped; of two entries for one year the last counts.
+      {R"({"bouwvak":[{"year":2027,"fromWeek":30,"toWeek":32},{"year":2027,"fromWeek":31,"toWeek":33},
+          {"year":2026,"fromWeek":53,"toWeek":53},{"year":2027,"fromWeek":52,"toWeek":53},
+          {"year":2028,"fromWeek":30.5,"toWeek":32},{"year":"2028","fromWeek":30,"toWeek":32},
+          {"year":2029,"fromWeek":33,"toWeek":31},{"year":2030,"fromWeek":0,"toWeek":2},[2031,1,3],7]})",
+       weeks},
+      // A range without a start is dropped; an end before the start or none moves to the start;
+      // a name is trimmed, and an empty one is "Sluitingsdag".
+      {R"({"closingDays":[{"name":"  ","startDate":"2027-01-04"},{"name":"Geen","endDate":"2027-01-05"},
+          {"name":" Kerst ","startDate":"2026-12-24","endDate":"2026-12-31"},
+          {"name":"Weg","startDate":"2026-02-30","endDate":"2026-03-01"},"2026-12-24"]})",
+       closing},
+  };
+  for (const Case& k : cases) {
+    const ProjectFile r = read(std::string(R"({"project":{"calendar":)") + k.calendar + "}}");
+    EXPECT_EQ(r.project.calendar, k.expected) << k.calendar;
+  }
+  // Unknown members are dropped and a calendar nested far too deep does not stop the read.
+  std::string deep = R"({"project":{"calendar":{"x":)";
+  for (int i = 0; i < 200; ++i) deep += "[";
+  for (int i = 0; i < 200; ++i) deep += "]";
+  deep += R"(,"region":"zuid"}}})";
+  EXPECT_EQ(read(deep).project.calendar.region, BouwvakRegion::zuid);
+}
+
 }  // namespace
 namespace {
 

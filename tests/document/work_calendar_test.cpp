@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 namespace bw {
@@ -92,7 +93,9 @@ TEST(WorkCalendar, BevrijdingsdagAndGoedeVrijdagAreChoices) {
       {{}, "2026-12-26", false},  // a Saturday anyway
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(isWorkingDay(day(c.date), c.rules), c.working) << c.date;
+    WorkCalendarSettings settings;
+    settings.holidays = c.rules;
+    EXPECT_EQ(isWorkingDay(day(c.date), settings), c.working) << c.date;
   }
 }
 
@@ -119,6 +122,98 @@ TEST(WorkCalendar, WorkedExamplesOfCountingWorkingDays) {
                         "2026-01-01 Nieuwjaarsdag", "2026-04-06 Tweede Paasdag",
                         "2026-04-27 Koningsdag", "2026-05-14 Hemelvaartsdag",
                         "2026-05-25 Tweede Pinksterdag", "2026-12-25 Eerste Kerstdag"}));
+}
+
+TEST(WorkCalendar, IsoWeeksAsPeopleSayThem) {
+  EXPECT_EQ(isoWeekMonday(2026, 1), day("2025-12-29"));
+  EXPECT_EQ(isoWeekMonday(2026, 30), day("2026-07-20"));
+  EXPECT_EQ(isoWeekMonday(2021, 1), day("2021-01-04"));  // 1 January 2021 was in week 53
+  EXPECT_EQ(isoWeeksInYear(2026), 53);
+  EXPECT_EQ(isoWeeksInYear(2027), 52);
+  EXPECT_EQ(isoWeeksInYear(2020), 53);
+  for (int year = 2000; year <= 2100; ++year) {
+    for (int week : {1, 26, isoWeeksInYear(year)}) {
+      const IsoDate monday = isoWeekMonday(year, week);
+      EXPECT_EQ(monday.weekday(), 1);
+      EXPECT_EQ(isoWeekOf(monday), (IsoWeek{year, week})) << year << " week " << week;
+    }
+  }
+  EXPECT_TRUE(validBouwvakWeeks({2026, 53, 53}));
+  EXPECT_FALSE(validBouwvakWeeks({2027, 52, 53}));
+  EXPECT_FALSE(validBouwvakWeeks({2027, 32, 30}));
+  EXPECT_FALSE(validBouwvakWeeks({2027, 0, 2}));
+}
+
+TEST(WorkCalendar, BouwvakComesFromTheRegionOrTheProjectsOwnWeeks) {
+  WorkCalendarSettings midden;
+  midden.region = BouwvakRegion::midden;
+  const WorkCalendar calendar(midden);
+  // 2026, Midden: weeks 32–34, Monday 3 to Friday 21 August.
+  EXPECT_EQ(calendar.dayOffName(day("2026-08-03")), "Bouwvak");
+  EXPECT_EQ(calendar.dayOffName(day("2026-08-21")), "Bouwvak");
+  EXPECT_TRUE(calendar.isWorkingDay(day("2026-07-31")));
+  EXPECT_TRUE(calendar.isWorkingDay(day("2026-08-24")));
+  EXPECT_EQ(calendar.dayOffName(day("2026-08-08")), "");  // a Saturday: a weekend, not named
+  EXPECT_EQ(calendar.nonWorkingWeekdays(day("2026-08-01"), day("2026-08-31")).size(), 15u);
+  // Without a region, and in a year whose advice is not published, there is no bouwvak.
+  EXPECT_TRUE(isWorkingDay(day("2026-08-03"), {}));
+  EXPECT_EQ(workingDaysBetween(day("2031-07-01"), day("2031-08-31"), midden), 44);
+
+  struct Case {
+    BouwvakRegion region;
+    int year;
+    std::optional<BouwvakWeeks> weeks;
+  };
+  const Case published[] = {
+      {BouwvakRegion::noord, 2024, BouwvakWeeks{2024, 32, 34}},
+      {BouwvakRegion::midden, 2024, BouwvakWeeks{2024, 31, 33}},
+      {BouwvakRegion::zuid, 2024, BouwvakWeeks{2024, 30, 32}},
+      {BouwvakRegion::noord, 2026, BouwvakWeeks{2026, 30, 32}},
+      {BouwvakRegion::midden, 2026, BouwvakWeeks{2026, 32, 34}},
+      {BouwvakRegion::zuid, 2026, BouwvakWeeks{2026, 31, 33}},
+      {BouwvakRegion::none, 2026, std::nullopt},
+      {BouwvakRegion::zuid, 2040, std::nullopt},
+  };
+  for (const Case& c : published) {
+    EXPECT_EQ(publishedBouwvak(c.region, c.year), c.weeks) << toText(c.region) << c.year;
+  }
+
+  // The project's own weeks win over the advice, for their year only; they hold without a
+  // region too.
+  WorkCalendarSettings own = midden;
+  own.bouwvak = {{2026, 29, 31}, {2031, 30, 32}};
+  const WorkCalendar ownCalendar(own);
+  EXPECT_TRUE(ownCalendar.isWorkingDay(day("2026-08-03")));
+  EXPECT_EQ(ownCalendar.dayOffName(day("2026-07-13")), "Bouwvak");
+  EXPECT_EQ(ownCalendar.dayOffName(day("2031-07-21")), "Bouwvak");
+  own.region = BouwvakRegion::none;
+  EXPECT_EQ(holidayName(day("2031-08-08"), own), "Bouwvak");
+  // 10 working days from Thursday 16 July 2026 skip the three weeks of Noord (20 July to
+  // 7 August): two before, eight after.
+  WorkCalendarSettings noord;
+  noord.region = BouwvakRegion::noord;
+  EXPECT_EQ(endAfterWorkingDays(day("2026-07-16"), 10, noord), day("2026-08-19"));
+}
+
+TEST(WorkCalendar, OwnClosingDaysAreNamedAndCountedOnce) {
+  WorkCalendarSettings settings;
+  settings.closingDays = {{"Roostervrije dagen", day("2026-12-24"), day("2027-01-04")},
+                          {"Teamuitje", day("2026-12-24"), day("2026-12-24")},
+                          {"Roostervrije dagen", day("2026-12-28"), day("2026-12-29")}};
+  const WorkCalendar calendar(settings);
+  EXPECT_EQ(calendar.dayOffName(day("2026-12-24")), "Roostervrije dagen / Teamuitje");
+  EXPECT_EQ(calendar.dayOffName(day("2026-12-25")), "Eerste Kerstdag / Roostervrije dagen");
+  EXPECT_EQ(calendar.dayOffName(day("2026-12-28")), "Roostervrije dagen");
+  EXPECT_EQ(calendar.dayOffName(day("2027-01-01")), "Nieuwjaarsdag / Roostervrije dagen");
+  EXPECT_EQ(calendar.dayOffName(day("2027-01-02")), "Roostervrije dagen");  // a Saturday
+  // From 21 December 2026 to 8 January 2027 only 21–23 December and 5–8 January are worked.
+  EXPECT_EQ(calendar.workingDaysBetween(day("2026-12-21"), day("2027-01-08")), 7);
+  EXPECT_EQ(calendar.nonWorkingWeekdays(day("2026-12-21"), day("2027-01-08")).size(), 8u);
+  EXPECT_EQ(calendar.endAfterWorkingDays(day("2026-12-23"), 2), day("2027-01-05"));
+  // A range up to the last date is counted per year, without running off its end.
+  settings.closingDays = {{"Altijd dicht", day("9990-01-01"), IsoDate::kMax}};
+  EXPECT_EQ(workingDaysBetween(day("9990-01-01"), IsoDate::kMax, settings), 0);
+  EXPECT_EQ(endAfterWorkingDays(day("9999-12-30"), 3, settings), IsoDate::kMax);
 }
 
 }  // namespace
