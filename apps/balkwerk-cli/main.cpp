@@ -9,7 +9,8 @@
 //                                        bring in an MS Project XML or GanttProject plan;
 //                                        what did not fit is listed on standard error
 //   balkwerk-cli mspdi IN OUT.xml        write the plan as MS Project XML
-//   balkwerk-cli kalender YEAR           the year's non-working weekdays as JSON lines
+//   balkwerk-cli kalender YEAR [--regio R] [--project FILE]
+//                                        the year's non-working weekdays as JSON lines
 //   --today YYYY-MM-DD                   fixes today's date (any command)
 //   --paper, --orientation, --fit, --margins, --split, --pages, --scale, --full-page
 //                                        override the project's print settings (plan)
@@ -51,7 +52,7 @@ constexpr const char* kUsage =
     "  balkwerk-cli csv IN|sample UIT\n"
     "  balkwerk-cli import IN.xml|IN.gan UIT.bwproj\n"
     "  balkwerk-cli mspdi IN|sample UIT.xml\n"
-    "  balkwerk-cli kalender JAAR\n"
+    "  balkwerk-cli kalender JAAR [--regio noord|midden|zuid] [--project BESTAND]\n"
     "Opties:\n"
     "  --today JJJJ-MM-DD                    datum van vandaag vastzetten\n"
     "  --paper A4|A3|A2|A1\n"
@@ -166,6 +167,8 @@ PrintOverride printOption(const std::string& option, const std::string& value) {
 int run(int argc, char** argv) {
   std::vector<std::string> args;
   std::vector<PrintOverride> overrides;
+  std::optional<bw::BouwvakRegion> region;       // kalender --regio
+  std::optional<std::string> calendarProject;    // kalender --project
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "-h" || a == "--help") {
@@ -179,6 +182,10 @@ int run(int argc, char** argv) {
         const auto date = bw::IsoDate::parse(value);
         if (!date) throw UsageError{"ongeldige datum: " + value};
         bw::setTodaySource([d = *date] { return d; });
+      } else if (a == "--regio") {
+        region = choice<bw::BouwvakRegion>(a, value, bw::bouwvakRegionFromText);
+      } else if (a == "--project") {
+        calendarProject = value;
       } else if (PrintOverride o = printOption(a, value)) {
         overrides.push_back(std::move(o));
       } else {
@@ -193,6 +200,9 @@ int run(int argc, char** argv) {
   const bool takesPrintOptions = command == "plan" || command == "pdf";
   if (!overrides.empty() && !takesPrintOptions) {
     throw UsageError{"afdrukopties horen bij plan en pdf"};
+  }
+  if ((region || calendarProject) && command != "kalender") {
+    throw UsageError{"--regio en --project horen bij kalender"};
   }
 
   if (command == "sample") {
@@ -246,9 +256,17 @@ int run(int argc, char** argv) {
     });
     if (!digits || text[0] == '0') throw UsageError{"ongeldig jaar: " + text};
     const int year = std::stoi(text);
+    // The project's own calendar, if one is given; a region given here replaces its region.
+    bw::WorkCalendarSettings settings;
+    if (calendarProject) {
+      const auto file = readProject(*calendarProject, true);
+      if (!file) return 1;
+      settings = file->project.calendar;
+    }
+    if (region) settings.region = *region;
     const bw::IsoDate from = bw::IsoDate::fromCivil(year, 1, 1);
     const bw::IsoDate to = bw::IsoDate::fromCivil(year, 12, 31);
-    for (const bw::NamedDay& d : bw::nonWorkingWeekdays(from, to, {})) {
+    for (const bw::NamedDay& d : bw::nonWorkingWeekdays(from, to, settings)) {
       std::string line = "{\"date\": ";
       bw::appendJsonString(line, d.date.text());
       line += ", \"name\": ";

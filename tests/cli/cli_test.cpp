@@ -183,9 +183,34 @@ TEST_F(Cli, KalenderPrintsTheNonWorkingWeekdaysAsJsonLines) {
   ASSERT_EQ(run("kalender 2025", out), 0) << stderr_;
   EXPECT_NE(read(out).find("{\"date\": \"2025-05-05\", \"name\": \"Bevrijdingsdag\"}"),
             std::string::npos);  // a lustrum year
-  for (const char* bad : {"kalender", "kalender 26", "kalender 0999", "kalender twee", "kalender 2026 x"}) {
+  for (const char* bad : {"kalender", "kalender 26", "kalender 0999", "kalender twee",
+                          "kalender 2026 x", "kalender 2026 --regio oost", "sample x --regio zuid"}) {
     EXPECT_EQ(run(bad), 2) << bad;
   }
+
+  // A region adds its bouwvak; a project adds its own calendar, and a region given on the
+  // command line replaces the project's.
+  ASSERT_EQ(run("kalender 2026 --regio zuid", out), 0) << stderr_;
+  const std::string zuid = read(out);
+  EXPECT_NE(zuid.find("{\"date\": \"2026-07-27\", \"name\": \"Bouwvak\"}\n"), std::string::npos);
+  EXPECT_NE(zuid.find("{\"date\": \"2026-08-14\", \"name\": \"Bouwvak\"}\n"), std::string::npos);
+  EXPECT_EQ(zuid.find("2026-08-17"), std::string::npos);
+  const std::string project = path("kalender.bwproj");
+  ASSERT_EQ(run("sample " + project), 0);
+  std::string text = read(project);
+  text.replace(text.find("\"logo\""), 0,
+               "\"calendar\": {\"region\": \"noord\", \"goodFriday\": true, \"closingDays\": "
+               "[{\"name\": \"Roostervrij\", \"startDate\": \"2026-12-28\", \"endDate\": \"2026-12-31\"}]},");
+  write(project, text);
+  ASSERT_EQ(run("kalender 2026 --project " + project, out), 0) << stderr_;
+  const std::string own = read(out);
+  EXPECT_NE(own.find("{\"date\": \"2026-04-03\", \"name\": \"Goede Vrijdag\"}"), std::string::npos);
+  EXPECT_NE(own.find("{\"date\": \"2026-07-20\", \"name\": \"Bouwvak\"}"), std::string::npos);
+  EXPECT_NE(own.find("{\"date\": \"2026-12-31\", \"name\": \"Roostervrij\"}\n"), std::string::npos);
+  ASSERT_EQ(run("kalender 2026 --project " + project + " --regio midden", out), 0) << stderr_;
+  EXPECT_EQ(read(out).find("2026-07-20"), std::string::npos);
+  EXPECT_NE(read(out).find("{\"date\": \"2026-08-03\", \"name\": \"Bouwvak\"}"), std::string::npos);
+  EXPECT_EQ(run("kalender 2026 --project " + path("missing.bwproj")), 1);
 }
 
 TEST_F(Cli, UsageErrorsExitWithTwo) {
