@@ -258,6 +258,11 @@ IsoDate WorkCalendar::endAfterWorkingDays(IsoDate start, long long n) const {
   return d;
 }
 
+std::string WorkCalendar::durationLabel(IsoDate start, IsoDate end) const {
+  if (settings_.durationInWorkingDays) return workingDaysLabel(workingDaysBetween(start, end));
+  return daysLabel(inclusiveDays(start, end));
+}
+
 std::string holidayName(IsoDate date, const WorkCalendarSettings& settings) {
   return std::string(WorkCalendar(settings).dayOffName(date));
 }

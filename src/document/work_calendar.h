@@ -116,6 +116,9 @@ class WorkCalendar {
   // The last day of `n` working days that start at `start` (counted from the first working
   // day on or after it); `start` itself, or the next working day, for n <= 1.
   IsoDate endAfterWorkingDays(IsoDate start, long long n) const;
+  // A span's length as the label column shows it: "12 d", or "10 wd" when the calendar
+  // counts durations in working days.
+  std::string durationLabel(IsoDate start, IsoDate end) const;
 
  private:
   WorkCalendarSettings settings_;

@@ -334,7 +334,7 @@ void ChartView::dragTo(QPointF pos) {
     viewport()->update();
   }
   if (dragTip) {
-    dragTip->setText(qs(dragTipText(moved->start, moved->end)));
+    dragTip->setText(qs(dragTipText(moved->start, moved->end, model_.calendar())));
     dragTip->adjustSize();
     // Beside the pointer, and always inside the window: left of or above it near an edge.
     const QPoint pointer = viewport()->mapTo(dragTip->parentWidget(), pos.toPoint());
@@ -519,7 +519,7 @@ void ChartView::wheelEvent(QWheelEvent* event) {
 }
 
 std::string ChartView::tooltipAt(QPoint pos) const {
-  return chart::tooltipFor(model_, hitAt(pos), pos.x());
+  return chart::tooltipFor(model_, hitAt(pos), viewportValue(), pos.x());
 }
 
 // ---- keyboard ----

@@ -60,6 +60,13 @@ std::string buildCsv(const ProjectFile& file) {
     if (i > 0) out += ';';
     appendCsvField(out, msg(headers[i]));
   }
+  // A plan that counts in working days gets them in a last column of their own.
+  const bool workingDays = file.project.calendar.durationInWorkingDays;
+  const WorkCalendar calendar(file.project.calendar);
+  if (workingDays) {
+    out += ';';
+    appendCsvField(out, msg(Msg::workingDays));
+  }
   out += "\r\n";
   std::unordered_map<std::string_view, const Phase*> phases;
   phases.reserve(file.phases.size());
@@ -85,6 +92,10 @@ std::string buildCsv(const ProjectFile& file) {
     out += std::to_string(t->progress);
     out += ';';
     appendCsvField(out, t->notes);
+    if (workingDays) {
+      out += ';';
+      out += std::to_string(calendar.workingDaysBetween(t->startDate, t->endDate));
+    }
     out += "\r\n";
   }
   return out;

@@ -9,7 +9,8 @@
 namespace bw {
 
 // Byte-order mark, header line, one line per task (phases and tasks in display order, collapsed
-// phases included), CR LF after every line.
+// phases included), CR LF after every line. A plan that shows durations in working days gets a
+// last column "Werkdagen".
 std::string buildCsv(const ProjectFile& file);
 // One field: line breaks become spaces; a field with a semicolon or a double quote is quoted;
 // a text that a spreadsheet would run as a formula gets a leading apostrophe.

@@ -289,7 +289,8 @@ std::optional<PixelSpan> pdfBarSpan(const PrintPage& p, IsoDate start, IsoDate e
 class PageDrawer {
  public:
   PageDrawer(Pdf& pdf, const ProjectFile& file, const DocumentIndex& lookup, const Logo& logo, IsoDate today)
-      : pdf_(pdf), file_(file), lookup_(lookup), logo_(logo), today_(today) {}
+      : pdf_(pdf), file_(file), lookup_(lookup), logo_(logo), today_(today),
+        calendar_(file.project.calendar) {}
 
   void draw(const PrintPage& p) {
     header(p);
@@ -379,6 +380,10 @@ class PageDrawer {
     const TimelineRange slice{p.sliceStart, p.sliceEnd, p.dayCount};
     pdf_.fill("#eef3f8");
     for (const PixelSpan& run : weekendRuns(slice, p.dayWidth)) {
+      pdf_.fillRect(p.chartLeft + run.x, t, std::min(run.w, p.chartWidth - run.x), b - t);
+    }
+    pdf_.fill(Palette::dayOff);
+    for (const PixelSpan& run : dayOffRuns(slice, p.dayWidth, calendar_)) {
       pdf_.fillRect(p.chartLeft + run.x, t, std::min(run.w, p.chartWidth - run.x), b - t);
     }
     pdf_.stroke(Palette::monthLine, 0.12);
@@ -528,6 +533,7 @@ class PageDrawer {
   const DocumentIndex& lookup_;
   const Logo& logo_;
   IsoDate today_;
+  WorkCalendar calendar_;
   std::unordered_map<std::string_view, double> centres_;
 };
 

@@ -210,13 +210,19 @@ void drawPageTimescale(const Sheet& s, const PrintPage& page) {
   s.fill(m + width - 0.2, top, 0.2, h, line);
 }
 
-// Behind the rows: month lines, weekend marks and the today line.
+// Behind the rows: month lines, weekend marks, the weekdays that are no working day and the
+// today line.
 void drawPageGrid(const Sheet& s, const PrintContext& ctx, const PrintPage& page, double bodyTop,
                   double bodyH) {
   const double cl = page.chartLeft;
   const double dw = page.dayWidth;
   const QColor monthLine = qcolor(Palette::monthLine);
   const QColor weekend = qcolor(Palette::weekend, Palette::weekendAlpha);
+  const QColor dayOff = qcolor(Palette::dayOff);
+  const TimelineRange slice{page.sliceStart, page.sliceEnd, page.dayCount};
+  for (const PixelSpan& run : dayOffRuns(slice, dw, WorkCalendar(ctx.file->project.calendar))) {
+    s.fill(cl + run.x, bodyTop, run.w, bodyH, dayOff);
+  }
   IsoDate d = page.sliceStart;
   for (int i = 0; i < page.dayCount; ++i, d = addDays(d, 1)) {
     if (i > 0 && d.day() == 1) s.fill(cl + i * dw, bodyTop, 0.15, bodyH, monthLine);

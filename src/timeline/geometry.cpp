@@ -180,6 +180,21 @@ std::vector<PixelSpan> weekendRuns(const TimelineRange& range, double dayWidth) 
   return runs;
 }
 
+std::vector<PixelSpan> dayOffRuns(const TimelineRange& range, double dayWidth,
+                                  const WorkCalendar& calendar) {
+  std::vector<PixelSpan> runs;
+  const IsoDate last = addDays(range.start, range.dayCount - 1);
+  for (const NamedDay& d : calendar.nonWorkingWeekdays(range.start, last)) {
+    const double x = daysBetween(range.start, d.date) * dayWidth;
+    if (!runs.empty() && std::abs(runs.back().x + runs.back().w - x) < 1e-9) {
+      runs.back().w += dayWidth;
+    } else {
+      runs.push_back({x, dayWidth});
+    }
+  }
+  return runs;
+}
+
 std::vector<double> monthStartOffsets(const TimelineRange& range, double dayWidth) {
   std::vector<double> out;
   IsoDate d = range.start;

@@ -101,6 +101,9 @@ std::optional<PhaseSummary> summarizePhase(std::span<const Task* const> tasks);
 std::optional<PhaseSummary> summarizePhase(std::span<const Task> tasks);
 DateSpan applyDragDelta(IsoDate start, IsoDate end, DragMode mode, int delta);
 std::vector<PixelSpan> weekendRuns(const TimelineRange& range, double dayWidth);
+// The runs of weekdays in the range that are no working day of the calendar.
+std::vector<PixelSpan> dayOffRuns(const TimelineRange& range, double dayWidth,
+                                  const WorkCalendar& calendar);
 std::vector<double> monthStartOffsets(const TimelineRange& range, double dayWidth);
 ScreenScale screenScaleBands(const TimelineRange& range, double dayWidth, ZoomLevel zoom);
 

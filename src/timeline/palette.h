@@ -34,6 +34,8 @@ inline constexpr std::string_view grid = "#e6e9ed";
 // Weekend days: the accent colour, faintly over the body.
 inline constexpr std::string_view weekend = "#1f4e79";
 inline constexpr int weekendAlpha = 0x0f;
+// Weekdays that are no working day (holidays, bouwvak, closing days): a warm tint, opaque.
+inline constexpr std::string_view dayOff = "#fbe3cc";
 }  // namespace Palette
 
 inline constexpr double taskTint = 0.55;

@@ -95,7 +95,7 @@ std::string rowAccessibleText(const ChartModel& model, std::size_t row) {
       if (s != index.summaries.end() && s->second) {
         text += field(Msg::start, formatDayMonth(s->second->start));
         text += field(Msg::end, formatDayMonth(s->second->end));
-        text += field(Msg::duration, daysLabel(inclusiveDays(s->second->start, s->second->end)));
+        text += field(Msg::duration, model.calendar().durationLabel(s->second->start, s->second->end));
         text += field(Msg::progress, std::to_string(s->second->progress) + "%");
       }
       return text;
@@ -109,7 +109,7 @@ std::string rowAccessibleText(const ChartModel& model, std::size_t row) {
                          " · " + std::string(statusLabel(task.status));
       text += field(Msg::start, formatDayMonth(task.startDate));
       text += field(Msg::end, formatDayMonth(task.endDate));
-      text += field(Msg::duration, daysLabel(inclusiveDays(task.startDate, task.endDate)));
+      text += field(Msg::duration, model.calendar().durationLabel(task.startDate, task.endDate));
       text += field(Msg::progress, std::to_string(task.progress) + "%");
       return text;
     }

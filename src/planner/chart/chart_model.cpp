@@ -21,7 +21,14 @@ void ChartModel::build(const ProjectFile& file, ZoomLevel zoom, IsoDate today) {
   doc_ = file;
   zoom_ = zoom;
   today_ = today;
+  syncCalendar();
   buildAll();
+}
+
+void ChartModel::syncCalendar() {
+  if (calendar_.settings() != doc_.project.calendar) {
+    calendar_ = WorkCalendar(doc_.project.calendar);
+  }
 }
 
 void ChartModel::setRange(const TimelineRange& range) {
@@ -175,6 +182,7 @@ bool ChartModel::update(const ProjectFile& file, ZoomLevel zoom, IsoDate today, 
   }
   // The old copy keeps the records the views point at alive until they are moved over.
   const ProjectFile old = std::exchange(doc_, file);
+  syncCalendar();
   if (patch(old, keepRows)) return true;
   buildAll();
   return false;

@@ -63,6 +63,8 @@ class ChartModel {
   // Today's column when it lies inside the range.
   std::optional<int> todayColumn() const { return todayColumn_; }
   IsoDate today() const { return today_; }
+  // The working calendar of the document shown.
+  const WorkCalendar& calendar() const { return calendar_; }
 
   std::optional<std::size_t> rowOf(RowKind kind, std::string_view id) const;
   const std::vector<ChartLink>& links() const { return links_; }
@@ -79,7 +81,11 @@ class ChartModel {
   // Checks and applies a patch from `old` to doc_; false (nothing changed) when rows move.
   bool patch(const ProjectFile& old, bool keepRows);
 
+  // Follows the document's calendar settings (kept when they did not change).
+  void syncCalendar();
+
   ProjectFile doc_;
+  WorkCalendar calendar_;
   bool built_ = false;
   bool uniqueIds_ = true;  // no two records of one kind share an id (patching needs it)
   bool unsorted_ = false;  // a milestone kept its row while its date changed

@@ -52,6 +52,7 @@ ChartPainter::ChartPainter() {
   s_.grid = qcolor(Palette::grid);
   s_.border = qcolor("#d8dee4");
   s_.weekend = qcolor(Palette::weekend, Palette::weekendAlpha);
+  s_.dayOff = qcolor(Palette::dayOff);
   s_.monthLine = qcolor(Palette::monthLine);
   s_.today = qcolor(Palette::today);
   s_.todayLine = qcolor(Palette::today, 230);
@@ -191,10 +192,15 @@ void ChartPainter::paintDays(QPainter& p, const ChartModel& model, const Viewpor
   strip.setDevicePixelRatio(dpr);
   strip.fill(s_.white);
   QPainter line(&strip);
+  const WorkCalendar& calendar = model.calendar();
   IsoDate day = addDays(g.rangeStart, a.firstDay);
   for (int i = a.firstDay; i <= a.lastDay; ++i, day = addDays(day, 1)) {
     const double x = v.xOfDay(i) - a.left;
-    if (isWeekend(day)) line.fillRect(QRectF(x, 0, v.dayWidth, 1), s_.weekend);
+    if (isWeekend(day)) {
+      line.fillRect(QRectF(x, 0, v.dayWidth, 1), s_.weekend);
+    } else if (!calendar.isWorkingDay(day)) {
+      line.fillRect(QRectF(x, 0, v.dayWidth, 1), s_.dayOff);
+    }
     if (day.day() == 1) line.fillRect(QRectF(x, 0, 1, 1), s_.monthLine);
   }
   line.end();
@@ -363,7 +369,8 @@ void ChartPainter::paintLabels(QPainter& p, const ChartModel& model, const Viewp
         if (s != index.summaries.end() && s->second) {
           cell(cols.startX, dateWidth, formatDayMonth(s->second->start));
           cell(cols.endX, dateWidth, formatDayMonth(s->second->end));
-          cell(cols.durX, durationWidth, daysLabel(inclusiveDays(s->second->start, s->second->end)));
+          cell(cols.durX, durationWidth,
+               model.calendar().durationLabel(s->second->start, s->second->end));
           cell(cols.progressX, progressWidth, std::to_string(s->second->progress) + "%");
         }
         break;
@@ -384,7 +391,7 @@ void ChartPainter::paintLabels(QPainter& p, const ChartModel& model, const Viewp
         cell(cols.statusX, statusWidth, std::string(statusLabel(task.status)));
         cell(cols.startX, dateWidth, formatDayMonth(task.startDate));
         cell(cols.endX, dateWidth, formatDayMonth(task.endDate));
-        cell(cols.durX, durationWidth, daysLabel(inclusiveDays(task.startDate, task.endDate)));
+        cell(cols.durX, durationWidth, model.calendar().durationLabel(task.startDate, task.endDate));
         cell(cols.progressX, progressWidth, std::to_string(task.progress) + "%");
         break;
       }
@@ -425,7 +432,12 @@ void ChartPainter::paintHeader(QPainter& p, const ChartModel& model, const Viewp
       const double x = lw + it->x - v.hOffset;
       if (x > width) break;
       const QRectF box(x, y + (topBand ? 0 : 1), it->width, bandHeight - (topBand ? 0 : 1));
-      if (it->weekend) p.fillRect(box, s_.weekend);
+      if (it->weekend) {
+        p.fillRect(box, s_.weekend);
+      } else if (!topBand && it->width <= v.dayWidth + 0.5 &&
+                 !model.calendar().isWorkingDay(it->iso)) {
+        p.fillRect(box, s_.dayOff);  // a day's own cell (the day zoom)
+      }
       p.fillRect(QRectF(x, y, 1, bandHeight), it->weekStart ? s_.monthLine : s_.grid);
       const QString label = qs(it->label);
       const QFont& font = topBand ? s_.top12 : (it->today ? s_.today11 : s_.bottom11);

@@ -64,7 +64,8 @@ class ChartPainter {
                   const ChartMarks& marks) const;
 
   struct Style {
-    QColor white, text, cell, muted, heading, grid, border, weekend, monthLine, today, todayLine,
+    QColor white, text, cell, muted, heading, grid, border, weekend, dayOff, monthLine, today,
+        todayLine,
         phaseRow, sectionRow, hoverRow, selectedRow, accent, dep, handle, milestone, phaseBar,
         phaseProgress, headerBand;
     QFont cell12, name13, phase12, section11, chevron13, head11, top12, bottom11, today11, empty13,

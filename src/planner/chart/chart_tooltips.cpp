@@ -1,19 +1,31 @@
 #include "planner/chart/chart_tooltips.h"
 
+#include <cmath>
+
 #include "document/messages.h"
 #include "document/text.h"
 
 namespace bw::chart {
 namespace {
 
-std::string taskTooltip(const Task& t) {
+std::string taskTooltip(const Task& t, const WorkCalendar& calendar) {
   return t.name + " · " + formatDate(t.startDate) + " – " + formatDate(t.endDate) + " · " +
-         daysLabel(inclusiveDays(t.startDate, t.endDate)) + " · " + std::to_string(t.progress) + "%";
+         calendar.durationLabel(t.startDate, t.endDate) + " · " + std::to_string(t.progress) + "%";
+}
+
+// The day under the pointer in the timescale, named when it is no working day.
+std::string dayTooltip(const ChartModel& model, const Viewport& v, double x) {
+  const double column = std::floor(v.timelineX(x) / v.dayWidth);
+  if (column < 0 || column >= model.geometry().dayCount) return {};
+  const IsoDate day = addDays(model.geometry().rangeStart, static_cast<int>(column));
+  const std::string_view name = model.calendar().dayOffName(day);
+  if (name.empty()) return {};
+  return formatDate(day) + " · " + std::string(name);
 }
 
 }  // namespace
 
-std::string tooltipFor(const ChartModel& model, const Hit& hit, double x) {
+std::string tooltipFor(const ChartModel& model, const Hit& hit, const Viewport& v, double x) {
   const DocumentIndex& index = model.index();
   const auto rowRef = [&]() { return model.geometry().rows[*hit.row].ref; };
   switch (hit.part) {
@@ -23,6 +35,7 @@ std::string tooltipFor(const ChartModel& model, const Hit& hit, double x) {
       if (x >= c.progressX && x < c.progressX + progressWidth) {
         return std::string(msg(Msg::progress));
       }
+      if (x >= v.labelWidth) return dayTooltip(model, v, x);
       return {};
     }
     case HitPart::chevron: {
@@ -40,7 +53,7 @@ std::string tooltipFor(const ChartModel& model, const Hit& hit, double x) {
       if (ref.kind == RowKind::task) {
         auto t = index.tasks.find(ref.id);
         if (t == index.tasks.end()) return {};
-        std::string text = taskTooltip(*t->second);
+        std::string text = taskTooltip(*t->second, model.calendar());
         if (!t->second->notes.empty()) text += "\n" + t->second->notes;
         return text;
       }
@@ -58,7 +71,7 @@ std::string tooltipFor(const ChartModel& model, const Hit& hit, double x) {
     case HitPart::leftHandle:
     case HitPart::rightHandle: {
       auto t = index.tasks.find(rowRef().id);
-      return t == index.tasks.end() ? std::string() : taskTooltip(*t->second);
+      return t == index.tasks.end() ? std::string() : taskTooltip(*t->second, model.calendar());
     }
     case HitPart::milestoneMarker: {
       auto m = index.milestones.find(rowRef().id);
@@ -73,10 +86,11 @@ std::string tooltipFor(const ChartModel& model, const Hit& hit, double x) {
 
 namespace bw {
 
-std::string dragTipText(IsoDate start, IsoDate end) {
+std::string dragTipText(IsoDate start, IsoDate end, const WorkCalendar& calendar) {
   if (start == end) return formatDate(start);
   return formatDayMonth(start) + " – " + formatDayMonth(end) + " · " +
-         daysLabel(inclusiveDays(start, end));
+         daysLabel(inclusiveDays(start, end)) + " · " +
+         workingDaysLabel(calendar.workingDaysBetween(start, end));
 }
 
 }  // namespace bw

@@ -11,13 +11,15 @@ namespace bw {
 namespace chart {
 
 // The hover text of the part under the pointer (`x` in window pixels, for the header's
-// columns); empty for none. A task reads "{name} · {start} – {end} · {duration} ·
-// {progress}%", with its notes on a line of their own over its label.
-std::string tooltipFor(const ChartModel& model, const Hit& hit, double x);
+// columns and days); empty for none. A task reads "{name} · {start} – {end} · {duration} ·
+// {progress}%", with its notes on a line of their own over its label; a day of the timescale
+// that is no working day reads "{date} · {name}" ("14-05-2026 · Hemelvaartsdag").
+std::string tooltipFor(const ChartModel& model, const Hit& hit, const Viewport& v, double x);
 
 }  // namespace chart
 
-// The drag tip's text: one date for a one-day span, else "{start} – {end} · {duration}".
-std::string dragTipText(IsoDate start, IsoDate end);
+// The drag tip's text: one date for a one-day span, else "{start} – {end} · {duration}", with
+// the span's working days after it ("12 d · 10 wd").
+std::string dragTipText(IsoDate start, IsoDate end, const WorkCalendar& calendar);
 
 }  // namespace bw

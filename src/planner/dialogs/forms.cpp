@@ -63,11 +63,13 @@ IsoDate defaultItemDate(const ProjectInfo& project) {
   return project.startDate <= today && today <= project.endDate ? today : project.startDate;
 }
 
-std::string durationText(const std::string& startIso, const std::string& endIso) {
+std::string durationText(const std::string& startIso, const std::string& endIso,
+                         const WorkCalendar& calendar) {
   const auto start = IsoDate::parse(startIso);
   const auto end = IsoDate::parse(endIso);
   if (!start || !end || *end < *start) return "—";
-  return daysLabel(inclusiveDays(*start, *end));
+  return daysLabel(inclusiveDays(*start, *end)) + " · " +
+         workingDaysLine(calendar.workingDaysBetween(*start, *end));
 }
 
 QPushButton* makeButton(const QString& text, const QString& variant, QWidget* parent) {
@@ -166,8 +168,9 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
   form->addRow(qmsg(Msg::notes), notes, true);
   form->addWide(error);
 
+  auto calendar = std::make_shared<WorkCalendar>(file.project.calendar);
   const auto updateDuration = [=] {
-    duration->setText(qs(durationText(startField->isoText(), endField->isoText())));
+    duration->setText(qs(durationText(startField->isoText(), endField->isoText(), *calendar)));
     duration->setAccessibleName(qmsg(Msg::duration) + QStringLiteral(": ") + duration->text());
   };
   updateDuration();

@@ -24,8 +24,9 @@ std::vector<std::pair<std::string, std::string>> predecessorChoices(
     const ProjectFile& file, const std::optional<std::string>& taskId);
 // Today when it lies within the project period, else the project's start.
 IsoDate defaultItemDate(const ProjectInfo& project);
-// "{n} d" for a valid period, "—" otherwise.
-std::string durationText(const std::string& startIso, const std::string& endIso);
+// "{n} d · Werkdagen: {w}" for a valid period, "—" otherwise.
+std::string durationText(const std::string& startIso, const std::string& endIso,
+                         const WorkCalendar& calendar);
 
 // A plain push button of style `btn` (plus the variant); Enter on it activates only it.
 QPushButton* makeButton(const QString& text, const QString& variant, QWidget* parent);
