@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 #include "document/messages.h"
 #include "document/numbers.h"
 #include "document/text.h"
 #include "document/edits.h"
 #include "document/validation.h"
+#include "document/work_calendar_text.h"
 
 namespace bw {
 namespace {
@@ -166,6 +168,15 @@ Validation saveMilestoneForm(AppState& state, const MilestoneForm& values) {
   return std::nullopt;
 }
 
+void fillCalendarFields(ProjectSettingsForm& form, const WorkCalendarSettings& calendar) {
+  form.region = std::string(toText(calendar.region));
+  form.liberationDay = std::string(toText(calendar.holidays.liberationDay));
+  form.goodFriday = calendar.holidays.goodFriday;
+  form.durationInWorkingDays = calendar.durationInWorkingDays;
+  form.bouwvak = bouwvakLines(calendar.bouwvak);
+  form.closingDays = closingDayLines(calendar.closingDays);
+}
+
 Validation saveProjectSettings(AppState& state, const ProjectSettingsForm& values) {
   const ProjectForm form{trimmed(values.name), values.startDate, values.endDate};
   if (Validation problem = validateProject(form)) return problem;
@@ -178,6 +189,18 @@ Validation saveProjectSettings(AppState& state, const ProjectSettingsForm& value
   info.startDate = *IsoDate::parse(values.startDate);
   info.endDate = *IsoDate::parse(values.endDate);
   info.logo = values.logo;
+  WorkCalendarSettings& calendar = info.calendar;
+  calendar.region = bouwvakRegionFromText(values.region).value_or(BouwvakRegion::none);
+  calendar.holidays.liberationDay =
+      liberationDayRuleFromText(values.liberationDay).value_or(LiberationDayRule::lustrum);
+  calendar.holidays.goodFriday = values.goodFriday;
+  calendar.durationInWorkingDays = values.durationInWorkingDays;
+  auto bouwvak = parseBouwvakLines(values.bouwvak);
+  if (auto* e = std::get_if<CalendarLineError>(&bouwvak)) return e->message;
+  calendar.bouwvak = std::get<std::vector<BouwvakWeeks>>(std::move(bouwvak));
+  auto closing = parseClosingDayLines(values.closingDays);
+  if (auto* e = std::get_if<CalendarLineError>(&closing)) return e->message;
+  calendar.closingDays = std::get<std::vector<ClosingDays>>(std::move(closing));
   if (info.startDate != state.file.project.startDate ||
       info.endDate != state.file.project.endDate) {
     state.pendingScrollOpening = true;

@@ -78,9 +78,19 @@ struct ProjectSettingsForm {
   std::string startDate;
   std::string endDate;
   SharedText logo;
+  // The working calendar: the choices by their stored texts, the lists as typed.
+  std::string region = "geen";
+  std::string liberationDay = "lustrum";
+  bool goodFriday = false;
+  bool durationInWorkingDays = false;
+  std::string bouwvak;
+  std::string closingDays;
 };
-// Saves the project settings: refused with the form's message, else the texts are trimmed and
-// kept; new project dates make the next render scroll to the opening.
+// The settings form's calendar fields as the document holds them.
+void fillCalendarFields(ProjectSettingsForm& form, const WorkCalendarSettings& calendar);
+// Saves the project settings: refused with the form's message (a list line that cannot be read
+// names its line), else the texts are trimmed and kept; new project dates make the next render
+// scroll to the opening.
 Validation saveProjectSettings(AppState& state, const ProjectSettingsForm& values);
 
 // The forms' "Verwijderen": without a question, as the form itself was the deliberate step.

@@ -1,6 +1,7 @@
 #include "document/calendar.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <mutex>
 
@@ -223,6 +224,33 @@ IsoWeek isoWeekOf(IsoDate date) {
 std::string weekKey(IsoDate date) {
   const IsoWeek w = isoWeekOf(date);
   return std::to_string(w.year) + "-W" + std::to_string(w.week);
+}
+
+std::optional<IsoDate> parseTypedDate(std::string_view raw) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!raw.empty() && space(raw.front())) raw.remove_prefix(1);
+  while (!raw.empty() && space(raw.back())) raw.remove_suffix(1);
+  if (raw.size() == 10 && raw[4] == '-' && raw[7] == '-') return IsoDate::parse(raw);
+  // Three runs of digits with one separator of - / . between them, the same kind or not.
+  int parts[3] = {0, 0, 0};
+  std::size_t lengths[3] = {0, 0, 0};
+  std::size_t part = 0;
+  for (char c : raw) {
+    if (c >= '0' && c <= '9') {
+      if (++lengths[part] > 4) return std::nullopt;
+      parts[part] = parts[part] * 10 + (c - '0');
+    } else if ((c == '-' || c == '/' || c == '.') && lengths[part] > 0 && part < 2) {
+      ++part;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (part != 2 || lengths[0] > 2 || lengths[1] > 2) return std::nullopt;
+  if (lengths[2] != 2 && lengths[2] != 4) return std::nullopt;
+  const int year = lengths[2] == 2 ? 2000 + parts[2] : parts[2];
+  char iso[11];
+  std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", year, parts[1], parts[0]);
+  return IsoDate::parse(iso);
 }
 
 }  // namespace bw

@@ -74,6 +74,10 @@ int inclusiveDays(IsoDate a, IsoDate b);
 // The Mondays to Fridays from a to b, both included; 0 when b is before a.
 long long weekdaysBetween(IsoDate a, IsoDate b);
 
+// A date as people type it: dd-mm-jjjj or d-m-jjjj (also with / or .; a two-digit year is
+// 2000–2099), or yyyy-mm-dd; surrounding white space is ignored.
+std::optional<IsoDate> parseTypedDate(std::string_view text);
+
 std::string formatDate(IsoDate date);      // dd-mm-yyyy
 std::string formatDayMonth(IsoDate date);  // dd-mm
 std::string_view weekdayAbbrev(IsoDate date);

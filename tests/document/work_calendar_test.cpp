@@ -2,11 +2,13 @@
 // examples of counting working days.
 
 #include "document/work_calendar.h"
+#include "document/work_calendar_text.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <set>
+#include <variant>
 
 namespace bw {
 namespace {
@@ -214,6 +216,91 @@ TEST(WorkCalendar, OwnClosingDaysAreNamedAndCountedOnce) {
   settings.closingDays = {{"Altijd dicht", day("9990-01-01"), IsoDate::kMax}};
   EXPECT_EQ(workingDaysBetween(day("9990-01-01"), IsoDate::kMax, settings), 0);
   EXPECT_EQ(endAfterWorkingDays(day("9999-12-30"), 3, settings), IsoDate::kMax);
+}
+
+// The settings form's lists: what people type is read, what is read is shown back the same
+// way, and a line that cannot be read is named by its number.
+TEST(WorkCalendarText, BouwvakAndClosingDayLinesAsTypedAndShown) {
+  struct Bouwvak {
+    const char* text;
+    std::vector<BouwvakWeeks> weeks;  // empty with `badLine`
+    int badLine = 0;
+  };
+  const Bouwvak bouwvak[] = {
+      {"2027: week 30\u201332", {{2027, 30, 32}}},
+      {"  2027 week 30-32\n\n2026:WEEK 29 t/m 31 ", {{2026, 29, 31}, {2027, 30, 32}}},
+      {"2027: 30 - 32\n2027: week 31", {{2027, 31, 31}}},
+      {"2026: weken 52\u201353", {{2026, 52, 53}}},
+      {"", {}},
+      {"2027: week 52\u201353", {}, 1},  // 2027 has 52 weeks
+      {"2027: week 32\u201330", {}, 1},
+      {"2027: week 30\u201332\nzomer", {}, 2},
+      {"2027: week 30\u201332 en 34", {}, 1},
+      {"2027: week 30\u20133200000000", {}, 1},
+  };
+  for (const Bouwvak& c : bouwvak) {
+    const auto read = parseBouwvakLines(c.text);
+    if (c.badLine) {
+      ASSERT_TRUE(std::holds_alternative<CalendarLineError>(read)) << c.text;
+      const auto& error = std::get<CalendarLineError>(read);
+      EXPECT_EQ(error.line, c.badLine) << c.text;
+      EXPECT_EQ(error.message, "Regel " + std::to_string(c.badLine) +
+                                   " van de eigen bouwvak is onleesbaar; schrijf bijvoorbeeld "
+                                   "2027: week 30\u201332.");
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<std::vector<BouwvakWeeks>>(read)) << c.text;
+    EXPECT_EQ(std::get<std::vector<BouwvakWeeks>>(read), c.weeks) << c.text;
+  }
+  EXPECT_EQ(bouwvakLines({{2026, 29, 31}, {2027, 30, 30}}), "2026: week 29\u201331\n2027: week 30");
+
+  struct Closing {
+    const char* text;
+    std::vector<ClosingDays> days;
+    int badLine = 0;
+  };
+  const Closing closing[] = {
+      {"28-12-2026 t/m 31-12-2026 Roostervrije dagen",
+       {{"Roostervrije dagen", day("2026-12-28"), day("2026-12-31")}}},
+      {"28/12/26 - 2026-12-31   Kerst  \n4-1-2027", {{"Kerst", day("2026-12-28"), day("2026-12-31")},
+                                                     {"Sluitingsdag", day("2027-01-04"), day("2027-01-04")}}},
+      {"28-12-2026 \u2013 31-12-2026", {{"Sluitingsdag", day("2026-12-28"), day("2026-12-31")}}},
+      {"05-06-2026 Dag na Hemelvaart - vrij", {{"Dag na Hemelvaart - vrij", day("2026-06-05"), day("2026-06-05")}}},
+      {"31-12-2026 t/m 28-12-2026 Terug", {}, 1},
+      {"\n30-02-2026 Geen dag", {}, 2},
+      {"28-12-2026 t/m Kerst", {}, 1},
+      {"Kerst 28-12-2026", {}, 1},
+  };
+  for (const Closing& c : closing) {
+    const auto read = parseClosingDayLines(c.text);
+    if (c.badLine) {
+      ASSERT_TRUE(std::holds_alternative<CalendarLineError>(read)) << c.text;
+      EXPECT_EQ(std::get<CalendarLineError>(read).line, c.badLine) << c.text;
+      EXPECT_NE(std::get<CalendarLineError>(read).message.find("eigen sluitingsdagen"),
+                std::string::npos);
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<std::vector<ClosingDays>>(read)) << c.text;
+    EXPECT_EQ(std::get<std::vector<ClosingDays>>(read), c.days) << c.text;
+  }
+  const std::vector<ClosingDays> days = {{"Kerst", day("2026-12-28"), day("2026-12-31")},
+                                         {"Inventaris", day("2027-01-04"), day("2027-01-04")}};
+  EXPECT_EQ(closingDayLines(days), "28-12-2026 t/m 31-12-2026 Kerst\n04-01-2027 Inventaris");
+  EXPECT_EQ(std::get<std::vector<ClosingDays>>(parseClosingDayLines(closingDayLines(days))), days);
+}
+
+TEST(WorkCalendarText, DatesAsTyped) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"28-12-2026", "2026-12-28"}, {" 4-1-2027 ", "2027-01-04"}, {"4/1/27", "2027-01-04"},
+      {"04.01.2027", "2027-01-04"}, {"2027-01-04", "2027-01-04"}, {"29-02-2028", "2028-02-29"},
+      {"29-02-2027", ""},           {"2027-1-4", ""},             {"04-01-027", ""},
+      {"004-01-2027", ""},          {"04--01-2027", ""},          {"04-01-2027x", ""},
+      {"", ""},                     {"04-01", ""},                {"-04-01-2027", ""},
+  };
+  for (const auto& [typed, iso] : cases) {
+    const auto parsed = parseTypedDate(typed);
+    EXPECT_EQ(parsed ? parsed->text() : std::string(), iso) << typed;
+  }
 }
 
 }  // namespace

@@ -71,24 +71,7 @@ DateField::DateField(QWidget* parent) : QWidget(parent) {
 }
 
 std::optional<IsoDate> DateField::parse(const QString& raw) {
-  const QString text = raw.trimmed();
-  // Day and month of one or two digits; a year of four digits, or two for 2000–2099.
-  static const QRegularExpression dutch(
-      QStringLiteral("^(\\d{1,2})[-/.](\\d{1,2})[-/.](\\d{2}|\\d{4})$"));
-  static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
-  QString isoText;
-  if (auto m = dutch.match(text); m.hasMatch()) {
-    const QString year = m.captured(3).size() == 2 ? QStringLiteral("20") + m.captured(3) : m.captured(3);
-    isoText = QStringLiteral("%1-%2-%3")
-                  .arg(year)
-                  .arg(m.captured(2).toInt(), 2, 10, QLatin1Char('0'))
-                  .arg(m.captured(1).toInt(), 2, 10, QLatin1Char('0'));
-  } else if (auto m2 = iso.match(text); m2.hasMatch()) {
-    isoText = text;
-  } else {
-    return std::nullopt;
-  }
-  return IsoDate::parse(isoText.toStdString());
+  return parseTypedDate(raw.toStdString());
 }
 
 std::string DateField::isoText() const {

@@ -1,6 +1,7 @@
 #include "planner/dialogs/forms.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -310,6 +311,75 @@ LogoBlock makeLogoBlock(QWidget* parent) {
   return made;
 }
 
+// The "Werkkalender" section of the project settings: its fields, filled from the calendar.
+struct CalendarFields {
+  ChoiceField* region;
+  ChoiceField* liberationDay;
+  QCheckBox* goodFriday;
+  QCheckBox* workingDays;
+  NotesField* bouwvak;
+  NotesField* closingDays;
+
+  void addTo(FormGrid* form) const {
+    auto* heading = new QLabel(qmsg(Msg::workCalendar), form);
+    heading->setProperty("class", QStringLiteral("form-section"));
+    heading->setAccessibleName(qmsg(Msg::workCalendar));
+    heading->setContentsMargins(0, 10, 0, 0);
+    form->addWide(heading);
+    form->addRow(qmsg(Msg::bouwvakRegion), region);
+    form->addRow(qmsg(Msg::liberationRule), liberationDay);
+    form->addRow(QString(), goodFriday);
+    form->addRow(QString(), workingDays);
+    form->addRow(qmsg(Msg::bouwvakWeeks), bouwvak, true);
+    form->addWide(hint(Msg::bouwvakWeeksHint, form));
+    form->addRow(qmsg(Msg::closingDays), closingDays, true);
+    form->addWide(hint(Msg::closingDaysHint, form));
+  }
+
+  void fill(ProjectSettingsForm& values) const {
+    values.region = region->value();
+    values.liberationDay = liberationDay->value();
+    values.goodFriday = goodFriday->isChecked();
+    values.durationInWorkingDays = workingDays->isChecked();
+    values.bouwvak = bouwvak->value();
+    values.closingDays = closingDays->value();
+  }
+
+  static QLabel* hint(Msg text, QWidget* parent) {
+    auto* label = new QLabel(qmsg(text), parent);
+    label->setProperty("class", QStringLiteral("hint"));
+    label->setWordWrap(true);
+    return label;
+  }
+};
+
+CalendarFields makeCalendarFields(const WorkCalendarSettings& calendar, QWidget* parent) {
+  ProjectSettingsForm shown;
+  fillCalendarFields(shown, calendar);
+  const auto check = [&](Msg text, bool checked) {
+    auto* box = new QCheckBox(qmsg(text), parent);
+    box->setAccessibleName(qmsg(text));
+    box->setChecked(checked);
+    return box;
+  };
+  std::vector<std::pair<std::string, std::string>> regions;
+  const Msg regionNames[] = {Msg::regionNone, Msg::regionNoord, Msg::regionMidden, Msg::regionZuid};
+  for (BouwvakRegion r : bouwvakRegions) {
+    regions.emplace_back(toText(r), msg(regionNames[static_cast<std::size_t>(r)]));
+  }
+  std::vector<std::pair<std::string, std::string>> rules;
+  const Msg ruleNames[] = {Msg::liberationLustrum, Msg::liberationEveryYear, Msg::liberationNever};
+  for (LiberationDayRule r : liberationDayRules) {
+    rules.emplace_back(toText(r), msg(ruleNames[static_cast<std::size_t>(r)]));
+  }
+  return CalendarFields{new ChoiceField(regions, shown.region, parent),
+                        new ChoiceField(rules, shown.liberationDay, parent),
+                        check(Msg::goodFridayOff, shown.goodFriday),
+                        check(Msg::durationInWorkingDays, shown.durationInWorkingDays),
+                        new NotesField(qs(shown.bouwvak), parent),
+                        new NotesField(qs(shown.closingDays), parent)};
+}
+
 }  // namespace
 
 void EditorDialogs::openProjectSettings(const std::string& errorText) {
@@ -327,6 +397,7 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
   end->setDate(copy->endDate);
 
   const LogoBlock logoBlock = makeLogoBlock(form);
+  const CalendarFields calendar = makeCalendarFields(copy->calendar, form);
   QWidget* block = logoBlock.widget;
   LogoPreview* preview = logoBlock.preview;
   auto* error = new ErrorLine(form);
@@ -340,6 +411,7 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
   form->addRow(qmsg(Msg::start), start);
   form->addRow(qmsg(Msg::end), end);
   form->addRow(qmsg(Msg::logo), block, true);
+  calendar.addTo(form);
   form->addWide(error);
   preview->showLogo(copy->logo, copy->company);
 
@@ -357,11 +429,11 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
       import->saveWhenDone = true;
       return false;
     }
-    const Validation problem = saveProjectSettings(
-        state_, ProjectSettingsForm{name->text().toStdString(), company->text().toStdString(),
-                                    number->text().toStdString(), address->text().toStdString(),
-                                    description->value(), start->isoText(), end->isoText(),
-                                    copy->logo});
+    ProjectSettingsForm values{name->text().toStdString(), company->text().toStdString(),
+                               number->text().toStdString(), address->text().toStdString(),
+                               description->value(), start->isoText(), end->isoText(), copy->logo};
+    calendar.fill(values);
+    const Validation problem = saveProjectSettings(state_, values);
     error->setMessage(problem.value_or(std::string()));
     if (problem) return false;
     modal_.closeDialog();
