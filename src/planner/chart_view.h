@@ -36,6 +36,8 @@ class ChartView : public QAbstractScrollArea {
 
   // Rebuilds from AppState with the current zoom (renderPlanner).
   void renderPlanner();
+  // The hover text at a position of the viewport (empty for none).
+  std::string tooltipAt(QPoint pos) const;
   // renderPlanner with the scroll rules: keep, anchor date, opening position.
   void refreshPlanner();
   // The geometry of the last render, or null before the first.
@@ -104,7 +106,6 @@ class ChartView : public QAbstractScrollArea {
   void updateHover(QPointF pos);
   void moveSelection(int key);
   void revealRow(std::size_t row);
-  std::string tooltipAt(QPoint pos) const;
   void finishRename(bool commit);
   void placeRenameField();
   void announceSelection();

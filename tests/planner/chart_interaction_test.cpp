@@ -169,7 +169,7 @@ TEST_F(ChartInput, OneUndoStepPerChangedDragAndNoneForAClick) {
   EXPECT_TRUE(state.dragging);
   EXPECT_EQ(task("task-walls").startDate, addDays(before.startDate, 3));
   EXPECT_TRUE(tip->isVisible());
-  EXPECT_EQ(tip->text(), QStringLiteral("22-10 – 09-11 · 19 d"));
+  EXPECT_EQ(tip->text(), QStringLiteral("22-10 – 09-11 · 19 d · 13 wd"));
   const auto summary = chart->model()->index().summaries.at("phase-build");
   EXPECT_EQ(summary->start, D("2026-10-22"));
   EXPECT_EQ(notifications, 0);

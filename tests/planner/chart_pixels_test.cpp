@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "document/sample.h"
 #include "planner/chart/chart_painter.h"
 #include "planner/chart_view.h"
+#include "print/layout.h"
 #include "print/print_pages.h"
 #include "timeline/palette.h"
 
@@ -131,6 +133,66 @@ TEST_F(ChartPixels, BarsShadesLinesAndConnectorsAtWeekZoom) {
   EXPECT_EQ(at(mx + 6, midY).lightness() > 200, true);  // beside the line: background
   (void)x1;
   (void)x2;
+}
+
+// Weekdays off have their own tint behind the rows and in the day cells of the timescale, and
+// name themselves there; weekends keep theirs.
+TEST_F(ChartPixels, DaysOffOfTheWorkingCalendarAreShadedAndNamed) {
+  state.file.project.startDate = D("2026-07-20");
+  state.file.project.calendar.region = BouwvakRegion::midden;  // 2026: 3 to 21 August
+  render(ZoomLevel::week, D("2026-08-01"));
+  const double px = 20;
+  const double planningY = chart->viewportYOfRow(rowOf("task-planning")) + 18;
+  const auto body = [&](const char* date) {
+    return at(chart->viewportXOfDay(day(D(date))) + px / 2, planningY);
+  };
+  const QColor dayOff = hex("#fbe3cc");
+  EXPECT_EQ(body("2026-08-03"), dayOff);
+  EXPECT_EQ(body("2026-08-21"), dayOff);
+  EXPECT_TRUE(near(body("2026-08-08"), over(Qt::white, hex("#1f4e79"), 15.0 / 255)));
+  EXPECT_EQ(body("2026-07-31"), QColor(Qt::white));
+  EXPECT_EQ(body("2026-08-24"), QColor(Qt::white));
+  const QPoint header(static_cast<int>(chart->viewportXOfDay(day(D("2026-08-04"))) + px / 2), 40);
+  EXPECT_EQ(chart->tooltipAt(header), "04-08-2026 · Bouwvak");
+  EXPECT_EQ(chart->tooltipAt(header + QPoint(static_cast<int>(4 * px), 0)), "");  // a Saturday
+  EXPECT_EQ(at(header.x(), 40), dayOff);  // the day's own cell in the timescale
+
+  // Without a region only the holidays are off: Eerste Kerstdag, a Friday.
+  state.file.project.calendar = {};
+  render(ZoomLevel::week, D("2026-12-13"));
+  EXPECT_EQ(at(chart->viewportXOfDay(day(D("2026-12-25"))) + px / 2, planningY), dayOff);
+  EXPECT_EQ(at(chart->viewportXOfDay(day(D("2026-12-24"))) + px / 2, planningY), QColor(Qt::white));
+  EXPECT_EQ(chart->tooltipAt(QPoint(static_cast<int>(chart->viewportXOfDay(day(D("2026-12-25"))) + px / 2), 40)),
+            "25-12-2026 · Eerste Kerstdag");
+}
+
+// The print page shades the same days, behind the rows.
+TEST_F(ChartPixels, PrintPagesShadeTheDaysOff) {
+  ProjectFile file = sampleProject();
+  file.project.startDate = D("2026-07-20");
+  file.project.calendar.region = BouwvakRegion::midden;
+  const PrintPlan plan = buildPrintPlan(file);
+  const PrintContext context = makePrintContext(file);
+  const PrintPage& page = plan.pages.at(0);
+  constexpr double k = 4;  // pixels per millimetre
+  QImage sheet(static_cast<int>(page.paperWidth * k), static_cast<int>(page.paperHeight * k),
+               QImage::Format_RGB32);
+  sheet.fill(Qt::white);
+  QPainter painter(&sheet);
+  renderPrintPage(painter, context, page, k);
+  painter.end();
+  const double top = page.margin + page.headerHeight + page.scaleHeight;
+  std::size_t planningRow = 0;
+  while (planningRow < page.rows.size() && page.rows[planningRow].id != "task-planning") ++planningRow;
+  ASSERT_LT(planningRow, page.rows.size());
+  const double y = top + (static_cast<double>(planningRow) + 0.25) * page.rowHeight;
+  const auto colourOn = [&](const char* date) {
+    const double x = page.chartLeft + (daysBetween(page.sliceStart, D(date)) + 0.5) * page.dayWidth;
+    return sheet.pixelColor(static_cast<int>(x * k), static_cast<int>(y * k));
+  };
+  EXPECT_TRUE(near(colourOn("2026-08-05"), hex("#fbe3cc"))) << colourOn("2026-08-05").name().toStdString();
+  EXPECT_TRUE(near(colourOn("2026-07-29"), QColor(Qt::white)));
+  EXPECT_FALSE(near(colourOn("2026-08-08"), hex("#fbe3cc")));  // a Saturday: the weekend tint
 }
 
 // Rightmost column with dark ink (text) between two x positions at the given height band.

@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include "document/validation.h"
 #include "fake_host.h"
 #include "planner/application.h"
+#include "planner/chart/chart_accessible.h"
 #include "planner/chart_view.h"
 #include "planner/dialogs/fields.h"
 #include "planner/dialogs/forms.h"
@@ -127,7 +129,7 @@ TEST_F(Editing, TaskFormStartsWithTheDefaultsAndShowsTheDuration) {
   EXPECT_EQ(start->edit()->text(), QStringLiteral("05-10-2026"));
   EXPECT_EQ(end->isoText(), "2026-10-09");
   auto* duration = dialog()->findChild<QLabel*>(QStringLiteral("duration"));
-  EXPECT_EQ(duration->text(), QStringLiteral("5 d"));
+  EXPECT_EQ(duration->text(), QStringLiteral("5 d · Werkdagen: 5"));
   EXPECT_EQ(field<QComboBox>("Fase")->currentText(), QStringLiteral("Voorbereiding"));
   EXPECT_EQ(field<QComboBox>("Status")->currentText(), QStringLiteral("Niet gestart"));
   EXPECT_EQ(field<QComboBox>("Prioriteit")->currentText(), QStringLiteral("Normaal"));
@@ -138,7 +140,7 @@ TEST_F(Editing, TaskFormStartsWithTheDefaultsAndShowsTheDuration) {
   end->edit()->clear();
   QTest::keyClicks(end->edit(), QStringLiteral("2026-10-20"));
   EXPECT_EQ(end->edit()->text(), QStringLiteral("20-10-2026"));
-  EXPECT_EQ(duration->text(), QStringLiteral("16 d"));
+  EXPECT_EQ(duration->text(), QStringLiteral("16 d · Werkdagen: 12"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_FALSE(modal().isDialogOpen());
 
@@ -491,6 +493,69 @@ TEST_F(Editing, ProjectSettingsLogoAndScroll) {
   pressSave();
   EXPECT_EQ(state().file.project.startDate.text(), "2026-08-15");
   EXPECT_NE(window().chart()->horizontalScrollBar()->value(), before + 400);
+}
+
+// The "Werkkalender" section: what is chosen and typed reaches the document on "Opslaan", a
+// line that cannot be read is named and keeps the dialog open, and the label column counts
+// working days when asked.
+TEST_F(Editing, TheWorkingCalendarSectionSetsTheProjectsCalendar) {
+  app->dialogs().openProjectSettings();
+  auto* region = field<QComboBox>("Bouwvakregio");
+  auto* liberation = field<QComboBox>("Bevrijdingsdag vrij");
+  ASSERT_TRUE(region && liberation);
+  EXPECT_EQ(region->currentText(), QStringLiteral("Geen"));
+  EXPECT_EQ(liberation->currentText(), QStringLiteral("In lustrumjaren (2025, 2030, …)"));
+  region->setFocus();
+  QTest::keyClick(region, Qt::Key_Down);
+  QTest::keyClick(region, Qt::Key_Down);
+  EXPECT_EQ(region->currentText(), QStringLiteral("Midden"));
+  QCheckBox* workingDays = nullptr;
+  for (QCheckBox* box : dialog()->findChildren<QCheckBox*>()) {
+    if (box->text() == QStringLiteral("Duur in werkdagen")) workingDays = box;
+  }
+  ASSERT_NE(workingDays, nullptr);
+  workingDays->setFocus();
+  QTest::keyClick(workingDays, Qt::Key_Space);
+  auto* bouwvak = field<QPlainTextEdit>("Eigen bouwvak");
+  auto* closing = field<QPlainTextEdit>("Eigen sluitingsdagen");
+  ASSERT_TRUE(bouwvak && closing);
+  bouwvak->setFocus();
+  QTest::keyClicks(bouwvak, QStringLiteral("2027: week 30-32"));
+  QTest::keyClick(bouwvak, Qt::Key_Return);  // a new line, not "Opslaan"
+  QTest::keyClicks(bouwvak, QStringLiteral("zomer"));
+  closing->setFocus();
+  QTest::keyClicks(closing, QStringLiteral("28-12-2026 t/m 31-12-2026 Roostervrije dagen"));
+  pressSave();
+  EXPECT_EQ(error(), QStringLiteral("Regel 2 van de eigen bouwvak is onleesbaar; schrijf bijvoorbeeld "
+                                    "2027: week 30–32."));
+  EXPECT_TRUE(modal().isDialogOpen());
+  EXPECT_TRUE(state().file.project.calendar.isDefault());
+  bouwvak->setPlainText(QStringLiteral("2027: week 30–32"));
+  pressSave();
+  EXPECT_FALSE(modal().isDialogOpen());
+  WorkCalendarSettings expected;
+  expected.region = BouwvakRegion::midden;
+  expected.durationInWorkingDays = true;
+  expected.bouwvak = {{2027, 30, 32}};
+  expected.closingDays = {{"Roostervrije dagen", *IsoDate::parse("2026-12-28"),
+                           *IsoDate::parse("2026-12-31")}};
+  EXPECT_EQ(state().file.project.calendar, expected);
+
+  // The label column reads in working days: "Planning" runs Tuesday 1 to Friday 11 September.
+  const ChartModel& model = *window().chart()->model();
+  const auto row = model.rowOf(RowKind::task, "task-planning");
+  ASSERT_TRUE(row);
+  EXPECT_NE(rowAccessibleText(model, *row).find("Duur 9 wd"), std::string::npos)
+      << rowAccessibleText(model, *row);
+  // Opened again, the section shows what is kept, the lists as lines.
+  app->dialogs().openProjectSettings();
+  EXPECT_EQ(field<QComboBox>("Bouwvakregio")->currentText(), QStringLiteral("Midden"));
+  EXPECT_EQ(field<QPlainTextEdit>("Eigen bouwvak")->toPlainText(), QStringLiteral("2027: week 30–32"));
+  EXPECT_EQ(field<QPlainTextEdit>("Eigen sluitingsdagen")->toPlainText(),
+            QStringLiteral("28-12-2026 t/m 31-12-2026 Roostervrije dagen"));
+  QTest::mouseClick(button(dialog(), QStringLiteral("Annuleren")), Qt::LeftButton);
+  state().undoEdit();  // one undo step takes the whole section back
+  EXPECT_TRUE(state().file.project.calendar.isDefault());
 }
 
 TEST_F(Editing, SavingWhileALogoIsReadWaitsForTheLogo) {
