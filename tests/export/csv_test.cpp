@@ -38,6 +38,26 @@ TEST(Csv, SampleLines) {
   EXPECT_EQ(l[18], "Eindschoonmaak;Afwerking;2026-12-18;2026-12-22;5;Niet gestart;Laag;0;");
 }
 
+// A plan that counts in working days gets them in a last column; the columns before it stay.
+TEST(Csv, WorkingDaysColumnWhenThePlanCountsThem) {
+  ProjectFile file = sampleProject();
+  file.project.calendar.durationInWorkingDays = true;
+  file.project.calendar.closingDays = {{"Roostervrij", *IsoDate::parse("2026-12-21"),
+                                        *IsoDate::parse("2026-12-21")}};
+  const auto l = lines(buildCsv(file).substr(3));
+  ASSERT_EQ(l.size(), 19u);
+  EXPECT_EQ(l[0], "Taak;Fase;Start;Einde;Duur;Status;Prioriteit;Voortgang;Notities;Werkdagen");
+  EXPECT_EQ(l[1], "Planning;Voorbereiding;2026-09-01;2026-09-11;11;Gereed;Normaal;100;;9");
+  EXPECT_EQ(l[7],
+            "Beton storten;Fundering;2026-10-12;2026-10-20;9;Gepland;Kritiek;0;"
+            "\"Stort inplannen; leverancier bevestigen.\";7");
+  // 18 to 22 December: Friday, then Monday (closed), Tuesday.
+  EXPECT_EQ(l[18], "Eindschoonmaak;Afwerking;2026-12-18;2026-12-22;5;Niet gestart;Laag;0;;2");
+  // Another calendar choice alone adds no column.
+  file.project.calendar.durationInWorkingDays = false;
+  EXPECT_EQ(buildCsv(file), buildCsv(sampleProject()));
+}
+
 TEST(Csv, FieldsAndEdgeCases) {
   EXPECT_EQ(csvField("Zeg \"ja\""), "\"Zeg \"\"ja\"\"\"");
   EXPECT_EQ(csvField("regel 1\nregel 2\r\nregel 3\rblijft"), "regel 1 regel 2 regel 3\rblijft");

@@ -139,6 +139,43 @@ TEST_F(Pdf, TodayLineAndConnectorLegSitWhereThePlanPutsThem) {
   EXPECT_FALSE(near(colourAt(legX - 1.0, midY), "#60707e"));
 }
 
+// The bouwvak of the plan's region is shaded in the PDF as on screen, behind the rows.
+TEST_F(Pdf, DaysOffAreShadedBehindTheRows) {
+  ProjectFile file = sampleProject();
+  file.project.startDate = *IsoDate::parse("2026-07-20");
+  file.project.calendar.region = BouwvakRegion::midden;  // 3 to 21 August 2026
+  const PrintPlan plan = buildPrintPlan(file);
+  const std::string path = write(renderPdf(file), "bouwvak.pdf");
+  constexpr int dpi = 150;
+  bwtest::runCommand("pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -png " + path + " " +
+                     (dir / "b").string());
+  QImage image(QString::fromStdString((dir / "b-1.png").string()));
+  ASSERT_FALSE(image.isNull());
+  const PrintPage& page = plan.pages.at(0);
+  std::size_t row = 0;
+  while (row < page.rows.size() && page.rows[row].id != "task-planning") ++row;
+  ASSERT_LT(row, page.rows.size());
+  const double y = page.margin + page.headerHeight + page.scaleHeight +
+                   (static_cast<double>(row) + 0.25) * page.rowHeight;
+  const auto colourOn = [&](const char* date) {
+    const double x = page.chartLeft +
+                     (daysBetween(page.sliceStart, *IsoDate::parse(date)) + 0.5) * page.dayWidth;
+    return image.pixelColor(static_cast<int>(std::lround(x * dpi / 25.4)),
+                            static_cast<int>(std::lround(y * dpi / 25.4)));
+  };
+  const auto near = [](QColor a, const char* hex) {
+    const QColor b(QString::fromLatin1(hex));
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue()) < 12;
+  };
+  for (const char* day : {"2026-08-03", "2026-08-12", "2026-08-21"}) {
+    EXPECT_TRUE(near(colourOn(day), "#fbe3cc")) << day << " " << colourOn(day).name().toStdString();
+  }
+  EXPECT_TRUE(near(colourOn("2026-08-08"), "#eef3f8"));  // Saturday: the weekend's tint
+  EXPECT_TRUE(near(colourOn("2026-07-29"), "#ffffff"));
+  EXPECT_TRUE(near(colourOn("2026-08-26"), "#ffffff"));
+}
+
 TEST_F(Pdf, PageSizesFollowThePlan) {
   ProjectFile f = sampleProject();
   f.project.endDate = addDays(f.project.startDate, 392);
