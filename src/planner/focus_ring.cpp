@@ -64,6 +64,20 @@ void FocusRing::place() {
   }
   const QRect r(target_->mapTo(parentWidget(), QPoint(0, 0)), target_->size());
   setGeometry(r.adjusted(-3, -3, 3, 3));
+  // A field half scrolled out of a form shows the ring only where the form shows the field.
+  QRegion visible(rect());
+  for (QWidget* a = target_->parentWidget(); a && a != parentWidget(); a = a->parentWidget()) {
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(a)) {
+      const QWidget* port = area->viewport();
+      const QRect shown(port->mapTo(parentWidget(), QPoint(0, 0)) - pos(), port->size());
+      visible &= QRegion(shown.adjusted(-3, -3, 3, 3));
+    }
+  }
+  if (visible == QRegion(rect())) {
+    clearMask();
+  } else {
+    setMask(visible);
+  }
   show();
   raise();
   update();

@@ -360,8 +360,13 @@ class Planner:
         found = None
         for node in self.walk():
             try:
-                if node.get_state_set().contains(Atspi.StateType.FOCUSED):
-                    found = node
+                if not node.get_state_set().contains(Atspi.StateType.FOCUSED):
+                    continue
+                # A multi-line text field's viewport reports its field's focus: the field counts.
+                if (found is not None and node.get_role_name() == "filler" and not node.get_name()
+                        and node.get_parent() == found):
+                    continue
+                found = node
             except Exception:
                 continue
         return found

@@ -486,6 +486,62 @@ def import_and_export_ms_project(d, p, args):
 
 
 @journey
+def working_calendar_in_the_settings(d, p, args):
+    """"Instellingen" → "Werkkalender" by keyboard: a region, durations in working days, an own
+    bouwvak typed as people say it and a closing day; the chart shades the bouwvak, the rows count
+    working days, and the file keeps the calendar."""
+    plan = fixture_project(os.path.join(d.root, "zomer.bwproj"), name="Zomerwerk Dijkweg",
+                           tasks=[("t1", "Metselwerk", "2001-07-16", "2001-08-24"),
+                                  ("t2", "Kapconstructie", "2001-08-27", "2001-09-07")])
+    with open(plan, encoding="utf-8") as f:
+        doc = json.load(f)
+    doc["project"]["startDate"], doc["project"]["endDate"] = "2001-07-02", "2001-09-28"
+    with open(plan, "w", encoding="utf-8") as f:
+        json.dump(doc, f)
+    p.start(plan)
+    wait_for(lambda: p.find(role="list item", prefix="Taak: Metselwerk"), "the plan")
+    check("Duur 40 d" in p.find(role="list item", prefix="Taak: Metselwerk").get_name(),
+          "calendar days before the choice")
+    tab_to(d, p, "push button", "Instellingen")
+    d.key("space")
+    wait_for(lambda: p.find(role="dialog", name="Projectinstellingen"), "the settings form")
+    tab_to(d, p, "combo box", "Bouwvakregio")
+    d.key("Down", "Down")  # Geen → Noord → Midden
+    tab_to(d, p, "check box", "Duur in werkdagen")
+    d.key("space")
+    tab_to(d, p, "text", "Eigen bouwvak")
+    d.type("2001: week 30-32")
+    tab_to(d, p, "text", "Eigen sluitingsdagen")
+    d.type("03-09-2001 t/m 04-09-2001 Personeelsdagen")
+    time.sleep(0.4)
+    if args.artifacts:
+        os.makedirs(args.artifacts, exist_ok=True)
+        d.grab().save_png(os.path.join(args.artifacts, "werkkalender-instellingen.png"))
+    d.key("ctrl+s")  # "Opslaan" of the open form first
+    wait_for(lambda: p.find(role="dialog", name="Projectinstellingen") is None, "the form to close")
+    saved = read_json_when(plan, lambda doc: "calendar" in doc["project"], "the saved calendar")
+    calendar = saved["project"]["calendar"]
+    check(calendar["region"] == "midden", f"the region: {calendar}")
+    check(calendar["durationInWorkingDays"] is True, "durations in working days")
+    check(calendar["bouwvak"] == [{"year": 2001, "fromWeek": 30, "toWeek": 32}], f"the bouwvak: {calendar}")
+    check(calendar["closingDays"] == [{"name": "Personeelsdagen", "startDate": "2001-09-03",
+                                       "endDate": "2001-09-04"}], f"the closing days: {calendar}")
+    # 16 July to 24 August 2001: 30 weekdays, 15 of them bouwvak (23 July to 10 August).
+    wait_for(lambda: "Duur 15 wd" in (p.find(role="list item", prefix="Taak: Metselwerk") or p).get_name(),
+             "the row counting working days")
+    check("Duur 8 wd" in p.find(role="list item", prefix="Taak: Kapconstructie").get_name(),
+          "the closing days counted off")
+    wait_planner_active(d)
+    time.sleep(0.3)
+    screen = d.grab_window(d.active_window_name())
+    tinted = sum(1 for y in range(0, screen.height, 4) for x in range(0, screen.width, 4)
+                 if screen.pixel(x, y) == (0xfb, 0xe3, 0xcc))
+    check(tinted > 500, f"the bouwvak shaded on the chart ({tinted} sampled pixels)")
+    if args.artifacts:
+        screen.save_png(os.path.join(args.artifacts, "werkkalender-bouwvak.png"))
+
+
+@journey
 def print_to_a_file(d, p, args):
     """"Afdrukken" → the system print dialog → print to a file."""
     plan = fixture_project(os.path.join(d.root, "schuur.bwproj"))

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -79,6 +80,17 @@ DialogPanel::DialogPanel(QWidget* parent) : QFrame(parent) {
 
 ModalHost::ModalHost(QWidget* modalRoot) : QObject(modalRoot), root_(modalRoot) {
   root_->installEventFilter(this);
+  // A field that gets the keyboard in a form taller than its dialog is scrolled into view
+  // whole (a text field's cursor line alone is not enough), with a little room around it.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (!panel_ || !scroll_ || !now || !scroll_->widget() || !scroll_->widget()->isAncestorOf(now)) {
+      return;
+    }
+    const QPoint at = now->mapTo(scroll_->widget(), QPoint(0, 0));
+    const int halfW = now->width() / 2;
+    const int halfH = now->height() / 2;
+    scroll_->ensureVisible(at.x() + halfW, at.y() + halfH, halfW, halfH + 8);
+  });
 }
 
 DialogPanel* ModalHost::openDialog(const QString& title, QWidget* body, QWidget* actions,
@@ -160,7 +172,7 @@ void ModalHost::place() {
   if (!panel_) return;
   const QSize window = root_->size();
   // A form keeps 16 pixels to the window's edges; the tall export dialog 12.
-  const int w = std::max(0, std::min(width_, window.width() - (height_ > 0 ? 24 : 32)));
+  int w = std::max(0, std::min(width_, window.width() - (height_ > 0 ? 24 : 32)));
   QLayout* layout = panel_->layout();
   layout->activate();
   // The body's own height at this width decides the panel's height, up to the window's.
@@ -175,6 +187,11 @@ void ModalHost::place() {
   const int actionsHeight = actions ? actions->sizeHint().height() + 14 : 0;
   const int wanted = height_ > 0 ? height_ : 16 + heading + 14 + bodyHeight + actionsHeight + 14 + 2;
   const int h = std::min(wanted, std::max(0, window.height() - 48));
+  if (height_ <= 0 && wanted > h && scroll_) {
+    // The form scrolls: its scroll bar gets room of its own, so the fields keep their width and
+    // nothing is cut at the left.
+    w = std::min(w + scroll_->verticalScrollBar()->sizeHint().width(), std::max(0, window.width() - 32));
+  }
   panel_->setGeometry((window.width() - w) / 2, (window.height() - h) / 2, w, h);
 }
 
