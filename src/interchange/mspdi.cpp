@@ -258,6 +258,8 @@ class MspdiReader {
       if (auto p = own.find(OwnField::print); p != own.end())
         out_.print = printSettingsFromText(p->second);
       if (auto l = own.find(OwnField::logo); l != own.end()) out_.logo = l->second;
+      if (auto c = own.find(OwnField::calendar); c != own.end())
+        out_.calendar = workCalendarFromText(c->second);
       return;
     }
     if (isNull) return;
@@ -524,6 +526,11 @@ class MspdiWriter {
     project.own = {{OwnField::print, printSettingsText(file.print)}};
     // The logo as its data URL: other planners show no logo, the text comes back here.
     if (!p.logo.empty()) project.own.emplace_back(OwnField::logo, std::string(p.logo.view()));
+    // The working calendar travels whole for a planner like this one; a plan without its own
+    // calendar writes none.
+    if (!p.calendar.isDefault()) {
+      project.own.emplace_back(OwnField::calendar, workCalendarText(p.calendar));
+    }
     writeRow(0, project);
 
     // UIDs in outline order; a link names its predecessor's, so they are given out first.

@@ -1,6 +1,7 @@
 #include "interchange/mspdi_fields.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "document/file_format.h"
 #include "document/numbers.h"
@@ -42,6 +43,7 @@ void applyOwnField(OutlineTask& task, OwnField field, const std::string& value) 
       break;
     case OwnField::print:
     case OwnField::logo:
+    case OwnField::calendar:
       break;  // the project's, read with the project summary task
   }
 }
@@ -55,6 +57,30 @@ std::string printSettingsText(const PrintSettings& in) {
          ";multiPage=" + std::string(toText(s.multiPage)) +
          ";customScale=" + formatNumber(s.customScale) + ";fullPage=" + (s.fullPage ? "1" : "0") +
          ";horizontalPages=" + std::to_string(s.horizontalPages);
+}
+
+std::string workCalendarText(const WorkCalendarSettings& c) {
+  using nlohmann::json;
+  json weeks = json::array();
+  for (const BouwvakWeeks& w : c.bouwvak) {
+    weeks.push_back({{"year", w.year}, {"fromWeek", w.fromWeek}, {"toWeek", w.toWeek}});
+  }
+  json closing = json::array();
+  for (const ClosingDays& d : c.closingDays) {
+    closing.push_back(
+        {{"name", d.name}, {"startDate", d.startDate.text()}, {"endDate", d.endDate.text()}});
+  }
+  const json value = {{"region", toText(c.region)},
+                      {"liberationDay", toText(c.holidays.liberationDay)},
+                      {"goodFriday", c.holidays.goodFriday},
+                      {"durationInWorkingDays", c.durationInWorkingDays},
+                      {"bouwvak", weeks},
+                      {"closingDays", closing}};
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+WorkCalendarSettings workCalendarFromText(std::string_view text) {
+  return normalizeWorkCalendar(nlohmann::json::parse(text, nullptr, false));
 }
 
 PrintSettings printSettingsFromText(std::string_view text) {

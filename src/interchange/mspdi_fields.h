@@ -12,7 +12,7 @@
 
 namespace bw::interchange {
 
-enum class OwnField { id, status, linkId, order, collapsed, print, logo };
+enum class OwnField { id, status, linkId, order, collapsed, print, logo, calendar };
 
 struct OwnFieldDefinition {
   OwnField field;
@@ -26,6 +26,7 @@ inline constexpr OwnFieldDefinition kOwnFields[] = {
     {OwnField::linkId, "188743737", "Text3", "Balkwerk-koppeling"},
     {OwnField::print, "188743740", "Text4", "Balkwerk-afdrukinstellingen"},
     {OwnField::logo, "188743743", "Text5", "Balkwerk-logo"},
+    {OwnField::calendar, "188743746", "Text6", "Balkwerk-werkkalender"},
     {OwnField::order, "188743767", "Number1", "Balkwerk-volgorde"},
     {OwnField::collapsed, "188743752", "Flag1", "Balkwerk-ingeklapt"},
 };
@@ -39,5 +40,11 @@ void applyOwnField(OutlineTask& task, OwnField field, const std::string& value);
 std::string printSettingsText(const PrintSettings& settings);
 // The settings from that text; a missing or invalid setting keeps its default.
 PrintSettings printSettingsFromText(std::string_view text);
+
+// The working calendar as the project file's "calendar" member, in one line of JSON.
+std::string workCalendarText(const WorkCalendarSettings& calendar);
+// The calendar from that text, by the project file's repair rules (the default calendar for
+// anything unreadable).
+WorkCalendarSettings workCalendarFromText(std::string_view text);
 
 }  // namespace bw::interchange

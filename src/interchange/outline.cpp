@@ -43,6 +43,7 @@ ImportResult buildDocument(std::optional<Outline> outline, std::string_view fall
   f.project.address = o.address;
   f.project.description = o.description;
   if (o.print) f.print = *o.print;
+  if (o.calendar) f.project.calendar = std::move(*o.calendar);
   f.project.logo = SharedText(std::move(o.logo));
 
   // Dates: a missing one is the other; a task without any starts with the project.

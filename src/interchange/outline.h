@@ -41,6 +41,7 @@ struct Outline {
   std::optional<IsoDate> start, finish;
   std::optional<PrintSettings> print;
   std::string logo;  // a data URL, checked by the project reader's rules
+  std::optional<WorkCalendarSettings> calendar;  // Balkwerk's own, from our own files
   std::vector<OutlineTask> tasks;
   ImportReport report;
 };

@@ -387,6 +387,11 @@ TEST(MspdiRoundTrip, OurFileImportsBackIntoTheSameDocument) {
   odd.print.paperSize = PaperSize::A1;
   odd.print.customScale = 37;
   odd.project.description = "Twee\nregels <en> & tekens";
+  odd.project.calendar.region = BouwvakRegion::zuid;
+  odd.project.calendar.durationInWorkingDays = true;
+  odd.project.calendar.bouwvak = {{2027, 29, 31}};
+  odd.project.calendar.closingDays = {
+      {"Roostervrij \"kerst\" <&>", *IsoDate::parse("2026-12-28"), *IsoDate::parse("2026-12-31")}};
   documents.push_back(odd);
   for (const ProjectFile& doc : documents) {
     const std::string xml = writeMspdi(doc);
