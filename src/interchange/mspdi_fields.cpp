@@ -80,7 +80,12 @@ std::string workCalendarText(const WorkCalendarSettings& c) {
 }
 
 WorkCalendarSettings workCalendarFromText(std::string_view text) {
-  return normalizeWorkCalendar(nlohmann::json::parse(text, nullptr, false));
+  // Read by the project reader itself, with its bounds on depth and size.
+  std::string wrapped = R"({"project":{"calendar":)";
+  wrapped += text;
+  wrapped += "}}";
+  const ReadResult read = parseProjectText(wrapped);
+  return read.ok() ? read.file->project.calendar : WorkCalendarSettings{};
 }
 
 PrintSettings printSettingsFromText(std::string_view text) {
