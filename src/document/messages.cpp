@@ -166,11 +166,13 @@ constexpr std::array<std::string_view, kMessageCount> kTexts = {
     "Goede Vrijdag is een vrije dag",
     "Duur in werkdagen",
     "Eigen bouwvak",
-    "Eén jaar per regel, bijvoorbeeld 2027: week 30–32. Jaren zonder regel volgen het advies voor de regio.",
+    "Eén jaar per regel, bijvoorbeeld 2027: week 30–32. Jaren zonder regel volgen het advies voor "
+    "de regio.",
     "Eigen sluitingsdagen",
     "Eén periode per regel, bijvoorbeeld 28-12-2026 t/m 31-12-2026 Roostervrije dagen.",
     "Regel {n} van de eigen bouwvak is onleesbaar; schrijf bijvoorbeeld 2027: week 30–32.",
-    "Regel {n} van de eigen sluitingsdagen is onleesbaar; schrijf bijvoorbeeld 28-12-2026 t/m 31-12-2026 Roostervrije dagen.",
+    "Regel {n} van de eigen sluitingsdagen is onleesbaar; schrijf bijvoorbeeld 28-12-2026 t/m "
+    "31-12-2026 Roostervrije dagen.",
     "Werkdagen",
 };
 

@@ -355,6 +355,7 @@ class Builder {
         // Of a repeated member the last one counts: start the project over.
         projectRecord_ = record;
         project_ = ProjectDraft{};
+        calendar_ = nullptr;
         break;
       case Key::phases: phases_.clear(); break;
       case Key::tasks: tasks_.clear(); break;

@@ -577,6 +577,7 @@ TEST_F(FileFormat, TheWorkingCalendarRoundTripsAndIsRepairedPartByPart) {
       {R"({"region":"Noord","liberationDay":"altijd","goodFriday":"ja"})", {}},
       {R"({"region":"noord","durationInWorkingDays":1})", noord},
       {R"({"region":"midden","region":"noord"})", noord},
+      {R"({"region":"noord"}},"project":{"name":"tweede")", {}},  // the last project counts
       // Entries a year cannot have are dropped; of two entries for one year the last counts.
       {R"({"bouwvak":[{"year":2027,"fromWeek":30,"toWeek":32},{"year":2027,"fromWeek":31,"toWeek":33},
           {"year":2026,"fromWeek":53,"toWeek":53},{"year":2027,"fromWeek":52,"toWeek":53},

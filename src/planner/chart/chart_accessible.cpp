@@ -95,7 +95,8 @@ std::string rowAccessibleText(const ChartModel& model, std::size_t row) {
       if (s != index.summaries.end() && s->second) {
         text += field(Msg::start, formatDayMonth(s->second->start));
         text += field(Msg::end, formatDayMonth(s->second->end));
-        text += field(Msg::duration, model.calendar().durationLabel(s->second->start, s->second->end));
+        text += field(Msg::duration,
+                      model.calendar().durationLabel(s->second->start, s->second->end));
         text += field(Msg::progress, std::to_string(s->second->progress) + "%");
       }
       return text;

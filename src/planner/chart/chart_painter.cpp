@@ -391,7 +391,8 @@ void ChartPainter::paintLabels(QPainter& p, const ChartModel& model, const Viewp
         cell(cols.statusX, statusWidth, std::string(statusLabel(task.status)));
         cell(cols.startX, dateWidth, formatDayMonth(task.startDate));
         cell(cols.endX, dateWidth, formatDayMonth(task.endDate));
-        cell(cols.durX, durationWidth, model.calendar().durationLabel(task.startDate, task.endDate));
+        cell(cols.durX, durationWidth,
+             model.calendar().durationLabel(task.startDate, task.endDate));
         cell(cols.progressX, progressWidth, std::to_string(task.progress) + "%");
         break;
       }

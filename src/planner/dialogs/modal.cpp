@@ -83,10 +83,9 @@ ModalHost::ModalHost(QWidget* modalRoot) : QObject(modalRoot), root_(modalRoot) 
   // A field that gets the keyboard in a form taller than its dialog is scrolled into view
   // whole (a text field's cursor line alone is not enough), with a little room around it.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    if (!panel_ || !scroll_ || !now || !scroll_->widget() || !scroll_->widget()->isAncestorOf(now)) {
-      return;
-    }
-    const QPoint at = now->mapTo(scroll_->widget(), QPoint(0, 0));
+    QWidget* body = panel_ && scroll_ ? scroll_->widget() : nullptr;
+    if (!now || !body || !body->isAncestorOf(now)) return;
+    const QPoint at = now->mapTo(body, QPoint(0, 0));
     const int halfW = now->width() / 2;
     const int halfH = now->height() / 2;
     scroll_->ensureVisible(at.x() + halfW, at.y() + halfH, halfW, halfH + 8);
@@ -190,7 +189,8 @@ void ModalHost::place() {
   if (height_ <= 0 && wanted > h && scroll_) {
     // The form scrolls: its scroll bar gets room of its own, so the fields keep their width and
     // nothing is cut at the left.
-    w = std::min(w + scroll_->verticalScrollBar()->sizeHint().width(), std::max(0, window.width() - 32));
+    const int bar = scroll_->verticalScrollBar()->sizeHint().width();
+    w = std::min(w + bar, std::max(0, window.width() - 32));
   }
   panel_->setGeometry((window.width() - w) / 2, (window.height() - h) / 2, w, h);
 }
