@@ -69,18 +69,19 @@ void appendCalendar(std::string& out, const WorkCalendarSettings& c) {
     }
     out += "      ],\n";
   }
-  if (c.closingDays.empty()) {
+  const std::size_t closing = std::min(c.closingDays.size(), repair::kMaxClosingRanges);
+  if (closing == 0) {
     out += "      \"closingDays\": []\n";
   } else {
     out += "      \"closingDays\": [\n";
-    for (std::size_t i = 0; i < c.closingDays.size(); ++i) {
+    for (std::size_t i = 0; i < closing; ++i) {
       const ClosingDays& d = c.closingDays[i];
       out += "        {\n";
       appendStringMember(out, "          \"name\": ", repair::closingDaysName(d.name));
       appendDateMember(out, "          \"startDate\": ", d.startDate);
       appendDateMember(out, "          \"endDate\": ", repair::endNotBefore(d.startDate, d.endDate),
                        true);
-      out += i + 1 < c.closingDays.size() ? "        },\n" : "        }\n";
+      out += i + 1 < closing ? "        },\n" : "        }\n";
     }
     out += "      ]\n";
   }

@@ -157,6 +157,7 @@ WorkCalendarSettings normalizeWorkCalendar(const json& value) {
   }
   if (const auto it = value.find("closingDays"); it != value.end() && it->is_array()) {
     for (const json& e : *it) {
+      if (s.closingDays.size() == repair::kMaxClosingRanges) break;
       if (!e.is_object()) continue;
       const auto start = dateMember(e, "startDate");
       if (!start) continue;

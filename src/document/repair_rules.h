@@ -15,9 +15,26 @@ namespace bw::repair {
 // A phase or milestone keeps its name trimmed; an empty trimmed name drops the record.
 inline std::string_view keptName(std::string_view name) { return trimWhiteSpace(name); }
 
-// A closing range keeps its name trimmed; without one it is called "Sluitingsdag".
+// A plan keeps at most this many closing ranges (a firm has a handful a year); later ones are
+// dropped. Their names are cut to kMaxClosingNameBytes, at a character's boundary: a day off
+// names its ranges, and a text of megabytes repeated on every day of a year would take
+// gigabytes.
+inline constexpr std::size_t kMaxClosingRanges = 1000;
+inline constexpr std::size_t kMaxClosingNameBytes = 200;
+
+// A closing range keeps its name trimmed and cut to kMaxClosingNameBytes; without one it is
+// called "Sluitingsdag".
 inline std::string closingDaysName(std::string_view name) {
-  const std::string_view kept = trimWhiteSpace(name);
+  std::string_view kept = trimWhiteSpace(name);
+  if (kept.size() > kMaxClosingNameBytes) {
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < kept.size();) {
+      nextCodePoint(kept, i);
+      if (i > kMaxClosingNameBytes) break;
+      end = i;
+    }
+    kept = trimWhiteSpace(kept.substr(0, end));
+  }
   return std::string(kept.empty() ? msg(Msg::closingDayName) : kept);
 }
 

@@ -179,13 +179,16 @@ std::optional<BouwvakWeeks> bouwvakOf(int year, const WorkCalendarSettings& sett
 const std::vector<NamedDay>& WorkCalendar::daysOff(int year) const {
   auto it = years_.find(year);
   if (it != years_.end()) return it->second;
-  std::vector<NamedDay> days = publicHolidays(year, settings_.holidays);
+  // Every day off with the name it has, by reference until the days are merged.
+  const std::vector<NamedDay> holidays = publicHolidays(year, settings_.holidays);
+  const std::string bouwvak(msg(Msg::bouwvak));
+  std::vector<std::pair<IsoDate, const std::string*>> days;
+  for (const NamedDay& h : holidays) days.emplace_back(h.date, &h.name);
   if (const auto weeks = bouwvakOf(year, settings_)) {
     const IsoDate monday = isoWeekMonday(year, weeks->fromWeek);
     const IsoDate friday = addDays(isoWeekMonday(year, weeks->toWeek), 4);
-    const std::string name(msg(Msg::bouwvak));
     for (IsoDate d = monday; d <= friday; d = addDays(d, 1)) {
-      if (!isWeekend(d)) days.push_back(NamedDay{d, name});
+      if (!isWeekend(d)) days.emplace_back(d, &bouwvak);
     }
   }
   if (year >= IsoDate::kMin.year() && year <= IsoDate::kMax.year()) {
@@ -194,23 +197,26 @@ const std::vector<NamedDay>& WorkCalendar::daysOff(int year) const {
     for (const ClosingDays& c : settings_.closingDays) {
       const auto from = std::max(c.startDate, first).dayNumber();
       const auto to = std::min(c.endDate, last).dayNumber();
-      for (auto n = from; n <= to; ++n) days.push_back(NamedDay{IsoDate::fromDayNumber(n), c.name});
+      for (auto n = from; n <= to; ++n) days.emplace_back(IsoDate::fromDayNumber(n), &c.name);
     }
   }
   std::stable_sort(days.begin(), days.end(),
-                   [](const NamedDay& a, const NamedDay& b) { return a.date < b.date; });
-  // One entry a day; two names on one day are both named, each once.
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // One entry a day; names on one day are each named once, the first three of them (then
+  // "…"), so a day's name stays short however many ranges cover it.
+  constexpr int kNamesShown = 3;
   std::vector<NamedDay> merged;
-  merged.reserve(days.size());
-  for (NamedDay& d : days) {
-    if (!merged.empty() && merged.back().date == d.date) {
-      std::string& name = merged.back().name;
-      if (("/ " + name + " /").find("/ " + d.name + " /") == std::string::npos) {
-        name += " / " + d.name;
-      }
+  int names = 0;
+  for (const auto& [date, name] : days) {
+    if (merged.empty() || merged.back().date != date) {
+      merged.push_back(NamedDay{date, *name});
+      names = 1;
       continue;
     }
-    merged.push_back(std::move(d));
+    std::string& joined = merged.back().name;
+    const bool named = ("/ " + joined + " /").find("/ " + *name + " /") != std::string::npos;
+    if (names > kNamesShown || named) continue;
+    joined += ++names > kNamesShown ? std::string(" / …") : " / " + *name;
   }
   return years_.emplace(year, std::move(merged)).first->second;
 }

@@ -595,6 +595,17 @@ TEST_F(FileFormat, TheWorkingCalendarRoundTripsAndIsRepairedPartByPart) {
     const ProjectFile r = read(std::string(R"({"project":{"calendar":)") + k.calendar + "}}");
     EXPECT_EQ(r.project.calendar, k.expected) << k.calendar;
   }
+  // At most a thousand closing ranges are kept, their names cut to 200 bytes at a character.
+  std::string many = R"({"project":{"calendar":{"closingDays":[)";
+  for (int i = 0; i < 1500; ++i) many += R"({"name":"x","startDate":"2027-01-04"},)";
+  many += R"({"name":")" + std::string(199, 'a') + "\u00e9" + R"(","startDate":"2027-01-04"}]}}})";
+  const ProjectFile capped = read(many);
+  EXPECT_EQ(capped.project.calendar.closingDays.size(), 1000u);
+  ProjectFile longName = read(kDakText);
+  longName.project.calendar.closingDays = {
+      {std::string(199, 'a') + "\u00e9", D("2027-01-04"), D("2027-01-04")}};
+  EXPECT_EQ(read(serializeProject(longName)).project.calendar.closingDays.at(0).name,
+            std::string(199, 'a'));
   // Unknown members are dropped and a calendar nested far too deep does not stop the read.
   std::string deep = R"({"project":{"calendar":{"x":)";
   for (int i = 0; i < 200; ++i) deep += "[";

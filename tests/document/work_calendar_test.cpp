@@ -212,6 +212,14 @@ TEST(WorkCalendar, OwnClosingDaysAreNamedAndCountedOnce) {
   EXPECT_EQ(calendar.workingDaysBetween(day("2026-12-21"), day("2027-01-08")), 7);
   EXPECT_EQ(calendar.nonWorkingWeekdays(day("2026-12-21"), day("2027-01-08")).size(), 8u);
   EXPECT_EQ(calendar.endAfterWorkingDays(day("2026-12-23"), 2), day("2027-01-05"));
+  // However many ranges cover a day, its name lists three of them.
+  settings.closingDays = {{"A", day("2027-03-01"), day("2027-03-31")},
+                          {"B", day("2027-03-01"), day("2027-03-31")},
+                          {"A", day("2027-03-10"), day("2027-03-10")},
+                          {"C", day("2027-03-01"), day("2027-03-31")},
+                          {"D", day("2027-03-01"), day("2027-03-31")},
+                          {"E", day("2027-03-01"), day("2027-03-31")}};
+  EXPECT_EQ(holidayName(day("2027-03-10"), settings), "A / B / C / …");
   // A range up to the last date is counted per year, without running off its end.
   settings.closingDays = {{"Altijd dicht", day("9990-01-01"), IsoDate::kMax}};
   EXPECT_EQ(workingDaysBetween(day("9990-01-01"), IsoDate::kMax, settings), 0);
