@@ -46,8 +46,9 @@ void appendBoolMember(std::string& out, std::string_view prefix, bool value, boo
 
 double finiteOr0(double v) { return std::isfinite(v) ? v : 0; }
 
+// The calendar object as the project member holds it, from its "{" to its "}".
 void appendCalendar(std::string& out, const WorkCalendarSettings& c) {
-  out += "    \"calendar\": {\n";
+  out += "{\n";
   appendStringMember(out, "      \"region\": ", toText(c.region));
   appendStringMember(out, "      \"liberationDay\": ", toText(c.holidays.liberationDay));
   appendBoolMember(out, "      \"goodFriday\": ", c.holidays.goodFriday);
@@ -85,7 +86,7 @@ void appendCalendar(std::string& out, const WorkCalendarSettings& c) {
     }
     out += "      ]\n";
   }
-  out += "    }\n";
+  out += "    }";
 }
 
 }  // namespace
@@ -125,6 +126,12 @@ void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
+std::string serializeWorkCalendar(const WorkCalendarSettings& calendar) {
+  std::string out;
+  appendCalendar(out, calendar);
+  return out;
+}
+
 std::string serializeProject(const ProjectFile& file) {
   // The repair rules are applied while writing, so a valid document is written straight from
   // its records without an intermediate copy.
@@ -144,7 +151,11 @@ std::string serializeProject(const ProjectFile& file) {
   // A document without a calendar of its own is written as it always was.
   const bool ownCalendar = !info.calendar.isDefault();
   appendStringMember(out, "    \"logo\": ", info.logo.view(), !ownCalendar);
-  if (ownCalendar) appendCalendar(out, info.calendar);
+  if (ownCalendar) {
+    out += "    \"calendar\": ";
+    appendCalendar(out, info.calendar);
+    out += '\n';
+  }
   out += "  },\n";
 
   // Phases: unnamed ones are dropped, names trimmed; a document without phases gets one.

@@ -49,6 +49,9 @@ std::string serializeProject(const ProjectFile& file);
 // calendar): unknown choices take their default, bouwvak entries a year cannot have and
 // closing ranges without a start are dropped, an end before its start moves to the start.
 WorkCalendarSettings normalizeWorkCalendar(const nlohmann::json& value);
+// The calendar as the project file writes its "calendar" member: a JSON object, repaired as
+// the writer repairs it.
+std::string serializeWorkCalendar(const WorkCalendarSettings& calendar);
 
 // Repairs print settings read from a file (any JSON value).
 PrintSettings normalizePrintSettings(const nlohmann::json& value);

@@ -233,24 +233,25 @@ bool WorkCalendar::isWorkingDay(IsoDate date) const {
   return !isWeekend(date) && dayOffName(date).empty();
 }
 
-std::vector<NamedDay> WorkCalendar::nonWorkingWeekdays(IsoDate from, IsoDate to) const {
-  std::vector<NamedDay> out;
+template <typename Visit>
+void WorkCalendar::forEachWeekdayOff(IsoDate from, IsoDate to, Visit visit) const {
   for (int year = from.year(); year <= to.year(); ++year) {
     for (const NamedDay& d : daysOff(year)) {
-      if (d.date >= from && d.date <= to && !isWeekend(d.date)) out.push_back(d);
+      if (d.date >= from && d.date <= to && !isWeekend(d.date)) visit(d);
     }
   }
+}
+
+std::vector<NamedDay> WorkCalendar::nonWorkingWeekdays(IsoDate from, IsoDate to) const {
+  std::vector<NamedDay> out;
+  forEachWeekdayOff(from, to, [&out](const NamedDay& d) { out.push_back(d); });
   return out;
 }
 
 long long WorkCalendar::workingDaysBetween(IsoDate from, IsoDate to) const {
   if (to < from) return 0;
   long long off = 0;
-  for (int year = from.year(); year <= to.year(); ++year) {
-    for (const NamedDay& d : daysOff(year)) {
-      if (d.date >= from && d.date <= to && !isWeekend(d.date)) ++off;
-    }
-  }
+  forEachWeekdayOff(from, to, [&off](const NamedDay&) { ++off; });
   return weekdaysBetween(from, to) - off;
 }
 

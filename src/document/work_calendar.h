@@ -121,6 +121,10 @@ class WorkCalendar {
   std::string durationLabel(IsoDate start, IsoDate end) const;
 
  private:
+  // Calls `visit` with each day off from `from` to `to` that falls on a weekday.
+  template <typename Visit>
+  void forEachWeekdayOff(IsoDate from, IsoDate to, Visit visit) const;
+
   WorkCalendarSettings settings_;
   mutable std::map<int, std::vector<NamedDay>> years_;
 };

@@ -89,10 +89,19 @@ std::variant<std::vector<BouwvakWeeks>, CalendarLineError> parseBouwvakLines(
       if (c != ' ' && c != '\t') rest += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
       ++i;
     }
-    const bool range = rest == "#:week#-#" || rest == "#week#-#" || rest == "#:#-#" ||
-                       rest == "#:weken#-#" || rest == "#:week#t/m#" || rest == "#:#t/m#" ||
-                       rest == "#week#t/m#" || rest == "#:weken#t/m#";
-    const bool single = rest == "#:week#" || rest == "#week#";
+    // The year, an optional colon and an optional "week(en)", then a range or (after the
+    // word) one week.
+    std::string_view shape = rest;
+    const auto take = [&shape](std::string_view word) {
+      if (shape.substr(0, word.size()) != word) return false;
+      shape.remove_prefix(word.size());
+      return true;
+    };
+    const bool year = take("#");
+    take(":");
+    const bool weekWord = take("weken") || take("week");
+    const bool range = year && (shape == "#-#" || shape == "#t/m#");
+    const bool single = year && weekWord && shape == "#";
     BouwvakWeeks weeks;
     if (range) {
       weeks = {static_cast<int>(numbers[0]), static_cast<int>(numbers[1]),

@@ -529,7 +529,7 @@ class MspdiWriter {
     // The working calendar travels whole for a planner like this one; a plan without its own
     // calendar writes none.
     if (!p.calendar.isDefault()) {
-      project.own.emplace_back(OwnField::calendar, workCalendarText(p.calendar));
+      project.own.emplace_back(OwnField::calendar, serializeWorkCalendar(p.calendar));
     }
     writeRow(0, project);
 

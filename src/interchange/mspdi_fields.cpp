@@ -1,7 +1,6 @@
 #include "interchange/mspdi_fields.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "document/file_format.h"
 #include "document/numbers.h"
@@ -57,26 +56,6 @@ std::string printSettingsText(const PrintSettings& in) {
          ";multiPage=" + std::string(toText(s.multiPage)) +
          ";customScale=" + formatNumber(s.customScale) + ";fullPage=" + (s.fullPage ? "1" : "0") +
          ";horizontalPages=" + std::to_string(s.horizontalPages);
-}
-
-std::string workCalendarText(const WorkCalendarSettings& c) {
-  using nlohmann::json;
-  json weeks = json::array();
-  for (const BouwvakWeeks& w : c.bouwvak) {
-    weeks.push_back({{"year", w.year}, {"fromWeek", w.fromWeek}, {"toWeek", w.toWeek}});
-  }
-  json closing = json::array();
-  for (const ClosingDays& d : c.closingDays) {
-    closing.push_back(
-        {{"name", d.name}, {"startDate", d.startDate.text()}, {"endDate", d.endDate.text()}});
-  }
-  const json value = {{"region", toText(c.region)},
-                      {"liberationDay", toText(c.holidays.liberationDay)},
-                      {"goodFriday", c.holidays.goodFriday},
-                      {"durationInWorkingDays", c.durationInWorkingDays},
-                      {"bouwvak", weeks},
-                      {"closingDays", closing}};
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 WorkCalendarSettings workCalendarFromText(std::string_view text) {

@@ -41,10 +41,8 @@ std::string printSettingsText(const PrintSettings& settings);
 // The settings from that text; a missing or invalid setting keeps its default.
 PrintSettings printSettingsFromText(std::string_view text);
 
-// The working calendar as the project file's "calendar" member, in one line of JSON.
-std::string workCalendarText(const WorkCalendarSettings& calendar);
-// The calendar from that text, by the project file's repair rules (the default calendar for
-// anything unreadable).
+// The calendar from the text of a project file's "calendar" member (serializeWorkCalendar),
+// by the project file's repair rules (the default calendar for anything unreadable).
 WorkCalendarSettings workCalendarFromText(std::string_view text);
 
 }  // namespace bw::interchange

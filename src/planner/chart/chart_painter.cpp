@@ -437,7 +437,7 @@ void ChartPainter::paintHeader(QPainter& p, const ChartModel& model, const Viewp
         p.fillRect(box, s_.weekend);
       } else if (!topBand && it->width <= v.dayWidth + 0.5 &&
                  !model.calendar().isWorkingDay(it->iso)) {
-        p.fillRect(box, s_.dayOff);  // a day's own cell (the day zoom)
+        p.fillRect(box, s_.dayOff);  // a day's own cell (the day and week zooms)
       }
       p.fillRect(QRectF(x, y, 1, bandHeight), it->weekStart ? s_.monthLine : s_.grid);
       const QString label = qs(it->label);

@@ -362,22 +362,22 @@ CalendarFields makeCalendarFields(const WorkCalendarSettings& calendar, QWidget*
     box->setChecked(checked);
     return box;
   };
-  std::vector<std::pair<std::string, std::string>> regions;
-  const Msg regionNames[] = {Msg::regionNone, Msg::regionNoord, Msg::regionMidden, Msg::regionZuid};
-  for (BouwvakRegion r : bouwvakRegions) {
-    regions.emplace_back(toText(r), msg(regionNames[static_cast<std::size_t>(r)]));
-  }
-  std::vector<std::pair<std::string, std::string>> rules;
-  const Msg ruleNames[] = {Msg::liberationLustrum, Msg::liberationEveryYear, Msg::liberationNever};
-  for (LiberationDayRule r : liberationDayRules) {
-    rules.emplace_back(toText(r), msg(ruleNames[static_cast<std::size_t>(r)]));
-  }
-  return CalendarFields{new ChoiceField(regions, shown.region, parent),
-                        new ChoiceField(rules, shown.liberationDay, parent),
-                        check(Msg::goodFridayOff, shown.goodFriday),
-                        check(Msg::durationInWorkingDays, shown.durationInWorkingDays),
-                        new NotesField(qs(shown.bouwvak), parent),
-                        new NotesField(qs(shown.closingDays), parent)};
+  const auto regionLabel = [](BouwvakRegion r) {
+    static constexpr Msg kNames[] = {Msg::regionNone, Msg::regionNoord, Msg::regionMidden,
+                                     Msg::regionZuid};
+    return msg(kNames[static_cast<std::size_t>(r)]);
+  };
+  const auto ruleLabel = [](LiberationDayRule r) {
+    static constexpr Msg kNames[] = {Msg::liberationLustrum, Msg::liberationEveryYear,
+                                     Msg::liberationNever};
+    return msg(kNames[static_cast<std::size_t>(r)]);
+  };
+  return CalendarFields{
+      new ChoiceField(enumChoices(bouwvakRegions, regionLabel), shown.region, parent),
+      new ChoiceField(enumChoices(liberationDayRules, ruleLabel), shown.liberationDay, parent),
+      check(Msg::goodFridayOff, shown.goodFriday),
+      check(Msg::durationInWorkingDays, shown.durationInWorkingDays),
+      new NotesField(qs(shown.bouwvak), parent), new NotesField(qs(shown.closingDays), parent)};
 }
 
 }  // namespace
