@@ -8,8 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
-#include "document/text.h"
 #include "document/file_format.h"
+#include "document/json_reader.h"
+#include "document/text.h"
 #include "document/messages.h"
 #include "document/numbers.h"
 #include "document/repair_rules.h"
@@ -198,7 +199,7 @@ struct PrintDraft {
 // handler) and a walk over an already parsed JSON value.
 class Builder {
  public:
-  // ---- SAX interface ----
+  // ---- event interface (of the JSON library's parser and of readJson) ----
   bool null() { return scalar(Value{}); }
   bool boolean(bool b) { return scalar(Value{Value::boolean, b, 0, nullptr}); }
   bool number_integer(json::number_integer_t n) { return number(static_cast<double>(n)); }
@@ -206,8 +207,9 @@ class Builder {
   bool number_float(json::number_float_t n, const std::string&) { return number(n); }
   bool string(std::string& s) { return scalar(Value{Value::string, false, 0, &s}); }
   bool binary(json::binary_t&) { return scalar(Value{Value::object, false, 0, nullptr}); }
-  bool start_object(std::size_t) { return open(true); }
-  bool start_array(std::size_t) { return open(false); }
+  bool number(double n) { return scalar(Value{Value::number, false, n, nullptr}); }
+  bool start_object(std::size_t = 0) { return open(true); }
+  bool start_array(std::size_t = 0) { return open(false); }
   bool end_object() { return close(); }
   bool end_array() { return close(); }
   bool key(std::string& k) {
@@ -232,8 +234,6 @@ class Builder {
     bool isArray = false;
     std::size_t count = 0;  // elements seen, for the commas of progress text
   };
-
-  bool number(double n) { return scalar(Value{Value::number, false, n, nullptr}); }
 
   // Where the next value goes: the frame it belongs to and its member key.
   bool scalar(const Value& v) {
@@ -517,50 +517,6 @@ class Builder {
 
 ReadResult failure() { return ReadResult{std::nullopt, std::string(msg(Msg::invalidProject))}; }
 
-// The parser's input when a read is watched: it publishes its position every 64 KiB, and a
-// read asked to stop finds its input ended there.
-class WatchedInput {
- public:
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
-
-  // `before`: the work done before this pass, added to its position.
-  WatchedInput(std::string_view text, ReadProgress* progress, std::size_t before)
-      : at_(text.data()), begin_(text.data()), end_(text.data() + text.size()),
-        progress_(progress), before_(before) {}
-  WatchedInput end() const {
-    WatchedInput e = *this;
-    e.at_ = end_;
-    return e;
-  }
-  reference operator*() const { return *at_; }
-  WatchedInput& operator++() {
-    ++at_;
-    if (((at_ - begin_) & 0xFFFF) == 0) {
-      progress_->done.store(before_ + static_cast<std::size_t>(at_ - begin_),
-                            std::memory_order_relaxed);
-      if (progress_->cancelled.load(std::memory_order_relaxed)) at_ = end_;
-    }
-    return *this;
-  }
-  WatchedInput operator++(int) {
-    WatchedInput before = *this;
-    ++*this;
-    return before;
-  }
-  friend bool operator==(const WatchedInput& a, const WatchedInput& b) { return a.at_ == b.at_; }
-
- private:
-  const char* at_;
-  const char* begin_;
-  const char* end_;
-  ReadProgress* progress_;
-  std::size_t before_;
-};
-
 ReadResult Builder::finish() {
   if (!rootRecord_ || !projectRecord_) return failure();
   const IsoDate today = todayIso();
@@ -780,9 +736,9 @@ ReadResult parseProjectText(std::string_view text, ReadProgress* progress) {
   // The JSON library would skip a byte-order mark; the file format does not allow one.
   if (startsWithByteOrderMark(text)) return failure();
   const auto parse = [progress](std::string_view input, Builder& builder, std::size_t before) {
-    if (!progress) return json::sax_parse(input.begin(), input.end(), &builder);
-    const WatchedInput first(input, progress, before);
-    return json::sax_parse(first, first.end(), &builder);
+    if (!progress) return readJson(input, builder);
+    const ReadWatch watch{&progress->done, &progress->cancelled, before};
+    return readJson(input, builder, &watch);
   };
   const auto stopped = [progress] { return progress && progress->cancelled.load(); };
   if (progress) progress->total = text.size();
@@ -791,7 +747,7 @@ ReadResult parseProjectText(std::string_view text, ReadProgress* progress) {
     if (parse(text, builder, 0) && !stopped()) return builder.finish();
   }
   if (stopped()) return failure();
-  // Two things the JSON library refuses but the format reads: numbers too large for a double
+  // Two things strict JSON refuses but the format reads: numbers too large for a double
   // (read as infinite) and escapes of unpaired surrogates. Rewrite them and try once more.
   if (progress) progress->total = 3 * text.size();
   std::optional<std::string> neutral = neutralizeOverflowingNumbers(text, progress);

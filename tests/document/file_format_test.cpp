@@ -666,7 +666,9 @@ TEST(ProjectReader, AWatchedReadTellsHowFarItGotAndStopsWhenAsked) {
   ReadProgress stopped;
   stopped.cancelled = true;
   EXPECT_FALSE(parseProjectText(text, &stopped).ok());
-  EXPECT_EQ(stopped.done.load(), 65536u);  // it stopped at the first look
+  // It stopped at the first look, at the first value past 64 KiB.
+  EXPECT_GE(stopped.done.load(), 65536u);
+  EXPECT_LT(stopped.done.load(), 65536u + 1024);
 
   // A text that needs the repair pass (a number too large for a double) counts three passes.
   std::string overflowing = text;
