@@ -13,7 +13,8 @@
 //
 // Rules, as the library's: whitespace is space, tab, line feed and carriage return; strings hold
 // well-formed UTF-8 and no control characters; \u escapes of surrogates must come in pairs; after
-// the one value only whitespace may follow. A byte-order mark is not skipped here.
+// the one value only whitespace may follow, up to the end or a zero byte (the library takes a
+// zero byte for the end of its input). A byte-order mark is not skipped here.
 
 #include <atomic>
 #include <charconv>
@@ -55,7 +56,8 @@ class Cursor {
   bool document(Handler& h) {
     if (!value(h)) return false;
     skipSpace();
-    return p_ == end_;
+    // A zero byte where the next token would start ends the text, as the library reads it.
+    return p_ == end_ || *p_ == '\0';
   }
 
  private:

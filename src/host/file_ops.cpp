@@ -1,5 +1,6 @@
 #include "host/file_ops.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -71,6 +72,12 @@ bool isValidUtf8(std::string_view s) {
   std::size_t i = 0;
   const std::size_t n = s.size();
   while (i < n) {
+    // Plain ASCII, eight bytes at a time.
+    std::uint64_t eight;
+    if (i + 8 <= n && (std::memcpy(&eight, s.data() + i, 8), (eight & 0x8080808080808080ull) == 0)) {
+      i += 8;
+      continue;
+    }
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       ++i;
@@ -146,22 +153,26 @@ Answer<std::string> readTextFileNow(const std::string& path) {
   if (S_ISDIR(st.st_mode)) return failWith(systemError(EISDIR));
   if (!S_ISREG(st.st_mode)) return failWith("not a regular file");
   if (st.st_size > static_cast<off_t>(kMaxReadBytes)) return failWith(systemError(EFBIG));
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[65536];
+  // Read straight into the text, with room for one more byte to see the end of a file that
+  // grew since it was measured.
+  std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+  std::size_t used = 0;
   while (true) {
-    const ssize_t r = ::read(fd, buffer, sizeof buffer);
+    if (used == bytes.size()) {
+      // The file grew while it is read: the bound holds for what is read, too.
+      if (bytes.size() > kMaxReadBytes) return failWith(systemError(EFBIG));
+      bytes.resize(std::min(kMaxReadBytes + 1, bytes.size() * 2));
+    }
+    const ssize_t r = ::read(fd, bytes.data() + used, bytes.size() - used);
     if (r < 0) {
       if (errno == EINTR) continue;
       return failWith(systemError(errno));
     }
     if (r == 0) break;
-    // The file may grow while it is read: the bound holds for what is read, too.
-    if (bytes.size() + static_cast<std::size_t>(r) > kMaxReadBytes) {
-      return failWith(systemError(EFBIG));
-    }
-    bytes.append(buffer, static_cast<std::size_t>(r));
+    used += static_cast<std::size_t>(r);
   }
+  if (used > kMaxReadBytes) return failWith(systemError(EFBIG));
+  bytes.resize(used);
   ::close(fd);
   if (!isValidUtf8(bytes)) {
     return Answer<std::string>::failure("stream did not contain valid UTF-8");
@@ -284,22 +295,50 @@ std::size_t removeStaleTempFiles(const std::string& folder) {
   return removed;
 }
 
-namespace {
-
-constexpr std::uint64_t kFnvOffset = 1469598103934665603ull;
-
-// FNV-1a, carried on from `hash` over more bytes.
-std::uint64_t fnv1a(std::uint64_t hash, std::string_view bytes) {
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
+void ContentHasher::add(std::string_view bytes) {
+  total_ += bytes.size();
+  if (pendingSize_ > 0) {
+    const std::size_t take = std::min(bytes.size(), sizeof pending_ - pendingSize_);
+    std::memcpy(pending_ + pendingSize_, bytes.data(), take);
+    pendingSize_ += take;
+    bytes.remove_prefix(take);
+    if (pendingSize_ < sizeof pending_) return;
+    block(pending_);
+    pendingSize_ = 0;
   }
-  return hash;
+  while (bytes.size() >= sizeof pending_) {
+    block(bytes.data());
+    bytes.remove_prefix(sizeof pending_);
+  }
+  std::memcpy(pending_, bytes.data(), bytes.size());
+  pendingSize_ = bytes.size();
 }
 
-}  // namespace
+std::uint64_t ContentHasher::value() const {
+  std::uint64_t lanes[4] = {lanes_[0], lanes_[1], lanes_[2], lanes_[3]};
+  char tail[sizeof pending_] = {};
+  std::memcpy(tail, pending_, pendingSize_);
+  for (std::size_t w = 0; w < 4; ++w) lanes[w] = step(lanes[w], word(tail + 8 * w));
+  std::uint64_t h = total_;
+  for (const std::uint64_t lane : lanes) h = step(h, lane);
+  return h ^ (h >> 29);
+}
 
-std::uint64_t contentHash(std::string_view bytes) { return fnv1a(kFnvOffset, bytes); }
+std::uint64_t ContentHasher::word(const char* at) {
+  std::uint64_t w;
+  std::memcpy(&w, at, 8);
+  return w;
+}
+
+void ContentHasher::block(const char* at) {
+  for (std::size_t w = 0; w < 4; ++w) lanes_[w] = step(lanes_[w], word(at + 8 * w));
+}
+
+std::uint64_t contentHash(std::string_view bytes) {
+  ContentHasher hasher;
+  hasher.add(bytes);
+  return hasher.value();
+}
 
 Answer<std::optional<FileStamp>> fileStampNow(const std::string& path) {
   using Result = Answer<std::optional<FileStamp>>;
@@ -317,7 +356,7 @@ Answer<std::optional<FileStamp>> fileStampNow(const std::string& path) {
   stamp.size = static_cast<std::uint64_t>(st.st_size);
   stamp.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   stamp.inode = static_cast<std::uint64_t>(st.st_ino);
-  std::uint64_t hash = kFnvOffset;
+  ContentHasher hasher;
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -328,10 +367,10 @@ Answer<std::optional<FileStamp>> fileStampNow(const std::string& path) {
       return Result::failure(systemError(code));
     }
     if (n == 0) break;
-    hash = fnv1a(hash, std::string_view(buffer, static_cast<std::size_t>(n)));
+    hasher.add(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
   ::close(fd);
-  stamp.contentHash = hash;
+  stamp.contentHash = hasher.value();
   return Result::success(stamp);
 }
 

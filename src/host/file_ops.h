@@ -2,6 +2,7 @@
 // The host's file operations, carried out synchronously. The desktop host runs them one after
 // another on its worker thread; the command-line tool calls them directly.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,7 +41,28 @@ Answer<Done> replaceFile(const std::string& path, std::string_view bytes);
 std::size_t removeStaleTempFiles(const std::string& folder);
 // The stamp of the regular file at the path (following links, as the writer does), or none.
 Answer<std::optional<FileStamp>> fileStampNow(const std::string& path);
-// FNV-1a, 64 bits.
+// A content hash fed in pieces of any size: four lanes, each taking every fourth 8-byte word of
+// the bytes, so that the multiplications run side by side (a byte-at-a-time hash was the
+// slowest part of opening a large file). Every step is a bijection of the lane's state, so two
+// contents of one length that differ in one word always hash differently.
+class ContentHasher {
+ public:
+  void add(std::string_view bytes);
+  std::uint64_t value() const;
+
+ private:
+  static constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15ull;
+  static std::uint64_t word(const char* at);
+  static std::uint64_t step(std::uint64_t lane, std::uint64_t w) { return (lane ^ w) * kPrime; }
+  void block(const char* at);
+
+  std::uint64_t lanes_[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
+                             0x082EFA98EC4E6C89ull};
+  char pending_[32] = {};
+  std::size_t pendingSize_ = 0;
+  std::uint64_t total_ = 0;
+};
+// A 64-bit hash of the bytes, as the stamps hold it: ContentHasher over all of them.
 std::uint64_t contentHash(std::string_view bytes);
 
 // A chosen image file: name, media type by extension, size, and the bytes when the file is no

@@ -37,7 +37,7 @@ struct FileStamp {
   std::uint64_t size = 0;
   std::int64_t modifiedNs = 0;
   std::uint64_t inode = 0;
-  std::uint64_t contentHash = 0;  // FNV-1a of the bytes
+  std::uint64_t contentHash = 0;  // of the bytes
   // The same file with the same bytes: quick when nothing about the file moved, else by the
   // contents (a program that rewrites the same bytes changes nothing).
   bool sameContent(const FileStamp& other) const {

@@ -26,7 +26,8 @@ TEST(JsonReader, TakesExactlyWhatTheJsonLibraryTakesWithTheSameValues) {
       "2.5e-3", "1.7976931348623157e308", "4.9e-324", "2.4e-324", "1e-400", "-1e-400",
       "0.30000000000000004441", "100000000000000000000000e-10",
       R"("a\"b\\c\/d\b\f\n\r\t")", R"("\u0041\u00e9\u20ac\ud83d\ude00")", R"("\u0000x")",
-      "\"h\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"", "\"\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF\"",
+      "\"h\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"", std::string("17440 \0\0\x0e]", 10),
+      std::string("{}\0{", 4), "\"\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF\"",
       // refused
       "", " ", "{", "}", "[1,]", "{\"a\":1,}", "{,}", "[,1]", "{\"a\"}", "{\"a\" 1}", "{1:2}",
       "{} x", "{}{}", "nul", "tru", "True", "nullx", "01", "-", "+1", ".5", "1.", "1e", "1e+",

@@ -65,11 +65,20 @@ TEST_F(FileOps, ReadsUtf8AndDropsLeadingByteOrderMarks) {
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(*r.value, text);
   }
+  const std::string ascii(1001, 'a');  // read eight bytes at a time
+  put(path("long.txt"), ascii + "\xC3\xA9" + ascii + "\xF0\x9F\x98\x80");
+  EXPECT_EQ(*readTextFileNow(path("long.txt")).value, ascii + "\xC3\xA9" + ascii + "\xF0\x9F\x98\x80");
   for (const std::string bad : {"\xff", "ab\xc3", "\xed\xa0\x80", "\xc0\xaf", "\xe0\x80\xaf",
                                 "\xf0\x80\x80\xaf", "\xf4\x90\x80\x80"}) {
-    put(path("bad.txt"), bad);
-    EXPECT_EQ(readTextFileNow(path("bad.txt")).error, "stream did not contain valid UTF-8");
+    for (const std::string& before : {std::string(), ascii, std::string("abcdefgh")}) {
+      put(path("bad.txt"), before + bad + "abcdefgh");
+      EXPECT_EQ(readTextFileNow(path("bad.txt")).error, "stream did not contain valid UTF-8");
+    }
   }
+  // A file that says it is empty but is not (the kernel's files do) is read to its end.
+  const auto status = readTextFileNow("/proc/self/status");
+  ASSERT_TRUE(status.ok()) << status.error;
+  EXPECT_NE(status.value->find("VmRSS:"), std::string::npos);
   const auto missing = readTextFileNow(path("missing.txt"));
   EXPECT_FALSE(missing.ok());
   EXPECT_EQ(missing.error, "No such file or directory (os error 2)");
@@ -316,6 +325,25 @@ TEST_F(FileOps, StampsTellAnotherProgramsChange) {
   // Other bytes of the same length: changed.
   put(file, "versie twe");
   EXPECT_FALSE((**fileStampNow(file).value).sameContent(first));
+  // A large file, read in pieces, hashes as its bytes do whole; fed in pieces of any size, the
+  // hash is the same; one byte changed anywhere changes it.
+  std::string large(200'003, 'x');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>('a' + i * 7 % 26);
+  put(file, large);
+  EXPECT_EQ((**fileStampNow(file).value).contentHash, contentHash(large));
+  for (const std::size_t piece : {1u, 5u, 31u, 32u, 33u, 4097u}) {
+    ContentHasher pieces;
+    for (std::size_t at = 0; at < large.size(); at += piece) {
+      pieces.add(std::string_view(large).substr(at, piece));
+    }
+    EXPECT_EQ(pieces.value(), contentHash(large)) << piece;
+  }
+  for (const std::size_t at : {0u, 7u, 31u, 32u, 100'000u, 199'999u, 200'002u}) {
+    std::string changed = large;
+    changed[at] ^= 1;
+    EXPECT_NE(contentHash(changed), contentHash(large)) << at;
+  }
+  EXPECT_NE(contentHash(std::string(5, '\0')), contentHash(std::string(6, '\0')));
   fs::create_directories(path("map"));
   EXPECT_FALSE(*fileStampNow(path("map")).value);
 }
