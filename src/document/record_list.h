@@ -1,16 +1,17 @@
 #pragma once
-// A list of records whose copies share storage. The records live in chunks of at most
-// `chunkCapacity`; a copy of the list copies only its table of chunks, and a change to a record
-// first gives the changed chunk to the changing list alone (copy on write). A hundred copies of
-// a large document that each differ in one record therefore hold one document plus a hundred
-// chunks, and comparing two copies skips every chunk they share.
+// A list of records whose copies share storage, in two levels: the records live in leaves of at
+// most `leafCapacity`, and the leaves in nodes of at most `nodeCapacity`. A copy of the list
+// copies only its short table of nodes; a change to a record first gives its node and its leaf to
+// the changing list alone (copy on write). A hundred copies of a large document that each differ
+// in one record therefore hold one document plus a hundred leaves and nodes, and comparing two
+// copies skips every node and leaf they share.
 //
 // Reading looks like a vector (size, [], begin/end, front/back) and always yields const
 // records, whether the list is const or not, so that reading never copies. Changing is explicit:
 // edit(i), editIf(pred), editWhere(pred, change), push_back, insert, erase, eraseIf, clear.
 //
-// Chunks are immutable while shared, so copies may be read and released on other threads. A
-// chunk is changed in place only by the one list that holds it.
+// Leaves and nodes are immutable while shared, so copies may be read and released on other
+// threads. One is changed in place only by the one list that holds it.
 
 #include <algorithm>
 #include <atomic>
@@ -25,46 +26,67 @@
 
 namespace bw {
 
-template <typename T>
-class RecordList {
+namespace record_list_detail {
+
+// A counted, shared, copy-on-write value.
+template <typename V>
+class Shared {
+  struct Box {
+    explicit Box(V v) : value(std::move(v)) {}
+    std::atomic<std::uint32_t> refs{1};
+    V value;
+  };
+
  public:
-  static constexpr std::size_t chunkCapacity = 64;
+  Shared() = default;
+  explicit Shared(V value) : box_(new Box(std::move(value))) {}
+  Shared(const Shared& other) noexcept : box_(other.box_) {
+    if (box_) box_->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  Shared(Shared&& other) noexcept : box_(std::exchange(other.box_, nullptr)) {}
+  Shared& operator=(Shared other) noexcept {
+    std::swap(box_, other.box_);
+    return *this;
+  }
+  ~Shared() {
+    if (box_ && box_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete box_;
+  }
+  const V& get() const { return box_->value; }
+  // The value for changing: copied first unless this reference is its only one. The acquire
+  // load orders this thread's writes after every other holder's last read.
+  V& mutate() {
+    if (box_->refs.load(std::memory_order_acquire) != 1) *this = Shared(box_->value);
+    return box_->value;
+  }
+  const void* identity() const { return box_; }
 
  private:
-  struct Chunk {
-    explicit Chunk(std::vector<T> records) : items(std::move(records)) {}
-    std::atomic<std::uint32_t> refs{1};
-    std::vector<T> items;
-  };
+  Box* box_ = nullptr;
+};
 
-  // One counted reference to a chunk.
-  class ChunkRef {
-   public:
-    ChunkRef() = default;
-    explicit ChunkRef(std::vector<T> records) : chunk_(new Chunk(std::move(records))) {}
-    ChunkRef(const ChunkRef& other) noexcept : chunk_(other.chunk_) {
-      if (chunk_) chunk_->refs.fetch_add(1, std::memory_order_relaxed);
-    }
-    ChunkRef(ChunkRef&& other) noexcept : chunk_(std::exchange(other.chunk_, nullptr)) {}
-    ChunkRef& operator=(ChunkRef other) noexcept {
-      std::swap(chunk_, other.chunk_);
-      return *this;
-    }
-    ~ChunkRef() {
-      if (chunk_ && chunk_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete chunk_;
-    }
-    const std::vector<T>& items() const { return chunk_->items; }
-    // The chunk for changing: copied first unless this reference is its only one. The acquire
-    // load orders this thread's writes after every other holder's last read.
-    std::vector<T>& mutableItems() {
-      if (chunk_->refs.load(std::memory_order_acquire) != 1) *this = ChunkRef(chunk_->items);
-      return chunk_->items;
-    }
-    const void* identity() const { return chunk_; }
+}  // namespace record_list_detail
 
-   private:
-    Chunk* chunk_ = nullptr;
+template <typename T, std::size_t LeafCapacity = 16, std::size_t NodeCapacity = 32>
+class RecordList {
+ public:
+  static constexpr std::size_t leafCapacity = LeafCapacity;
+  static constexpr std::size_t nodeCapacity = NodeCapacity;
+  static_assert(LeafCapacity >= 2 && NodeCapacity >= 2);
+
+ private:
+  using Leaf = record_list_detail::Shared<std::vector<T>>;
+  struct NodeData {
+    std::vector<Leaf> leaves;
+    std::vector<std::size_t> ends;  // ends[l]: records in leaves 0..l of this node
+    std::size_t size() const { return ends.empty() ? 0 : ends.back(); }
+    std::size_t start(std::size_t l) const { return l == 0 ? 0 : ends[l - 1]; }
+    void recount() {
+      ends.resize(leaves.size());
+      std::size_t total = 0;
+      for (std::size_t l = 0; l < leaves.size(); ++l) ends[l] = total += leaves[l].get().size();
+    }
   };
+  using Node = record_list_detail::Shared<NodeData>;
 
  public:
   class const_iterator {
@@ -77,15 +99,12 @@ class RecordList {
     using reference = const T&;
 
     const_iterator() = default;
-    reference operator*() const { return list_->chunks_[chunk_].items()[offset_]; }
-    pointer operator->() const { return &**this; }
+    reference operator*() const { return *at_; }
+    pointer operator->() const { return at_; }
     reference operator[](difference_type n) const { return *(*this + n); }
     const_iterator& operator++() {
       ++index_;
-      if (++offset_ == list_->chunks_[chunk_].items().size()) {
-        ++chunk_;
-        offset_ = 0;
-      }
+      if (++at_ == leafEnd_) *this = list_->iteratorAt(index_);
       return *this;
     }
     const_iterator operator++(int) {
@@ -95,11 +114,10 @@ class RecordList {
     }
     const_iterator& operator--() {
       --index_;
-      if (offset_ == 0) {
-        --chunk_;
-        offset_ = list_->chunks_[chunk_].items().size() - 1;
+      if (at_ == leafBegin_) {
+        *this = list_->iteratorAt(index_);
       } else {
-        --offset_;
+        --at_;
       }
       return *this;
     }
@@ -109,7 +127,13 @@ class RecordList {
       return old;
     }
     const_iterator& operator+=(difference_type n) {
-      *this = list_->iteratorAt(static_cast<std::size_t>(static_cast<difference_type>(index_) + n));
+      const std::size_t to = static_cast<std::size_t>(static_cast<difference_type>(index_) + n);
+      if (at_ && n >= leafBegin_ - at_ && n < leafEnd_ - at_) {
+        at_ += n;
+        index_ = to;
+      } else {
+        *this = list_->iteratorAt(to);
+      }
       return *this;
     }
     const_iterator& operator-=(difference_type n) { return *this += -n; }
@@ -130,12 +154,12 @@ class RecordList {
 
    private:
     friend class RecordList;
-    const_iterator(const RecordList* list, std::size_t index, std::size_t chunk, std::size_t offset)
-        : list_(list), index_(index), chunk_(chunk), offset_(offset) {}
     const RecordList* list_ = nullptr;
     std::size_t index_ = 0;
-    std::size_t chunk_ = 0;
-    std::size_t offset_ = 0;
+    // The record and its leaf's bounds; all null at the end.
+    const T* at_ = nullptr;
+    const T* leafBegin_ = nullptr;
+    const T* leafEnd_ = nullptr;
   };
   using iterator = const_iterator;
   using value_type = T;
@@ -156,66 +180,80 @@ class RecordList {
   std::size_t size() const { return ends_.empty() ? 0 : ends_.back(); }
   bool empty() const { return ends_.empty(); }
   const T& operator[](std::size_t i) const {
-    const auto [c, o] = locate(i);
-    return chunks_[c].items()[o];
+    const Place p = locate(i);
+    return nodes_[p.node].get().leaves[p.leaf].get()[p.offset];
   }
   const T& at(std::size_t i) const {
     if (i >= size()) throw std::out_of_range("RecordList::at");
     return (*this)[i];
   }
-  const T& front() const { return chunks_.front().items().front(); }
-  const T& back() const { return chunks_.back().items().back(); }
-  const_iterator begin() const { return const_iterator(this, 0, 0, 0); }
-  const_iterator end() const { return const_iterator(this, size(), chunks_.size(), 0); }
+  const T& front() const { return nodes_.front().get().leaves.front().get().front(); }
+  const T& back() const { return nodes_.back().get().leaves.back().get().back(); }
+  const_iterator begin() const { return iteratorAt(0); }
+  const_iterator end() const { return iteratorAt(size()); }
   const_iterator cbegin() const { return begin(); }
   const_iterator cend() const { return end(); }
   std::vector<T> toVector() const { return std::vector<T>(begin(), end()); }
 
   // ---- changing ----
-  // The record at i for changing: its chunk becomes this list's own first.
+  // The record at i for changing: its node and leaf become this list's own first.
   T& edit(std::size_t i) {
-    const auto [c, o] = locate(i);
-    return chunks_[c].mutableItems()[o];
+    const Place p = locate(i);
+    return nodes_[p.node].mutate().leaves[p.leaf].mutate()[p.offset];
   }
-  // The first record matching `pred`, for changing; nullptr when none matches. Only the chunk
-  // holding it is copied.
+  // The first record matching `pred`, for changing; nullptr when none matches. Only the leaf
+  // holding it (and its node) is copied.
   template <typename Pred>
   T* editIf(Pred pred) {
-    for (std::size_t c = 0; c < chunks_.size(); ++c) {
-      const std::vector<T>& items = chunks_[c].items();
-      for (std::size_t o = 0; o < items.size(); ++o) {
-        if (pred(items[o])) return &chunks_[c].mutableItems()[o];
+    for (std::size_t n = 0; n < nodes_.size(); ++n) {
+      const NodeData& node = nodes_[n].get();
+      for (std::size_t l = 0; l < node.leaves.size(); ++l) {
+        const std::vector<T>& items = node.leaves[l].get();
+        for (std::size_t o = 0; o < items.size(); ++o) {
+          if (pred(items[o])) return &nodes_[n].mutate().leaves[l].mutate()[o];
+        }
       }
     }
     return nullptr;
   }
-  // Calls `change` on every record matching `pred`; returns how many matched. Chunks without a
+  // Calls `change` on every record matching `pred`; returns how many matched. Leaves without a
   // match stay shared.
   template <typename Pred, typename Change>
   std::size_t editWhere(Pred pred, Change change) {
     std::size_t matched = 0;
-    for (std::size_t c = 0; c < chunks_.size(); ++c) {
-      // Read through chunks_[c] each time: after a copy on write the old chunk belongs to
-      // others, who may release it at any moment.
-      for (std::size_t o = 0; o < chunks_[c].items().size(); ++o) {
-        if (!pred(chunks_[c].items()[o])) continue;
-        change(chunks_[c].mutableItems()[o]);
-        ++matched;
+    for (std::size_t n = 0; n < nodes_.size(); ++n) {
+      // Read through nodes_[n] and its leaf each time: after a copy on write the old ones
+      // belong to others, who may release them at any moment.
+      for (std::size_t l = 0; l < nodes_[n].get().leaves.size(); ++l) {
+        for (std::size_t o = 0; o < nodes_[n].get().leaves[l].get().size(); ++o) {
+          if (!pred(nodes_[n].get().leaves[l].get()[o])) continue;
+          change(nodes_[n].mutate().leaves[l].mutate()[o]);
+          ++matched;
+        }
       }
     }
     return matched;
   }
   void push_back(T record) {
-    if (!chunks_.empty() && chunks_.back().items().size() < chunkCapacity) {
-      chunks_.back().mutableItems().push_back(std::move(record));
-      ++ends_.back();
-      return;
+    if (nodes_.empty()) {
+      nodes_.emplace_back(NodeData{});
+      ends_.push_back(0);
     }
-    std::vector<T> items;
-    items.reserve(chunkCapacity);
-    items.push_back(std::move(record));
-    chunks_.emplace_back(std::move(items));
-    ends_.push_back(size() + 1);
+    if (nodes_.back().get().leaves.size() == nodeCapacity &&
+        nodes_.back().get().leaves.back().get().size() == leafCapacity) {
+      nodes_.emplace_back(NodeData{});
+      ends_.push_back(ends_.back());
+    }
+    NodeData& node = nodes_.back().mutate();
+    if (node.leaves.empty() || node.leaves.back().get().size() == leafCapacity) {
+      std::vector<T> items;
+      items.reserve(leafCapacity);
+      node.leaves.emplace_back(std::move(items));
+      node.ends.push_back(node.size());
+    }
+    node.leaves.back().mutate().push_back(std::move(record));
+    ++node.ends.back();
+    ++ends_.back();
   }
   template <typename... Args>
   const T& emplace_back(Args&&... args) {
@@ -228,39 +266,67 @@ class RecordList {
       push_back(std::move(record));
       return;
     }
-    const auto [c, o] = locate(i);
-    std::vector<T>& items = chunks_[c].mutableItems();
-    items.insert(items.begin() + static_cast<std::ptrdiff_t>(o), std::move(record));
-    for (std::size_t k = c; k < ends_.size(); ++k) ++ends_[k];
-    if (items.size() > chunkCapacity) split(c);
+    const Place p = locate(i);
+    NodeData& node = nodes_[p.node].mutate();
+    std::vector<T>& items = node.leaves[p.leaf].mutate();
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(p.offset), std::move(record));
+    for (std::size_t l = p.leaf; l < node.ends.size(); ++l) ++node.ends[l];
+    for (std::size_t n = p.node; n < ends_.size(); ++n) ++ends_[n];
+    if (items.size() > leafCapacity) splitLeaf(node, p.leaf);
+    if (node.leaves.size() > nodeCapacity) splitNode(p.node);
   }
   void erase(std::size_t i) {
-    const auto [c, o] = locate(i);
-    std::vector<T>& items = chunks_[c].mutableItems();
-    items.erase(items.begin() + static_cast<std::ptrdiff_t>(o));
-    for (std::size_t k = c; k < ends_.size(); ++k) --ends_[k];
-    if (items.empty()) {
-      chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
-      ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(c));
-    }
+    const Place p = locate(i);
+    NodeData& node = nodes_[p.node].mutate();
+    std::vector<T>& items = node.leaves[p.leaf].mutate();
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(p.offset));
+    for (std::size_t l = p.leaf; l < node.ends.size(); ++l) --node.ends[l];
+    for (std::size_t n = p.node; n < ends_.size(); ++n) --ends_[n];
+    if (!items.empty()) return;
+    node.leaves.erase(node.leaves.begin() + static_cast<std::ptrdiff_t>(p.leaf));
+    node.ends.erase(node.ends.begin() + static_cast<std::ptrdiff_t>(p.leaf));
+    if (!node.leaves.empty()) return;
+    nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(p.node));
+    ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(p.node));
   }
   // Removes every record matching `pred`, keeping the order of the rest; returns how many went.
-  // Chunks without a match stay shared.
+  // Leaves without a match stay shared, and so do nodes.
   template <typename Pred>
   std::size_t eraseIf(Pred pred) {
     std::size_t removed = 0;
-    std::size_t kept = 0;
-    for (std::size_t c = 0; c < chunks_.size(); ++c) {
-      const std::vector<T>& items = chunks_[c].items();
-      if (std::any_of(items.begin(), items.end(), [&](const T& r) { return pred(r); })) {
-        removed += std::erase_if(chunks_[c].mutableItems(), [&](const T& r) { return pred(r); });
+    std::size_t keptNodes = 0;
+    for (std::size_t n = 0; n < nodes_.size(); ++n) {
+      const NodeData& seen = nodes_[n].get();
+      bool any = false;
+      for (const Leaf& leaf : seen.leaves) {
+        const std::vector<T>& items = leaf.get();
+        if (std::any_of(items.begin(), items.end(), [&](const T& r) { return pred(r); })) {
+          any = true;
+          break;
+        }
       }
-      if (!chunks_[c].items().empty()) {
-        if (kept != c) chunks_[kept] = std::move(chunks_[c]);
-        ++kept;
+      if (any) {
+        NodeData& node = nodes_[n].mutate();
+        std::size_t keptLeaves = 0;
+        for (std::size_t l = 0; l < node.leaves.size(); ++l) {
+          const std::vector<T>& items = node.leaves[l].get();
+          if (std::any_of(items.begin(), items.end(), [&](const T& r) { return pred(r); })) {
+            removed += std::erase_if(node.leaves[l].mutate(), [&](const T& r) { return pred(r); });
+          }
+          if (!node.leaves[l].get().empty()) {
+            if (keptLeaves != l) node.leaves[keptLeaves] = std::move(node.leaves[l]);
+            ++keptLeaves;
+          }
+        }
+        node.leaves.resize(keptLeaves);
+        node.recount();
+      }
+      if (!nodes_[n].get().leaves.empty()) {
+        if (keptNodes != n) nodes_[keptNodes] = std::move(nodes_[n]);
+        ++keptNodes;
       }
     }
-    chunks_.resize(kept);
+    nodes_.resize(keptNodes);
     recount();
     return removed;
   }
@@ -270,26 +336,55 @@ class RecordList {
     while (size() > n) erase(size() - 1);
   }
   void clear() {
-    chunks_.clear();
+    nodes_.clear();
     ends_.clear();
   }
-  void reserve(std::size_t records) { chunks_.reserve(records / chunkCapacity + 1); }
+  void reserve(std::size_t records) {
+    nodes_.reserve(records / (leafCapacity * nodeCapacity) + 1);
+  }
 
   // ---- sharing ----
-  // The chunks: how many, where each starts, and an identity that two lists share exactly when
-  // they share that chunk. For finding the records that changed between two copies.
-  std::size_t chunkCount() const { return chunks_.size(); }
-  std::size_t chunkStart(std::size_t c) const { return c == 0 ? 0 : ends_[c - 1]; }
-  std::size_t chunkEnd(std::size_t c) const { return ends_[c]; }
-  const void* chunkIdentity(std::size_t c) const { return chunks_[c].identity(); }
+  // Calls `f(start, end)`, in order, for each run of positions whose records this list holds in
+  // storage `other` does not share. Gives false, having called `f` for some runs or none, when
+  // the two are not cut alike (a record was added or removed), so that the same position may
+  // hold different records in each. For finding the records that changed between two copies.
+  template <typename F>
+  bool forEachUnsharedRun(const RecordList& other, F f) const {
+    if (ends_ != other.ends_) return false;
+    for (std::size_t n = 0; n < nodes_.size(); ++n) {
+      if (nodes_[n].identity() == other.nodes_[n].identity()) continue;
+      const NodeData& mine = nodes_[n].get();
+      const NodeData& theirs = other.nodes_[n].get();
+      if (mine.ends != theirs.ends) return false;
+      const std::size_t base = nodeStart(n);
+      for (std::size_t l = 0; l < mine.leaves.size(); ++l) {
+        if (mine.leaves[l].identity() == theirs.leaves[l].identity()) continue;
+        f(base + mine.start(l), base + mine.ends[l]);
+      }
+    }
+    return true;
+  }
 
   friend bool operator==(const RecordList& a, const RecordList& b) {
     if (a.size() != b.size()) return false;
     if (a.ends_ == b.ends_) {
-      for (std::size_t c = 0; c < a.chunks_.size(); ++c) {
-        if (a.chunks_[c].identity() != b.chunks_[c].identity() &&
-            a.chunks_[c].items() != b.chunks_[c].items()) {
-          return false;
+      for (std::size_t n = 0; n < a.nodes_.size(); ++n) {
+        if (a.nodes_[n].identity() == b.nodes_[n].identity()) continue;
+        const NodeData& x = a.nodes_[n].get();
+        const NodeData& y = b.nodes_[n].get();
+        if (x.ends != y.ends) {
+          const auto first = a.begin() + static_cast<std::ptrdiff_t>(a.nodeStart(n));
+          if (!std::equal(first, a.begin() + static_cast<std::ptrdiff_t>(a.ends_[n]),
+                          b.begin() + static_cast<std::ptrdiff_t>(a.nodeStart(n)))) {
+            return false;
+          }
+          continue;
+        }
+        for (std::size_t l = 0; l < x.leaves.size(); ++l) {
+          if (x.leaves[l].identity() != y.leaves[l].identity() &&
+              x.leaves[l].get() != y.leaves[l].get()) {
+            return false;
+          }
         }
       }
       return true;
@@ -298,54 +393,90 @@ class RecordList {
   }
 
  private:
+  struct Place {
+    std::size_t node;
+    std::size_t leaf;
+    std::size_t offset;
+  };
+
+  std::size_t nodeStart(std::size_t n) const { return n == 0 ? 0 : ends_[n - 1]; }
+
   void assign(std::vector<T> records) {
     clear();
-    if (records.size() <= chunkCapacity) {
-      if (!records.empty()) {
-        ends_.push_back(records.size());
-        chunks_.emplace_back(std::move(records));
+    constexpr std::size_t perNode = leafCapacity * nodeCapacity;
+    nodes_.reserve(records.size() / perNode + 1);
+    for (std::size_t i = 0; i < records.size(); i += perNode) {
+      NodeData node;
+      const std::size_t nodeEnd = std::min(records.size(), i + perNode);
+      for (std::size_t j = i; j < nodeEnd; j += leafCapacity) {
+        const std::size_t n = std::min(leafCapacity, nodeEnd - j);
+        const auto from = records.begin() + static_cast<std::ptrdiff_t>(j);
+        node.leaves.emplace_back(std::vector<T>(std::make_move_iterator(from),
+                                                std::make_move_iterator(from + static_cast<std::ptrdiff_t>(n))));
+        node.ends.push_back(j - i + n);
       }
-      return;
-    }
-    chunks_.reserve(records.size() / chunkCapacity + 1);
-    for (std::size_t i = 0; i < records.size(); i += chunkCapacity) {
-      const std::size_t n = std::min(chunkCapacity, records.size() - i);
-      std::vector<T> items(std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(i)),
-                           std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(i + n)));
-      chunks_.emplace_back(std::move(items));
-      ends_.push_back(i + n);
+      nodes_.emplace_back(std::move(node));
+      ends_.push_back(nodeEnd);
     }
   }
-  // Chunk and offset of record i. Chunks are usually full, so the first guess mostly hits.
-  std::pair<std::size_t, std::size_t> locate(std::size_t i) const {
-    std::size_t c = i / chunkCapacity;
-    if (c >= ends_.size() || ends_[c] <= i || chunkStart(c) > i) {
-      c = static_cast<std::size_t>(std::upper_bound(ends_.begin(), ends_.end(), i) - ends_.begin());
+  // Node, leaf and offset of record i. Leaves and nodes are mostly full, so the first guess
+  // mostly hits.
+  Place locate(std::size_t i) const {
+    std::size_t n = i / (leafCapacity * nodeCapacity);
+    if (n >= ends_.size() || ends_[n] <= i || nodeStart(n) > i) {
+      n = static_cast<std::size_t>(std::upper_bound(ends_.begin(), ends_.end(), i) - ends_.begin());
     }
-    return {c, i - chunkStart(c)};
+    const NodeData& node = nodes_[n].get();
+    const std::size_t local = i - nodeStart(n);
+    std::size_t l = local / leafCapacity;
+    if (l >= node.ends.size() || node.ends[l] <= local || node.start(l) > local) {
+      l = static_cast<std::size_t>(std::upper_bound(node.ends.begin(), node.ends.end(), local) -
+                                   node.ends.begin());
+    }
+    return {n, l, local - node.start(l)};
   }
   const_iterator iteratorAt(std::size_t i) const {
-    if (i >= size()) return end();
-    const auto [c, o] = locate(i);
-    return const_iterator(this, i, c, o);
+    const_iterator it;
+    it.list_ = this;
+    it.index_ = std::min(i, size());
+    if (i >= size()) return it;
+    const Place p = locate(i);
+    const std::vector<T>& items = nodes_[p.node].get().leaves[p.leaf].get();
+    it.leafBegin_ = items.data();
+    it.leafEnd_ = items.data() + items.size();
+    it.at_ = items.data() + p.offset;
+    return it;
   }
-  void split(std::size_t c) {
-    std::vector<T>& items = chunks_[c].mutableItems();
+  static void splitLeaf(NodeData& node, std::size_t l) {
+    std::vector<T>& items = node.leaves[l].mutate();
     const std::size_t half = items.size() / 2;
     std::vector<T> upper(std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(half)),
                          std::make_move_iterator(items.end()));
     items.resize(half);
-    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(c + 1), ChunkRef(std::move(upper)));
-    ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(c), chunkStart(c) + half);
+    node.leaves.insert(node.leaves.begin() + static_cast<std::ptrdiff_t>(l + 1), Leaf(std::move(upper)));
+    node.ends.insert(node.ends.begin() + static_cast<std::ptrdiff_t>(l), node.start(l) + half);
+  }
+  void splitNode(std::size_t n) {
+    NodeData& node = nodes_[n].mutate();
+    const std::size_t half = node.leaves.size() / 2;
+    NodeData upper;
+    upper.leaves.assign(std::make_move_iterator(node.leaves.begin() + static_cast<std::ptrdiff_t>(half)),
+                        std::make_move_iterator(node.leaves.end()));
+    node.leaves.resize(half);
+    node.recount();
+    upper.recount();
+    const std::size_t lowerEnd = nodeStart(n) + node.size();
+    nodes_.insert(nodes_.begin() + static_cast<std::ptrdiff_t>(n + 1), Node(std::move(upper)));
+    ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(n), lowerEnd);
   }
   void recount() {
-    ends_.resize(chunks_.size());
+    ends_.resize(nodes_.size());
     std::size_t total = 0;
-    for (std::size_t c = 0; c < chunks_.size(); ++c) ends_[c] = total += chunks_[c].items().size();
+    for (std::size_t n = 0; n < nodes_.size(); ++n) ends_[n] = total += nodes_[n].get().size();
   }
 
-  std::vector<ChunkRef> chunks_;
-  std::vector<std::size_t> ends_;  // ends_[c]: records in chunks 0..c
+  std::vector<Node> nodes_;
+  std::vector<std::size_t> ends_;  // ends_[n]: records in nodes 0..n
 };
 
 }  // namespace bw

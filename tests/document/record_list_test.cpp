@@ -18,20 +18,24 @@ struct Item {
   friend bool operator==(const Item&, const Item&) = default;
 };
 
-std::vector<Item> asVector(const RecordList<Item>& list) {
+template <typename List>
+std::vector<Item> asVector(const List& list) {
   std::vector<Item> out;
   for (const Item& item : list) out.push_back(item);
   return out;
 }
 
-TEST(RecordList, RandomChangesMatchAVectorAndNeverReachOlderCopies) {
+// With the real sizes, and with leaves and nodes so small that every change splits or empties
+// some of both.
+template <typename List>
+void randomChangesMatchAVector() {
   for (const unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
     const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
-    RecordList<Item> list;
+    List list;
     std::vector<Item> plain;
-    std::vector<std::pair<RecordList<Item>, std::vector<Item>>> copies;
+    std::vector<std::pair<List, std::vector<Item>>> copies;
     int next = 0;
     for (int step = 0; step < 3000; ++step) {
       const std::size_t op = pick(plain.empty() ? 2 : 9);
@@ -87,7 +91,11 @@ TEST(RecordList, RandomChangesMatchAVectorAndNeverReachOlderCopies) {
       ASSERT_EQ(list.size(), plain.size());
       if (step % 50 == 0) {
         ASSERT_EQ(asVector(list), plain);
-        for (std::size_t i = 0; i < plain.size(); i += 7) ASSERT_EQ(list[i], plain[i]);
+        for (std::size_t i = 0; i < plain.size(); i += 7) {
+          ASSERT_EQ(list[i], plain[i]);
+          ASSERT_EQ(*(list.begin() + static_cast<std::ptrdiff_t>(i)), plain[i]);
+          if (i >= 3) ASSERT_EQ((list.begin() + static_cast<std::ptrdiff_t>(i))[-3], plain[i - 3]);
+        }
         if (!plain.empty()) {
           EXPECT_EQ(list.front(), plain.front());
           EXPECT_EQ(list.back(), plain.back());
@@ -104,34 +112,58 @@ TEST(RecordList, RandomChangesMatchAVectorAndNeverReachOlderCopies) {
       }
     }
     EXPECT_EQ(asVector(list), plain);
-    EXPECT_EQ(list, RecordList<Item>(plain));
-    for (const auto& [copy, expected] : copies) ASSERT_EQ(asVector(copy), expected);
+    EXPECT_EQ(list, List(plain));
+    for (const auto& [copy, expected] : copies) {
+      ASSERT_EQ(asVector(copy), expected);
+      // Outside the runs of storage two lists do not share, their records are the same.
+      std::vector<bool> unshared(plain.size(), false);
+      if (list.forEachUnsharedRun(copy, [&](std::size_t start, std::size_t end) {
+            std::fill(unshared.begin() + static_cast<std::ptrdiff_t>(start),
+                      unshared.begin() + static_cast<std::ptrdiff_t>(end), true);
+          })) {
+        ASSERT_EQ(expected.size(), plain.size());
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+          if (!unshared[i]) ASSERT_EQ(expected[i], plain[i]) << i;
+        }
+      }
+    }
   }
 }
 
-TEST(RecordList, ACopyThatChangesOneRecordSharesEveryOtherChunk) {
+TEST(RecordList, RandomChangesMatchAVectorAndNeverReachOlderCopies) {
+  randomChangesMatchAVector<RecordList<Item>>();
+  randomChangesMatchAVector<RecordList<Item, 2, 3>>();
+  randomChangesMatchAVector<RecordList<Item, 5, 2>>();
+}
+
+TEST(RecordList, ACopyThatChangesOneRecordSharesEveryOtherLeaf) {
   std::vector<Item> records;
   for (int i = 0; i < 1000; ++i) records.push_back({"r" + std::to_string(i), i});
   const RecordList<Item> original(records);
   RecordList<Item> copy = original;
   copy.edit(500).value = -5;
-  ASSERT_EQ(copy.chunkCount(), original.chunkCount());
-  std::size_t differing = 0;
-  for (std::size_t c = 0; c < copy.chunkCount(); ++c) {
-    differing += copy.chunkIdentity(c) != original.chunkIdentity(c);
-  }
-  EXPECT_EQ(differing, 1u);
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  const auto collect = [&](std::size_t start, std::size_t end) { runs.emplace_back(start, end); };
+  ASSERT_TRUE(copy.forEachUnsharedRun(original, collect));
+  ASSERT_EQ(runs.size(), 1u);  // one leaf, holding record 500
+  EXPECT_LE(runs[0].first, 500u);
+  EXPECT_GT(runs[0].second, 500u);
+  EXPECT_LE(runs[0].second - runs[0].first, RecordList<Item>::leafCapacity);
   EXPECT_EQ(original[500].value, 500);
   EXPECT_EQ(copy[500].value, -5);
   EXPECT_NE(copy, original);
   copy.edit(500).value = 500;
-  EXPECT_EQ(copy, original);  // equal again although the chunk is no longer shared
+  EXPECT_EQ(copy, original);  // equal again although the leaf is no longer shared
   // Removing records nobody matches copies nothing.
   RecordList<Item> untouched = original;
   EXPECT_EQ(untouched.eraseIf([](const Item& i) { return i.value < 0; }), 0u);
-  for (std::size_t c = 0; c < untouched.chunkCount(); ++c) {
-    EXPECT_EQ(untouched.chunkIdentity(c), original.chunkIdentity(c));
-  }
+  runs.clear();
+  EXPECT_TRUE(untouched.forEachUnsharedRun(original, collect));
+  EXPECT_TRUE(runs.empty());
+  // A record added or removed: the lists are not cut alike any more.
+  RecordList<Item> shorter = original;
+  shorter.erase(10);
+  EXPECT_FALSE(shorter.forEachUnsharedRun(original, collect));
 }
 
 }  // namespace

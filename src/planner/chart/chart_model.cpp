@@ -190,22 +190,18 @@ bool ChartModel::update(const ProjectFile& file, ZoomLevel zoom, IsoDate today, 
 
 namespace {
 
-// The records of `now` that sit in chunks `before` does not share, paired with the record at the
-// same position in `before`. Empty optional when the two lists differ in their chunks' bounds.
+// The records of `now` that sit in storage `before` does not share, paired with the record at
+// the same position in `before`. Empty optional when records were added or removed.
 template <typename Record>
 std::optional<std::vector<std::pair<const Record*, const Record*>>> changedRecords(
     const RecordList<Record>& before, const RecordList<Record>& now) {
-  if (before.chunkCount() != now.chunkCount()) return std::nullopt;
   std::vector<std::pair<const Record*, const Record*>> changed;
-  for (std::size_t c = 0; c < now.chunkCount(); ++c) {
-    if (before.chunkEnd(c) != now.chunkEnd(c)) return std::nullopt;
-    if (before.chunkIdentity(c) == now.chunkIdentity(c)) continue;
-    auto a = before.begin() + static_cast<std::ptrdiff_t>(now.chunkStart(c));
-    auto b = now.begin() + static_cast<std::ptrdiff_t>(now.chunkStart(c));
-    for (std::size_t i = now.chunkStart(c); i < now.chunkEnd(c); ++i, ++a, ++b) {
-      changed.emplace_back(&*a, &*b);
-    }
-  }
+  const bool alike = now.forEachUnsharedRun(before, [&](std::size_t start, std::size_t end) {
+    auto a = before.begin() + static_cast<std::ptrdiff_t>(start);
+    auto b = now.begin() + static_cast<std::ptrdiff_t>(start);
+    for (std::size_t i = start; i < end; ++i, ++a, ++b) changed.emplace_back(&*a, &*b);
+  });
+  if (!alike) return std::nullopt;
   return changed;
 }
 
