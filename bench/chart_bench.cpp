@@ -169,7 +169,8 @@ struct PlannerWindow {
 
 // One undoable edit from the window: the edit with its undo entry, the notification (toolbar,
 // header, the chart's refresh) and one paint of the chart. Second argument: 0 changes one
-// task's fields, 1 adds a task (rows move), 2 adds a link.
+// task's fields, 1 adds a task (rows move), 2 adds a link, 3 deletes a task with its links,
+// 4 gives a task another place in its phase, 5 folds or unfolds a phase.
 void BM_EditRefreshPaint(benchmark::State& state) {
   PlannerWindow w(static_cast<int>(state.range(0)));
   const std::size_t count = w.state().file.tasks.size();
@@ -186,6 +187,16 @@ void BM_EditRefreshPaint(benchmark::State& state) {
         t.id = "added-" + std::to_string(i);
         t.order += 0.5;
         f.tasks.push_back(std::move(t));
+      } else if (kind == 3) {
+        const std::string id = f.tasks[at % f.tasks.size()].id;
+        f.tasks.erase(at % f.tasks.size());
+        f.dependencies.eraseIf(
+            [&](const bw::Dependency& d) { return d.fromTaskId == id || d.toTaskId == id; });
+      } else if (kind == 4) {
+        f.tasks.edit(at).order = -i;
+      } else if (kind == 5) {
+        const std::size_t phase = at % f.phases.size();
+        f.phases.edit(phase).collapsed = !f.phases[phase].collapsed;
       } else {
         f.dependencies.push_back({"link-" + std::to_string(i), f.tasks[at].id,
                                   f.tasks[(at + 1) % count].id});
@@ -233,6 +244,7 @@ BENCHMARK(BM_HitTest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditRefreshPaint)
     ->Args({10000, 0})->Args({50000, 0})->Args({10000, 1})->Args({50000, 1})->Args({50000, 2})
+    ->Args({50000, 3})->Args({50000, 4})->Args({50000, 5})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragEnd)->Unit(benchmark::kMillisecond);
 

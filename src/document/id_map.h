@@ -1,8 +1,8 @@
 #pragma once
 // A map from record ids to values, for the lookups views make on every build: one flat table
 // with open addressing (no allocation per entry), keys viewing the records' own id texts.
-// Entries are only added, never removed. `rekey` lets a key view another text with the same
-// characters (the same id in a copied record) without moving the entry.
+// `rekey` lets a key view another text with the same characters (the same id in a copied
+// record) without moving the entry.
 
 #include <algorithm>
 #include <cstddef>
@@ -137,6 +137,26 @@ class IdMap {
     if (slots_.empty()) return;
     const Slot& s = slots_[(idHash(key) >> 1) & (slots_.size() - 1)];
     if (s.hash != 0) __builtin_prefetch(s.entry.first.data());
+  }
+
+  // Removes the entry of `key`; false when there is none. The entries after it in its run move
+  // back, so that every search still finds its entry without markers of removed ones.
+  bool erase(std::string_view key) {
+    std::size_t hole = position(key, idHash(key));
+    if (hole == npos) return false;
+    const std::size_t mask = slots_.size() - 1;
+    slots_[hole] = Slot{};
+    --size_;
+    for (std::size_t j = (hole + 1) & mask; slots_[j].hash != 0; j = (j + 1) & mask) {
+      const std::size_t home = (slots_[j].hash >> 1) & mask;
+      // The entry at j may fill the hole unless its home lies cyclically in (hole, j].
+      const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
+      if (stays) continue;
+      slots_[hole] = std::move(slots_[j]);
+      slots_[j] = Slot{};
+      hole = j;
+    }
+    return true;
   }
 
   // The entry keyed by `from` is keyed by `to` from now on; `to` has the same characters.

@@ -365,6 +365,48 @@ class RecordList {
     return true;
   }
 
+  // Calls `f(first, count, start)`, in order, for each leaf of this list: its records and the
+  // position of the first.
+  template <typename F>
+  void forEachLeaf(F f) const {
+    for (std::size_t n = 0; n < nodes_.size(); ++n) {
+      const NodeData& node = nodes_[n].get();
+      for (std::size_t l = 0; l < node.leaves.size(); ++l) {
+        f(node.leaves[l].get().data(), node.leaves[l].get().size(), nodeStart(n) + node.start(l));
+      }
+    }
+  }
+  // The same for each leaf of this list that `other` does not hold: the records this list has
+  // in storage of its own. Records in leaves the two share are the same objects in both, in the
+  // same order.
+  template <typename F>
+  void forEachLeafNotIn(const RecordList& other, F f) const {
+    std::vector<const void*> theirNodes;
+    theirNodes.reserve(other.nodes_.size());
+    for (const Node& node : other.nodes_) theirNodes.push_back(node.identity());
+    std::sort(theirNodes.begin(), theirNodes.end());
+    std::vector<const void*> myNodes;
+    myNodes.reserve(nodes_.size());
+    for (const Node& node : nodes_) myNodes.push_back(node.identity());
+    std::sort(myNodes.begin(), myNodes.end());
+    // The leaves of the other's nodes this list does not share whole.
+    std::vector<const void*> theirLeaves;
+    for (const Node& node : other.nodes_) {
+      if (std::binary_search(myNodes.begin(), myNodes.end(), node.identity())) continue;
+      for (const Leaf& leaf : node.get().leaves) theirLeaves.push_back(leaf.identity());
+    }
+    std::sort(theirLeaves.begin(), theirLeaves.end());
+    for (std::size_t n = 0; n < nodes_.size(); ++n) {
+      if (std::binary_search(theirNodes.begin(), theirNodes.end(), nodes_[n].identity())) continue;
+      const NodeData& node = nodes_[n].get();
+      for (std::size_t l = 0; l < node.leaves.size(); ++l) {
+        const Leaf& leaf = node.leaves[l];
+        if (std::binary_search(theirLeaves.begin(), theirLeaves.end(), leaf.identity())) continue;
+        f(leaf.get().data(), leaf.get().size(), nodeStart(n) + node.start(l));
+      }
+    }
+  }
+
   friend bool operator==(const RecordList& a, const RecordList& b) {
     if (a.size() != b.size()) return false;
     if (a.ends_ == b.ends_) {

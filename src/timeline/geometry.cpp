@@ -112,8 +112,7 @@ void layoutRows(std::span<const RowRef> rows, std::vector<LaidOutRow>& out) {
   out.reserve(rows.size());
   double top = 0;
   for (const RowRef& r : rows) {
-    const double h =
-        r.kind == RowKind::task || r.kind == RowKind::milestone ? taskRowHeight : phaseRowHeight;
+    const double h = rowHeightOf(r.kind);
     out.push_back({r, top, h});
     top += h;
   }

@@ -30,6 +30,9 @@ struct TimelineRange {
 
 enum class RowKind { phase, task, section, milestone };
 std::string_view toText(RowKind kind);
+inline double rowHeightOf(RowKind kind) {
+  return kind == RowKind::task || kind == RowKind::milestone ? taskRowHeight : phaseRowHeight;
+}
 
 // One chart row. The id views a string of the document the row list was built from (or the
 // literal "milestones" for the section row): valid while that document is unchanged.

@@ -54,5 +54,34 @@ TEST(IdMap, AgreesWithAStandardMap) {
   EXPECT_EQ(small.find("task-10"), small.end());
 }
 
+// Removals mixed with additions, in a table kept small so that runs wrap around its end: every
+// entry left is found, every removed one is not.
+TEST(IdMap, RemovalsKeepEveryOtherEntryFindable) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 3000; ++i) ids.push_back("t" + std::to_string(i));
+  std::mt19937 random(11);
+  IdMap<int> map;
+  std::unordered_map<std::string_view, int> expected;
+  for (int step = 0; step < 40000; ++step) {
+    const std::string& id = ids[random() % (step < 20000 ? 60 : ids.size())];
+    if (random() % 3 == 0) {
+      EXPECT_EQ(map.erase(id), expected.erase(id) == 1) << id;
+    } else {
+      EXPECT_EQ(map.try_emplace(id, step).second, expected.try_emplace(id, step).second) << id;
+    }
+    if (step % 997 == 0 || step == 39999) {
+      ASSERT_EQ(map.size(), expected.size());
+      for (const std::string& each : ids) {
+        const auto it = expected.find(each);
+        if (it == expected.end()) {
+          ASSERT_FALSE(map.contains(each)) << each;
+        } else {
+          ASSERT_EQ(map.at(each), it->second) << each;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bw

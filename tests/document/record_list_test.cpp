@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,26 @@ void randomChangesMatchAVector() {
     EXPECT_EQ(list, List(plain));
     for (const auto& [copy, expected] : copies) {
       ASSERT_EQ(asVector(copy), expected);
+      // A record outside the leaves this list holds alone is the very object the copy holds.
+      std::set<const Item*> own;
+      list.forEachLeafNotIn(copy, [&](const Item* first, std::size_t count, std::size_t start) {
+        for (std::size_t i = 0; i < count; ++i) {
+          own.insert(first + i);
+          ASSERT_EQ(&list[start + i], first + i);
+        }
+      });
+      std::size_t leafStart = 0;
+      list.forEachLeaf([&](const Item* first, std::size_t count, std::size_t start) {
+        ASSERT_EQ(start, leafStart);
+        if (count > 0) ASSERT_EQ(&list[start], first);
+        leafStart += count;
+      });
+      ASSERT_EQ(leafStart, list.size());
+      std::set<const Item*> theirs;
+      for (const Item& item : copy) theirs.insert(&item);
+      for (const Item& item : list) {
+        if (!own.contains(&item)) ASSERT_TRUE(theirs.contains(&item));
+      }
       // Outside the runs of storage two lists do not share, their records are the same.
       std::vector<bool> unshared(plain.size(), false);
       if (list.forEachUnsharedRun(copy, [&](std::size_t start, std::size_t end) {

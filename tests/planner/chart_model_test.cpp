@@ -1,5 +1,6 @@
-// The chart's model after an edit is patched where only record fields changed. Whatever the
-// edit, the patched model must describe the document exactly as a model built afresh does.
+// The chart's model after an edit is patched where only record fields changed, or where tasks
+// came, went or moved and phases folded. Whatever the edit, the patched model must describe the
+// document exactly as a model built afresh does.
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,7 @@ TEST_P(ChartModelUpdate, PatchedModelEqualsAFreshBuildAfterEveryEdit) {
     const std::size_t milestone = pick(app.file.milestones.size());
     const std::size_t phase = pick(app.file.phases.size());
     bool dragLike = false;
+    bool rowsMove = false;
     switch (pick(12)) {
       case 0: case 1: case 2:  // fields that keep the rows: the patched path
         app.applyEdit([&](ProjectFile& f) {
@@ -116,18 +118,36 @@ TEST_P(ChartModelUpdate, PatchedModelEqualsAFreshBuildAfterEveryEdit) {
         app.endDrag(true);
         dragLike = true;
         break;
-      case 8:  // rows change: a new task, a folded phase, a new order
+      case 8:  // rows move: patched too, by making the rows of the phases concerned again
+        rowsMove = true;
         app.applyEdit([&](ProjectFile& f) {
-          if (step % 3 == 0) f.phases.edit(phase).collapsed = !f.phases[phase].collapsed;
-          if (step % 3 == 1) f.tasks.edit(task).order = -step;
-          if (step % 3 == 2) {
-            Task added;
-            added.id = "new-" + std::to_string(step);
-            added.phaseId = f.phases[phase].id;
-            added.name = "Nieuw";
-            added.startDate = today;
-            added.endDate = addDays(today, 4);
-            f.tasks.insert(task, added);
+          switch (step % 6) {
+            case 0: f.phases.edit(phase).collapsed = !f.phases[phase].collapsed; break;
+            case 1: f.tasks.edit(task).order = -step; break;
+            case 2: {
+              Task added;
+              added.id = "new-" + std::to_string(step);
+              added.phaseId = f.phases[phase].id;
+              added.name = "Nieuw";
+              added.startDate = today;
+              added.endDate = addDays(today, 4);
+              f.tasks.insert(task, added);
+              break;
+            }
+            case 3: {  // a task deleted with its links
+              const std::string id = f.tasks[task].id;
+              f.tasks.erase(task);
+              f.dependencies.eraseIf(
+                  [&](const Dependency& d) { return d.fromTaskId == id || d.toTaskId == id; });
+              break;
+            }
+            case 4: f.tasks.edit(task).phaseId = f.phases[phase].id; break;
+            case 5: {  // the same task at another place in the list
+              const Task moved = f.tasks[task];
+              f.tasks.erase(task);
+              f.tasks.insert(pick(f.tasks.size() + 1), moved);
+              break;
+            }
           }
         });
         break;
@@ -139,7 +159,9 @@ TEST_P(ChartModelUpdate, PatchedModelEqualsAFreshBuildAfterEveryEdit) {
       case 10: app.undoEdit(); break;
       case 11: app.redoEdit(); break;
     }
-    patched += model.update(app.file, ZoomLevel::week, today) ? 1 : 0;
+    const bool patchedNow = model.update(app.file, ZoomLevel::week, today);
+    patched += patchedNow ? 1 : 0;
+    if (rowsMove) EXPECT_TRUE(patchedNow) << "step " << step;
     ChartModel fresh;
     fresh.build(app.file, ZoomLevel::week, today);
     ASSERT_EQ(describe(model), describe(fresh)) << "step " << step << (dragLike ? " (drag)" : "");

@@ -184,6 +184,7 @@ bool ChartModel::update(const ProjectFile& file, ZoomLevel zoom, IsoDate today, 
   const ProjectFile old = std::exchange(doc_, file);
   syncCalendar();
   if (patch(old, keepRows)) return true;
+  if (!keepRows && patchRows(old)) return true;
   buildAll();
   return false;
 }
@@ -293,6 +294,240 @@ bool ChartModel::patch(const ProjectFile& old, bool keepRows) {
     }
   }
   if (!(old.dependencies == doc_.dependencies)) buildLinks();
+  return true;
+}
+
+bool ChartModel::patchRows(const ProjectFile& old) {
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  // More changed records than this: building afresh costs about the same.
+  constexpr std::size_t kMostChanged = 4096;
+  // ---- checks: nothing changes until every one has passed ----
+  const auto phases = changedRecords(old.phases, doc_.phases);
+  const auto milestones = changedRecords(old.milestones, doc_.milestones);
+  if (!phases || !milestones) return false;
+  for (const auto& [a, b] : *phases) {
+    if (a->id != b->id || a->order != b->order) return false;
+  }
+  for (const auto& [a, b] : *milestones) {
+    if (a->id != b->id || a->name != b->name || a->date != b->date) return false;
+  }
+  // The tasks this copy holds in storage of its own (with their places in the list), and those
+  // only the old one held.
+  std::vector<const Task*> came, gone;
+  std::vector<std::size_t> cameAt;
+  doc_.tasks.forEachLeafNotIn(old.tasks, [&](const Task* first, std::size_t count, std::size_t at) {
+    for (std::size_t i = 0; i < count; ++i) {
+      came.push_back(first + i);
+      cameAt.push_back(at + i);
+    }
+  });
+  old.tasks.forEachLeafNotIn(doc_.tasks, [&](const Task* first, std::size_t count, std::size_t) {
+    for (std::size_t i = 0; i < count; ++i) gone.push_back(first + i);
+  });
+  if (came.size() + gone.size() > kMostChanged) return false;
+  // Ids stay unique: a task that came has an id no other task has.
+  IdMap<const Task*> goneById;
+  goneById.reserve(gone.size());
+  for (const Task* t : gone) goneById.try_emplace(t->id, t);
+  IdMap<const Task*> cameById;
+  cameById.reserve(came.size());
+  for (const Task* t : came) {
+    if (!cameById.try_emplace(t->id, t).second) return false;
+    if (index_.tasks.contains(t->id) && !goneById.contains(t->id)) return false;
+  }
+  // The phases whose rows are made again: those of every task that came or went (a task that
+  // only moved in storage keeps its phase, and its rows are made again all the same) and those
+  // folded or unfolded.
+  std::vector<std::string_view> touched;
+  for (const Task* t : came) touched.push_back(t->phaseId);
+  for (const Task* t : gone) touched.push_back(t->phaseId);
+  for (const auto& [a, b] : *phases) {
+    if (a->collapsed != b->collapsed) touched.push_back(b->id);
+  }
+  std::sort(touched.begin(), touched.end());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  if (touched.size() > 64) return false;
+
+  // ---- the index ----
+  for (const auto& [a, b] : *phases) {
+    rekey(index_.phases, a->id, b->id, a, b);
+    rekeyRow(phaseRow_, geometry_.rows, a->id, b->id);
+    index_.summaries.rekey(a->id, b->id);
+  }
+  for (const auto& [a, b] : *milestones) {
+    rekey(index_.milestones, a->id, b->id, a, b);
+    rekeyRow(milestoneRow_, geometry_.rows, a->id, b->id);
+  }
+  for (const Task* t : gone) index_.tasks.erase(t->id);
+  for (const Task* t : came) index_.tasks.try_emplace(t->id, t);
+  // The tasks of the touched phases, in document order: those of the old lists that stay, and
+  // those that came, ordered by their places in the list. A task that stays sits in a leaf both
+  // copies share; its place is its leaf's start plus its offset in the leaf.
+  struct LeafPlace {
+    const Task* first;
+    std::size_t count, start;
+  };
+  std::vector<LeafPlace> leaves;
+  leaves.reserve(doc_.tasks.size() / RecordList<Task>::leafCapacity + 1);
+  doc_.tasks.forEachLeaf([&](const Task* first, std::size_t count, std::size_t start) {
+    leaves.push_back({first, count, start});
+  });
+  std::sort(leaves.begin(), leaves.end(), [](const LeafPlace& a, const LeafPlace& b) {
+    return std::less<const Task*>()(a.first, b.first);
+  });
+  const auto placeOf = [&](const Task* t) {
+    auto leaf = std::upper_bound(leaves.begin(), leaves.end(), t, [](const Task* p, const LeafPlace& l) {
+      return std::less<const Task*>()(p, l.first);
+    });
+    --leaf;  // the task lies in the last leaf that starts at or before it
+    return leaf->start + static_cast<std::size_t>(t - leaf->first);
+  };
+  std::vector<const Task*> goneSorted = gone;
+  std::sort(goneSorted.begin(), goneSorted.end(), std::less<const Task*>());
+  std::vector<std::vector<const Task*>> groups(touched.size());
+  {
+    std::vector<std::vector<std::pair<std::size_t, const Task*>>> placed(touched.size());
+    for (std::size_t k = 0; k < touched.size(); ++k) {
+      auto group = index_.tasksByPhase.find(touched[k]);
+      if (group == index_.tasksByPhase.end()) continue;
+      for (const Task* t : group->second) {
+        if (std::binary_search(goneSorted.begin(), goneSorted.end(), t, std::less<const Task*>())) {
+          continue;
+        }
+        placed[k].emplace_back(placeOf(t), t);
+      }
+    }
+    for (std::size_t c = 0; c < came.size(); ++c) {
+      const auto k = static_cast<std::size_t>(
+          std::lower_bound(touched.begin(), touched.end(), std::string_view(came[c]->phaseId)) -
+          touched.begin());
+      placed[k].emplace_back(cameAt[c], came[c]);
+    }
+    for (std::size_t k = 0; k < touched.size(); ++k) {
+      std::sort(placed[k].begin(), placed[k].end());
+      groups[k].reserve(placed[k].size());
+      for (const auto& [at, t] : placed[k]) groups[k].push_back(t);
+    }
+  }
+  for (std::size_t k = 0; k < touched.size(); ++k) {
+    auto group = index_.tasksByPhase.find(touched[k]);
+    if (groups[k].empty()) {
+      if (group != index_.tasksByPhase.end()) index_.tasksByPhase.erase(touched[k]);
+    } else if (group == index_.tasksByPhase.end()) {
+      index_.tasksByPhase.try_emplace(groups[k].front()->phaseId, groups[k]);
+    } else {
+      // Its key may view a task that went: it views one that stays.
+      index_.tasksByPhase.rekey(touched[k], groups[k].front()->phaseId);
+      group->second = groups[k];
+    }
+    if (auto summary = index_.summaries.find(touched[k]); summary != index_.summaries.end()) {
+      summary->second = groups[k].empty() ? std::nullopt : summarizePhase(groups[k]);
+    }
+  }
+
+  // ---- the rows ----
+  // The old blocks of the touched phases that have a row: the phase's row and its tasks' rows.
+  struct Block {
+    std::size_t first, last;  // old rows [first, last)
+    std::size_t group;        // into touched / groups
+  };
+  std::vector<Block> blocks;
+  const std::vector<LaidOutRow>& rows = geometry_.rows;
+  for (std::size_t k = 0; k < touched.size(); ++k) {
+    auto row = phaseRow_.find(touched[k]);
+    if (row == phaseRow_.end()) continue;
+    std::size_t last = row->second + 1;
+    while (last < rows.size() && rows[last].ref.kind == RowKind::task) ++last;
+    blocks.push_back({row->second, last, k});
+  }
+  std::sort(blocks.begin(), blocks.end(),
+            [](const Block& a, const Block& b) { return a.first < b.first; });
+  // The tasks of the old blocks lose their rows; those of the new blocks get theirs below.
+  for (const Block& b : blocks) {
+    for (std::size_t r = b.first + 1; r < b.last; ++r) taskRow_.erase(rows[r].ref.id);
+  }
+  std::vector<LaidOutRow> next;
+  std::vector<const Task*> nextTasks;
+  next.reserve(rows.size() + came.size());
+  nextTasks.reserve(rows.size() + came.size());
+  std::vector<std::size_t> remap(rows.size(), none);  // old row to new row, outside the blocks
+  std::size_t from = 0;
+  std::size_t firstChanged = rows.size();
+  const auto keep = [&](std::size_t last) {
+    for (; from < last; ++from) {
+      remap[from] = next.size();
+      next.push_back(rows[from]);
+      nextTasks.push_back(rowTasks_[from]);
+    }
+  };
+  // The rows of the new blocks, and the rows of the rest moved in the row tables: one pass over
+  // each table, with no lookups.
+  std::vector<std::pair<const Phase*, std::size_t>> phaseRows;
+  std::vector<std::pair<std::string_view, std::size_t>> taskRows;
+  const auto byOrder = [](const Task* a, const Task* b) { return a->order < b->order; };
+  for (const Block& b : blocks) {
+    keep(b.first);
+    firstChanged = std::min(firstChanged, next.size());
+    const Phase* phase = index_.phases.at(touched[b.group]);
+    phaseRows.emplace_back(phase, next.size());
+    next.push_back({{RowKind::phase, phase->id}, 0, 0});
+    nextTasks.push_back(nullptr);
+    if (!phase->collapsed) {
+      std::vector<const Task*> sorted = groups[b.group];
+      if (!std::is_sorted(sorted.begin(), sorted.end(), byOrder)) {
+        std::stable_sort(sorted.begin(), sorted.end(), byOrder);
+      }
+      for (const Task* t : sorted) {
+        taskRows.emplace_back(t->id, next.size());
+        next.push_back({{RowKind::task, t->id}, 0, 0});
+        nextTasks.push_back(t);
+      }
+    }
+    from = b.last;
+  }
+  keep(rows.size());
+  if (firstChanged < rows.size()) {
+    for (auto* map : {&taskRow_, &milestoneRow_, &phaseRow_}) {
+      for (auto& [id, row] : *map) {
+        if (row >= firstChanged && remap[row] != none) row = remap[row];
+      }
+    }
+  }
+  for (const auto& [phase, row] : phaseRows) phaseRow_.find(phase->id)->second = row;
+  for (const auto& [id, row] : taskRows) taskRow_.try_emplace(id, row);
+  // Heights and tops from the first row made again on.
+  double top = firstChanged == 0 ? 0 : next[firstChanged - 1].top + next[firstChanged - 1].height;
+  for (std::size_t i = firstChanged; i < next.size(); ++i) {
+    next[i].height = rowHeightOf(next[i].ref.kind);
+    next[i].top = top;
+    top += next[i].height;
+  }
+  geometry_.rows = std::move(next);
+  rowTasks_ = std::move(nextTasks);
+  bodyHeight_ = geometry_.rows.empty() ? 0 : geometry_.rows.back().top + geometry_.rows.back().height;
+
+  const TimelineRange range = computeTimelineRange(doc_);
+  const ChartGeometry& g = geometry_;
+  if (!(range == TimelineRange{g.rangeStart, g.rangeEnd, g.dayCount})) setRange(range);
+
+  // ---- the links ----
+  if (!(old.dependencies == doc_.dependencies)) {
+    buildLinks();
+    return true;
+  }
+  // The same links: their rows move with the rows; those in a block made again, or without a
+  // row before (a folded phase may have opened), are looked up.
+  const auto rowOfTask = [&](std::size_t oldRow, std::string_view id) {
+    if (oldRow != none && remap[oldRow] != none) return remap[oldRow];
+    auto it = taskRow_.find(id);
+    return it == taskRow_.end() ? none : it->second;
+  };
+  auto link = doc_.dependencies.begin();
+  for (std::size_t i = 0; i < linkEnds_.size(); ++i, ++link) {
+    linkEnds_[i] = {rowOfTask(linkEnds_[i].first, link->fromTaskId),
+                    rowOfTask(linkEnds_[i].second, link->toTaskId)};
+  }
+  buildLinks(true);
   return true;
 }
 

@@ -5,8 +5,10 @@
 // so its views stay valid whatever happens to the live document until the next update.
 //
 // An update after an edit does work in proportion to what changed: records whose fields changed
-// without moving a row are looked up in place (the copies share every untouched chunk of
-// records); a change of rows, order or ids builds everything again.
+// without moving a row are looked up in place (the copies share every untouched leaf of
+// records); tasks added, removed or moved to another place, and phases folded or unfolded,
+// rebuild the rows of their phases only and shift the rest; any other change of rows (phases
+// or milestones added, removed or reordered) builds everything again.
 
 #include <optional>
 #include <string>
@@ -80,6 +82,9 @@ class ChartModel {
   void buildLinks(bool resolved = false);
   // Checks and applies a patch from `old` to doc_; false (nothing changed) when rows move.
   bool patch(const ProjectFile& old, bool keepRows);
+  // Rebuilds the rows of the phases whose tasks came, went or moved, or that were folded or
+  // unfolded, and shifts the other rows; false (nothing changed) for any other change of rows.
+  bool patchRows(const ProjectFile& old);
 
   // Follows the document's calendar settings (kept when they did not change).
   void syncCalendar();
