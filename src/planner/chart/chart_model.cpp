@@ -293,8 +293,53 @@ bool ChartModel::patch(const ProjectFile& old, bool keepRows) {
       link.to = movedTo(link.to);
     }
   }
-  if (!(old.dependencies == doc_.dependencies)) buildLinks();
+  if (!(old.dependencies == doc_.dependencies)) {
+    carryLinkRows(old.dependencies, nullptr, false);
+    buildLinks(true);
+  }
   return true;
+}
+
+void ChartModel::carryLinkRows(const RecordList<Dependency>& old,
+                               const std::vector<std::size_t>* remap, bool rowsGained) {
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  // Where each leaf of the old list started: a leaf both lists hold has the same records.
+  std::vector<std::pair<const Dependency*, std::size_t>> oldLeaves;
+  oldLeaves.reserve(old.size() / RecordList<Dependency>::leafCapacity + 1);
+  old.forEachLeaf([&](const Dependency* first, std::size_t, std::size_t start) {
+    oldLeaves.emplace_back(first, start);
+  });
+  const auto before = [](const auto& a, const auto& b) {
+    return std::less<const Dependency*>()(a.first, b.first);
+  };
+  std::sort(oldLeaves.begin(), oldLeaves.end(), before);
+  const auto moved = [&](std::size_t row) { return row == none || !remap ? row : (*remap)[row]; };
+  const auto lookUp = [&](std::string_view id) {
+    auto it = taskRow_.find(id);
+    return it == taskRow_.end() ? none : it->second;
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> ends(doc_.dependencies.size(), {none, none});
+  doc_.dependencies.forEachLeaf([&](const Dependency* first, std::size_t count, std::size_t start) {
+    const auto leaf = std::lower_bound(oldLeaves.begin(), oldLeaves.end(),
+                                       std::make_pair(first, std::size_t{0}), before);
+    const bool shared = leaf != oldLeaves.end() && leaf->first == first;
+    for (std::size_t j = 0; j < count; ++j) {
+      auto& [fromRow, toRow] = ends[start + j];
+      // A link of its own, or a task in a row made again, is looked up; so is a task without a
+      // row before when some task gained one (a folded phase opened).
+      bool lookFrom = true, lookTo = true;
+      if (shared) {
+        const auto [oldFrom, oldTo] = linkEnds_[leaf->second + j];
+        fromRow = moved(oldFrom);
+        toRow = moved(oldTo);
+        lookFrom = fromRow == none && (oldFrom != none || rowsGained);
+        lookTo = toRow == none && (oldTo != none || rowsGained);
+      }
+      if (lookFrom) fromRow = lookUp(first[j].fromTaskId);
+      if (lookTo) toRow = lookUp(first[j].toTaskId);
+    }
+  });
+  linkEnds_ = std::move(ends);
 }
 
 bool ChartModel::patchRows(const ProjectFile& old) {
@@ -443,8 +488,12 @@ bool ChartModel::patchRows(const ProjectFile& old) {
   std::sort(blocks.begin(), blocks.end(),
             [](const Block& a, const Block& b) { return a.first < b.first; });
   // The tasks of the old blocks lose their rows; those of the new blocks get theirs below.
+  IdMap<bool> hadRow;
   for (const Block& b : blocks) {
-    for (std::size_t r = b.first + 1; r < b.last; ++r) taskRow_.erase(rows[r].ref.id);
+    for (std::size_t r = b.first + 1; r < b.last; ++r) {
+      hadRow.try_emplace(rows[r].ref.id, true);
+      taskRow_.erase(rows[r].ref.id);
+    }
   }
   std::vector<LaidOutRow> next;
   std::vector<const Task*> nextTasks;
@@ -494,7 +543,11 @@ bool ChartModel::patchRows(const ProjectFile& old) {
     }
   }
   for (const auto& [phase, row] : phaseRows) phaseRow_.find(phase->id)->second = row;
-  for (const auto& [id, row] : taskRows) taskRow_.try_emplace(id, row);
+  bool rowsGained = false;  // a task that had no row has one now
+  for (const auto& [id, row] : taskRows) {
+    taskRow_.try_emplace(id, row);
+    rowsGained = rowsGained || !hadRow.contains(id);
+  }
   // Heights and tops from the first row made again on.
   double top = firstChanged == 0 ? 0 : next[firstChanged - 1].top + next[firstChanged - 1].height;
   for (std::size_t i = firstChanged; i < next.size(); ++i) {
@@ -510,23 +563,7 @@ bool ChartModel::patchRows(const ProjectFile& old) {
   const ChartGeometry& g = geometry_;
   if (!(range == TimelineRange{g.rangeStart, g.rangeEnd, g.dayCount})) setRange(range);
 
-  // ---- the links ----
-  if (!(old.dependencies == doc_.dependencies)) {
-    buildLinks();
-    return true;
-  }
-  // The same links: their rows move with the rows; those in a block made again, or without a
-  // row before (a folded phase may have opened), are looked up.
-  const auto rowOfTask = [&](std::size_t oldRow, std::string_view id) {
-    if (oldRow != none && remap[oldRow] != none) return remap[oldRow];
-    auto it = taskRow_.find(id);
-    return it == taskRow_.end() ? none : it->second;
-  };
-  auto link = doc_.dependencies.begin();
-  for (std::size_t i = 0; i < linkEnds_.size(); ++i, ++link) {
-    linkEnds_[i] = {rowOfTask(linkEnds_[i].first, link->fromTaskId),
-                    rowOfTask(linkEnds_[i].second, link->toTaskId)};
-  }
+  carryLinkRows(old.dependencies, &remap, rowsGained);
   buildLinks(true);
   return true;
 }

@@ -86,6 +86,12 @@ class ChartModel {
   // unfolded, and shifts the other rows; false (nothing changed) for any other change of rows.
   bool patchRows(const ProjectFile& old);
 
+  // linkEnds_ for doc_'s links from those of `old`'s links: a link both lists hold keeps its
+  // rows, through `remap` (old row to new, or none) when rows moved; the others are looked up,
+  // and so are the tasks without a row before when `rowsGained`.
+  void carryLinkRows(const RecordList<Dependency>& old, const std::vector<std::size_t>* remap,
+                     bool rowsGained);
+
   // Follows the document's calendar settings (kept when they did not change).
   void syncCalendar();
 
