@@ -6,6 +6,11 @@
 //                               temporary folder and opens each in a process of its own
 //   bench_open --child FILE     one open (the parent passes its clock in BW_BENCH_T0_NS)
 //   bench_open --write FOLDER   only writes the two plans (for profiling one open)
+//   bench_open --session FILE   a working session on the opened plan, as a person's pace
+//                               allows: 20 field edits, 5 bar drags, 3 new tasks, 2 deletions,
+//                               the four zoom levels, the export dialog opened and closed, with
+//                               autosaves in between; the longest stall of the event loop and its
+//                               99th percentile, with and without the open
 //
 // The window runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
@@ -15,11 +20,16 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QProcess>
+#include <QScrollBar>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
+#include <vector>
+#include <algorithm>
 #include <string>
 
 #include "document/calendar.h"
@@ -27,6 +37,9 @@
 #include "host/runtime_folder.h"
 #include "planner/application.h"
 #include "planner/chart_view.h"
+#include "planner/dialogs/modal.h"
+#include "planner/paper/export_dialog.h"
+#include "timeline/chart_layout.h"
 #include "project_generator.h"
 
 namespace {
@@ -62,6 +75,153 @@ class PaintWatch : public QObject {
     return false;
   }
 };
+
+// The gaps between the turns of the event loop, seen by a timer that asks for one every
+// millisecond.
+class StallWatch {
+ public:
+  StallWatch() {
+    ticker_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker_, &QTimer::timeout, [this] {
+      gaps_.push_back(since_.restart());
+    });
+  }
+  void start() {
+    since_.start();
+    ticker_.start(1);
+  }
+  void mark() { mark_ = gaps_.size(); }
+  // Longest gap and 99th percentile, in ms, of the gaps from `from` on.
+  std::pair<qint64, qint64> figures(std::size_t from) const {
+    std::vector<qint64> gaps(gaps_.begin() + static_cast<std::ptrdiff_t>(from), gaps_.end());
+    if (gaps.empty()) return {0, 0};
+    std::sort(gaps.begin(), gaps.end());
+    return {gaps.back(), gaps[gaps.size() * 99 / 100]};
+  }
+  std::size_t marked() const { return mark_; }
+  std::size_t size() const { return gaps_.size(); }
+
+ private:
+  QTimer ticker_;
+  QElapsedTimer since_;
+  std::vector<qint64> gaps_;
+  std::size_t mark_ = 0;
+};
+
+void sendMouse(QWidget* target, QEvent::Type type, QPointF pos) {
+  QMouseEvent e(type, pos, target->mapToGlobal(pos), Qt::LeftButton,
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &e);
+}
+
+int session(int argc, char** argv, const std::string& file) {
+  bw::host::ensureRuntimeFolder();
+  QApplication qt(argc, argv);
+  bw::setTodaySource([] { return *bw::IsoDate::parse("2026-12-15"); });
+  qt.setStyleSheet(bw::styleSheet());
+  bw::Application app;
+  app.window().resize(1400, 900);
+  app.window().show();
+  StallWatch watch;
+  watch.start();
+
+  // The steps, one every 150 ms (a quick person), with a pause of a second after every fifth
+  // so that the autosave (800 ms after the last change) runs between them.
+  std::vector<std::function<void()>> steps;
+  bw::AppState& state = app.state();
+  bw::ChartView& chart = *app.window().chart();
+  const auto taskAt = [&](std::size_t i) { return i * 7919 % state.file.tasks.size(); };
+  for (int i = 0; i < 20; ++i) {
+    steps.push_back([&, i] {
+      state.applyEdit([&](bw::ProjectFile& f) {
+        bw::Task& t = f.tasks.edit(taskAt(static_cast<std::size_t>(i)));
+        t.progress = (t.progress + 10) % 101;
+        t.name += " *";
+      });
+    });
+  }
+  for (int i = 0; i < 5; ++i) {
+    steps.push_back([&, i] {
+      // Press on the middle of the first bar in view, move in steps, release.
+      const auto& rows = chart.currentGeometry()->rows;
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].ref.kind != bw::RowKind::task || chart.viewportYOfRow(r) < 80) continue;
+        const bw::Task* task = chart.model()->index().tasks.at(rows[r].ref.id);
+        const int day = bw::daysBetween(chart.currentGeometry()->rangeStart, task->startDate);
+        chart.horizontalScrollBar()->setValue(std::max(0, day * 20 - 200));
+        const QPointF at(chart.viewportXOfDay(day) + 6, chart.viewportYOfRow(r) + 18);
+        sendMouse(chart.viewport(), QEvent::MouseButtonPress, at);
+        for (int step = 1; step <= 4; ++step) {
+          sendMouse(chart.viewport(), QEvent::MouseMove, at + QPointF(10.0 * step * (i % 2 ? 1 : -1), 0));
+        }
+        sendMouse(chart.viewport(), QEvent::MouseButtonRelease, at + QPointF(40.0 * (i % 2 ? 1 : -1), 0));
+        break;
+      }
+    });
+  }
+  for (int i = 0; i < 3; ++i) {
+    steps.push_back([&, i] {
+      state.applyEdit([&](bw::ProjectFile& f) {
+        bw::Task t = f.tasks[taskAt(static_cast<std::size_t>(100 + i))];
+        t.id = "nieuw-" + std::to_string(i);
+        t.name = "Nieuwe taak";
+        t.order += 0.5;
+        f.tasks.push_back(std::move(t));
+      });
+    });
+  }
+  for (int i = 0; i < 2; ++i) {
+    steps.push_back([&, i] {
+      state.applyEdit([&](bw::ProjectFile& f) {
+        const std::size_t at = taskAt(static_cast<std::size_t>(200 + i));
+        const std::string id = f.tasks[at].id;
+        f.tasks.erase(at);
+        f.dependencies.eraseIf(
+            [&](const bw::Dependency& d) { return d.fromTaskId == id || d.toTaskId == id; });
+      });
+    });
+  }
+  for (const bw::ZoomLevel level : {bw::ZoomLevel::day, bw::ZoomLevel::month,
+                                    bw::ZoomLevel::quarter, bw::ZoomLevel::week}) {
+    steps.push_back([&, level] { app.commands().setZoom(level); });
+  }
+  steps.push_back([&] { app.exportDialog().open(); });
+  steps.push_back([&] { app.window().modal()->closeDialog(); });
+
+  std::size_t next = 0;
+  std::size_t stepMark = 0;
+  const bool verbose = qEnvironmentVariableIsSet("BW_BENCH_VERBOSE");
+  QTimer pace;
+  pace.setSingleShot(true);
+  QObject::connect(&pace, &QTimer::timeout, [&] {
+    if (next == steps.size()) {
+      const auto [all, all99] = watch.figures(0);
+      const auto [after, after99] = watch.figures(watch.marked());
+      std::printf("session on %zu tasks: longest stall %lld ms, 99th percentile %lld ms; "
+                  "with the open: %lld ms, %lld ms; %zu undo steps, saved: %s\n",
+                  state.file.tasks.size(), static_cast<long long>(after),
+                  static_cast<long long>(after99), static_cast<long long>(all),
+                  static_cast<long long>(all99), state.undo.size(),
+                  state.saveStatus == bw::SaveStatus::saved ? "ja" : "nee");
+      std::fflush(stdout);
+      QCoreApplication::exit(0);
+      return;
+    }
+    if (verbose && next > 0) {
+      std::printf("  step %zu: longest stall %lld ms\n", next - 1,
+                  static_cast<long long>(watch.figures(stepMark).first));
+    }
+    stepMark = watch.size();
+    steps[next++]();
+    // A second's pause after every fifth step lets the autosave run; at the end, too.
+    pace.start(next % 5 == 0 || next == steps.size() ? 1200 : 150);
+  });
+  app.start([&] {
+    watch.mark();  // from here on the session
+    pace.start(300);
+  }, file);
+  return QApplication::exec();
+}
 
 int child(int argc, char** argv, const std::string& file) {
   bw::host::ensureRuntimeFolder();
@@ -110,6 +270,7 @@ int child(int argc, char** argv, const std::string& file) {
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (argc == 3 && std::string(argv[1]) == "--child") return child(argc, argv, argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "--session") return session(argc, argv, argv[2]);
 
   QCoreApplication app(argc, argv);
   bw::setTodaySource([] { return *bw::IsoDate::parse("2026-12-15"); });

@@ -26,6 +26,8 @@ std::string describe(const ChartModel& m) {
       << g.px << ' ' << m.bodyHeight() << ' ' << m.todayColumn().value_or(-1) << '\n';
   for (const ScaleCell& c : m.scale().top) out << c.label << '@' << c.x << ' ';
   out << '\n';
+  for (const ScaleCell& c : m.scale().bottom) out << c.label << '@' << c.x << ' ';
+  out << '\n';
   const DocumentIndex& index = m.index();
   for (std::size_t i = 0; i < g.rows.size(); ++i) {
     const RowRef& ref = g.rows[i].ref;
@@ -81,7 +83,8 @@ TEST_P(ChartModelUpdate, PatchedModelEqualsAFreshBuildAfterEveryEdit) {
   app.loadDocument(bwtest::generateProject({tasks, 2, 7}), std::nullopt, true, SaveStatus::saved);
   const IsoDate today = todayIso();
   ChartModel model;
-  model.build(app.file, ZoomLevel::week, today);
+  ZoomLevel zoom = ZoomLevel::week;
+  model.build(app.file, zoom, today);
   int patched = 0;
   for (int step = 0; step < steps; ++step) {
     const std::size_t task = pick(app.file.tasks.size());
@@ -114,7 +117,7 @@ TEST_P(ChartModelUpdate, PatchedModelEqualsAFreshBuildAfterEveryEdit) {
         app.beginDrag();
         app.dragMilestoneTo(app.file.milestones[milestone].id,
                             addDays(app.file.milestones[milestone].date, 40));
-        model.update(app.file, ZoomLevel::week, today, true);
+        model.update(app.file, zoom, today, true);
         app.endDrag(true);
         dragLike = true;
         break;
@@ -156,14 +159,20 @@ TEST_P(ChartModelUpdate, PatchedModelEqualsAFreshBuildAfterEveryEdit) {
           f.dependencies.push_back({"l" + std::to_string(step), f.tasks[task].id, f.tasks[(task + 9) % f.tasks.size()].id});
         });
         break;
-      case 10: app.undoEdit(); break;
+      case 10:
+        if (step % 2 == 0) {
+          app.undoEdit();
+        } else {  // another zoom: the scale changes, nothing else
+          zoom = static_cast<ZoomLevel>((static_cast<int>(zoom) + 1 + step % 3) % 4);
+        }
+        break;
       case 11: app.redoEdit(); break;
     }
-    const bool patchedNow = model.update(app.file, ZoomLevel::week, today);
+    const bool patchedNow = model.update(app.file, zoom, today);
     patched += patchedNow ? 1 : 0;
     if (rowsMove) EXPECT_TRUE(patchedNow) << "step " << step;
     ChartModel fresh;
-    fresh.build(app.file, ZoomLevel::week, today);
+    fresh.build(app.file, zoom, today);
     ASSERT_EQ(describe(model), describe(fresh)) << "step " << step << (dragLike ? " (drag)" : "");
   }
   EXPECT_GT(patched, steps / 3);  // most edits took the patched path

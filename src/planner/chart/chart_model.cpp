@@ -176,15 +176,20 @@ void ChartModel::buildLinks(bool resolved) {
 }
 
 bool ChartModel::update(const ProjectFile& file, ZoomLevel zoom, IsoDate today, bool keepRows) {
-  if (!built_ || !uniqueIds_ || zoom != zoom_ || today != today_ || (unsorted_ && !keepRows)) {
+  if (!built_ || !uniqueIds_ || today != today_ || (unsorted_ && !keepRows)) {
     build(file, zoom, today);
     return false;
   }
+  // Another zoom changes the scale and nothing of the rows, the index or the links.
+  const bool rezoomed = zoom != zoom_;
+  zoom_ = zoom;
   // The old copy keeps the records the views point at alive until they are moved over.
   const ProjectFile old = std::exchange(doc_, file);
   syncCalendar();
-  if (patch(old, keepRows)) return true;
-  if (!keepRows && patchRows(old)) return true;
+  if (patch(old, keepRows) || (!keepRows && patchRows(old))) {
+    if (rezoomed) setRange(computeTimelineRange(doc_));
+    return true;
+  }
   buildAll();
   return false;
 }
