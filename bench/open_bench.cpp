@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -300,5 +301,15 @@ int main(int argc, char** argv) {
       one.waitForFinished(-1);
     }
   }
+  // The session writes its plan: it works on a copy.
+  const QString copy = folder.filePath(QStringLiteral("sessie.bwproj"));
+  QFile::copy(files.front(), copy);
+  QProcess one;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data-sessie")));
+  one.setProcessEnvironment(env);
+  one.setProcessChannelMode(QProcess::ForwardedChannels);
+  one.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--session"), copy});
+  one.waitForFinished(-1);
   return 0;
 }
