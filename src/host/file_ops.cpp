@@ -297,7 +297,7 @@ std::size_t removeStaleTempFiles(const std::string& folder) {
 
 void ContentHasher::add(std::string_view bytes) {
   total_ += bytes.size();
-  if (pendingSize_ > 0) {
+  if (pendingSize_ > 0 && !bytes.empty()) {
     const std::size_t take = std::min(bytes.size(), sizeof pending_ - pendingSize_);
     std::memcpy(pending_ + pendingSize_, bytes.data(), take);
     pendingSize_ += take;
@@ -310,7 +310,7 @@ void ContentHasher::add(std::string_view bytes) {
     block(bytes.data());
     bytes.remove_prefix(sizeof pending_);
   }
-  std::memcpy(pending_, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(pending_, bytes.data(), bytes.size());
   pendingSize_ = bytes.size();
 }
 
