@@ -75,7 +75,8 @@ void BM_CloneProject(benchmark::State& state) {
   setCounters(state, tasks);
 }
 
-#define SIZES Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)
+#define SIZES \
+  Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_BareJsonParse)->SIZES;
 BENCHMARK(BM_BareJsonEvents)->SIZES;
 BENCHMARK(BM_ParseProjectText)->SIZES;

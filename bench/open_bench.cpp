@@ -152,10 +152,11 @@ int session(int argc, char** argv, const std::string& file) {
         chart.horizontalScrollBar()->setValue(std::max(0, day * 20 - 200));
         const QPointF at(chart.viewportXOfDay(day) + 6, chart.viewportYOfRow(r) + 18);
         sendMouse(chart.viewport(), QEvent::MouseButtonPress, at);
+        const double way = i % 2 ? 1 : -1;
         for (int step = 1; step <= 4; ++step) {
-          sendMouse(chart.viewport(), QEvent::MouseMove, at + QPointF(10.0 * step * (i % 2 ? 1 : -1), 0));
+          sendMouse(chart.viewport(), QEvent::MouseMove, at + QPointF(10.0 * step * way, 0));
         }
-        sendMouse(chart.viewport(), QEvent::MouseButtonRelease, at + QPointF(40.0 * (i % 2 ? 1 : -1), 0));
+        sendMouse(chart.viewport(), QEvent::MouseButtonRelease, at + QPointF(40.0 * way, 0));
         break;
       }
     });

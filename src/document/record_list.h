@@ -453,8 +453,9 @@ class RecordList {
       for (std::size_t j = i; j < nodeEnd; j += leafCapacity) {
         const std::size_t n = std::min(leafCapacity, nodeEnd - j);
         const auto from = records.begin() + static_cast<std::ptrdiff_t>(j);
-        node.leaves.emplace_back(std::vector<T>(std::make_move_iterator(from),
-                                                std::make_move_iterator(from + static_cast<std::ptrdiff_t>(n))));
+        const auto to = from + static_cast<std::ptrdiff_t>(n);
+        node.leaves.emplace_back(
+            std::vector<T>(std::make_move_iterator(from), std::make_move_iterator(to)));
         node.ends.push_back(j - i + n);
       }
       nodes_.emplace_back(std::move(node));
@@ -495,14 +496,16 @@ class RecordList {
     std::vector<T> upper(std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(half)),
                          std::make_move_iterator(items.end()));
     items.resize(half);
-    node.leaves.insert(node.leaves.begin() + static_cast<std::ptrdiff_t>(l + 1), Leaf(std::move(upper)));
+    node.leaves.insert(node.leaves.begin() + static_cast<std::ptrdiff_t>(l + 1),
+                       Leaf(std::move(upper)));
     node.ends.insert(node.ends.begin() + static_cast<std::ptrdiff_t>(l), node.start(l) + half);
   }
   void splitNode(std::size_t n) {
     NodeData& node = nodes_[n].mutate();
     const std::size_t half = node.leaves.size() / 2;
     NodeData upper;
-    upper.leaves.assign(std::make_move_iterator(node.leaves.begin() + static_cast<std::ptrdiff_t>(half)),
+    const auto middle = node.leaves.begin() + static_cast<std::ptrdiff_t>(half);
+    upper.leaves.assign(std::make_move_iterator(middle),
                         std::make_move_iterator(node.leaves.end()));
     node.leaves.resize(half);
     node.recount();

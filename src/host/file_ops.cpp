@@ -73,10 +73,13 @@ bool isValidUtf8(std::string_view s) {
   const std::size_t n = s.size();
   while (i < n) {
     // Plain ASCII, eight bytes at a time.
-    std::uint64_t eight;
-    if (i + 8 <= n && (std::memcpy(&eight, s.data() + i, 8), (eight & 0x8080808080808080ull) == 0)) {
-      i += 8;
-      continue;
+    if (i + 8 <= n) {
+      std::uint64_t eight;
+      std::memcpy(&eight, s.data() + i, 8);
+      if ((eight & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
     }
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {

@@ -66,8 +66,9 @@ TEST_F(FileOps, ReadsUtf8AndDropsLeadingByteOrderMarks) {
     EXPECT_EQ(*r.value, text);
   }
   const std::string ascii(1001, 'a');  // read eight bytes at a time
-  put(path("long.txt"), ascii + "\xC3\xA9" + ascii + "\xF0\x9F\x98\x80");
-  EXPECT_EQ(*readTextFileNow(path("long.txt")).value, ascii + "\xC3\xA9" + ascii + "\xF0\x9F\x98\x80");
+  const std::string mixed = ascii + "\xC3\xA9" + ascii + "\xF0\x9F\x98\x80";
+  put(path("long.txt"), mixed);
+  EXPECT_EQ(*readTextFileNow(path("long.txt")).value, mixed);
   for (const std::string bad : {"\xff", "ab\xc3", "\xed\xa0\x80", "\xc0\xaf", "\xe0\x80\xaf",
                                 "\xf0\x80\x80\xaf", "\xf4\x90\x80\x80"}) {
     for (const std::string& before : {std::string(), ascii, std::string("abcdefgh")}) {

@@ -426,9 +426,10 @@ bool ChartModel::patchRows(const ProjectFile& old) {
     return std::less<const Task*>()(a.first, b.first);
   });
   const auto placeOf = [&](const Task* t) {
-    auto leaf = std::upper_bound(leaves.begin(), leaves.end(), t, [](const Task* p, const LeafPlace& l) {
-      return std::less<const Task*>()(p, l.first);
-    });
+    auto leaf = std::upper_bound(leaves.begin(), leaves.end(), t,
+                                 [](const Task* p, const LeafPlace& l) {
+                                   return std::less<const Task*>()(p, l.first);
+                                 });
     --leaf;  // the task lies in the last leaf that starts at or before it
     return leaf->start + static_cast<std::size_t>(t - leaf->first);
   };
@@ -562,7 +563,8 @@ bool ChartModel::patchRows(const ProjectFile& old) {
   }
   geometry_.rows = std::move(next);
   rowTasks_ = std::move(nextTasks);
-  bodyHeight_ = geometry_.rows.empty() ? 0 : geometry_.rows.back().top + geometry_.rows.back().height;
+  const auto& laid = geometry_.rows;
+  bodyHeight_ = laid.empty() ? 0 : laid.back().top + laid.back().height;
 
   const TimelineRange range = computeTimelineRange(doc_);
   const ChartGeometry& g = geometry_;
