@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <memory>
 #include <QEvent>
 #include <QProcess>
 #include <QScrollBar>
@@ -91,6 +92,11 @@ class StallWatch {
     since_.start();
     ticker_.start(1);
   }
+  // Ends the watch, counting the time since the last turn as a gap too.
+  void stop() {
+    gaps_.push_back(since_.elapsed());
+    ticker_.stop();
+  }
   void mark() { mark_ = gaps_.size(); }
   // Longest gap and 99th percentile, in ms, of the gaps from `from` on.
   std::pair<qint64, qint64> figures(std::size_t from) const {
@@ -109,6 +115,23 @@ class StallWatch {
   std::size_t mark_ = 0;
 };
 
+// The planner as the program starts it, today fixed, its window 1400 x 900 and shown.
+class Planner {
+ public:
+  Planner(int& argc, char** argv) : qt_(argc, argv) {
+    bw::setTodaySource([] { return *bw::IsoDate::parse("2026-12-15"); });
+    qt_.setStyleSheet(bw::styleSheet());
+    app_ = std::make_unique<bw::Application>();
+    app_->window().resize(1400, 900);
+    app_->window().show();
+  }
+  bw::Application& app() { return *app_; }
+
+ private:
+  QApplication qt_;
+  std::unique_ptr<bw::Application> app_;
+};
+
 void sendMouse(QWidget* target, QEvent::Type type, QPointF pos) {
   QMouseEvent e(type, pos, target->mapToGlobal(pos), Qt::LeftButton,
                 type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
@@ -117,12 +140,8 @@ void sendMouse(QWidget* target, QEvent::Type type, QPointF pos) {
 
 int session(int argc, char** argv, const std::string& file) {
   bw::host::ensureRuntimeFolder();
-  QApplication qt(argc, argv);
-  bw::setTodaySource([] { return *bw::IsoDate::parse("2026-12-15"); });
-  qt.setStyleSheet(bw::styleSheet());
-  bw::Application app;
-  app.window().resize(1400, 900);
-  app.window().show();
+  Planner planner(argc, argv);
+  bw::Application& app = planner.app();
   StallWatch watch;
   watch.start();
 
@@ -230,29 +249,18 @@ int child(int argc, char** argv, const std::string& file) {
   const long long t0 = qEnvironmentVariableIsSet("BW_BENCH_T0_NS")
                            ? qEnvironmentVariable("BW_BENCH_T0_NS").toLongLong()
                            : monotonicNs();
-  QApplication qt(argc, argv);
-  bw::setTodaySource([] { return *bw::IsoDate::parse("2026-12-15"); });
-  qt.setStyleSheet(bw::styleSheet());
-  bw::Application app;
-  app.window().resize(1400, 900);
-  app.window().show();
-
-  QElapsedTimer sinceTick;
-  qint64 longest = 0;
-  QTimer ticker;
-  ticker.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&ticker, &QTimer::timeout,
-                   [&] { longest = std::max(longest, sinceTick.restart()); });
-  sinceTick.start();
-  ticker.start(1);
+  Planner planner(argc, argv);
+  bw::Application& app = planner.app();
+  StallWatch stalls;
+  stalls.start();
 
   PaintWatch watch;
   app.window().chart()->viewport()->installEventFilter(&watch);
   std::size_t tasks = 0;
   watch.painted = [&] {
     const double ms = static_cast<double>(monotonicNs() - t0) / 1e6;
-    longest = std::max(longest, sinceTick.elapsed());
-    ticker.stop();
+    stalls.stop();
+    const qint64 longest = stalls.figures(0).first;
     tasks = app.state().file.tasks.size();
     std::printf("%-26s %8zu tasks  open+paint %7.0f ms  longest stall %4lld ms  RSS %4ld MB\n",
                 QFileInfo(QString::fromStdString(file)).fileName().toUtf8().constData(), tasks,
@@ -287,30 +295,26 @@ int main(int argc, char** argv) {
     files.push_back(path);
   }
   if (argc == 3) return 0;
+  // Each run in a process of its own, with a data folder of its own: no last project, no other
+  // planner running.
   int run = 0;
+  const auto runSelf = [&](const QString& mode, const QString& path) {
+    QProcess one;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"),
+               folder.filePath(QStringLiteral("data-%1").arg(++run)));
+    env.insert(QStringLiteral("BW_BENCH_T0_NS"), QString::number(monotonicNs()));
+    one.setProcessEnvironment(env);
+    one.setProcessChannelMode(QProcess::ForwardedChannels);
+    one.start(QCoreApplication::applicationFilePath(), {mode, path});
+    one.waitForFinished(-1);
+  };
   for (int round = 0; round < 3; ++round) {
-    for (const QString& path : files) {
-      QProcess one;
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      // A data folder of its own: no last project, no other planner running.
-      env.insert(QStringLiteral("XDG_DATA_HOME"),
-                 folder.filePath(QStringLiteral("data-%1").arg(++run)));
-      env.insert(QStringLiteral("BW_BENCH_T0_NS"), QString::number(monotonicNs()));
-      one.setProcessEnvironment(env);
-      one.setProcessChannelMode(QProcess::ForwardedChannels);
-      one.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), path});
-      one.waitForFinished(-1);
-    }
+    for (const QString& path : files) runSelf(QStringLiteral("--child"), path);
   }
   // The session writes its plan: it works on a copy.
   const QString copy = folder.filePath(QStringLiteral("sessie.bwproj"));
   QFile::copy(files.front(), copy);
-  QProcess one;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data-sessie")));
-  one.setProcessEnvironment(env);
-  one.setProcessChannelMode(QProcess::ForwardedChannels);
-  one.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--session"), copy});
-  one.waitForFinished(-1);
+  runSelf(QStringLiteral("--session"), copy);
   return 0;
 }

@@ -231,6 +231,26 @@ void rekeyRow(IdMap<std::size_t>& map, std::vector<LaidOutRow>& rows, std::strin
 
 }  // namespace
 
+void ChartModel::followRange() {
+  const TimelineRange range = computeTimelineRange(doc_);
+  const ChartGeometry& g = geometry_;
+  if (!(range == TimelineRange{g.rangeStart, g.rangeEnd, g.dayCount})) setRange(range);
+}
+
+void ChartModel::followMovedRecords(
+    const std::vector<std::pair<const Phase*, const Phase*>>& phases,
+    const std::vector<std::pair<const Milestone*, const Milestone*>>& milestones) {
+  for (const auto& [a, b] : phases) {
+    rekey(index_.phases, a->id, b->id, a, b);
+    rekeyRow(phaseRow_, geometry_.rows, a->id, b->id);
+    index_.summaries.rekey(a->id, b->id);
+  }
+  for (const auto& [a, b] : milestones) {
+    rekey(index_.milestones, a->id, b->id, a, b);
+    rekeyRow(milestoneRow_, geometry_.rows, a->id, b->id);
+  }
+}
+
 bool ChartModel::patch(const ProjectFile& old, bool keepRows) {
   auto phases = changedRecords(old.phases, doc_.phases);
   auto tasks = changedRecords(old.tasks, doc_.tasks);
@@ -252,19 +272,9 @@ bool ChartModel::patch(const ProjectFile& old, bool keepRows) {
     }
   }
 
-  const TimelineRange range = computeTimelineRange(doc_);
-  const ChartGeometry& g = geometry_;
-  if (!(range == TimelineRange{g.rangeStart, g.rangeEnd, g.dayCount})) setRange(range);
+  followRange();
 
-  for (const auto& [a, b] : *phases) {
-    rekey(index_.phases, a->id, b->id, a, b);
-    rekeyRow(phaseRow_, geometry_.rows, a->id, b->id);
-    index_.summaries.rekey(a->id, b->id);
-  }
-  for (const auto& [a, b] : *milestones) {
-    rekey(index_.milestones, a->id, b->id, a, b);
-    rekeyRow(milestoneRow_, geometry_.rows, a->id, b->id);
-  }
+  followMovedRecords(*phases, *milestones);
   if (!tasks->empty()) {
     // Old record to new one, sorted for lookups.
     std::vector<std::pair<const Task*, const Task*>> moved = *tasks;
@@ -399,15 +409,7 @@ bool ChartModel::patchRows(const ProjectFile& old) {
   if (touched.size() > 64) return false;
 
   // ---- the index ----
-  for (const auto& [a, b] : *phases) {
-    rekey(index_.phases, a->id, b->id, a, b);
-    rekeyRow(phaseRow_, geometry_.rows, a->id, b->id);
-    index_.summaries.rekey(a->id, b->id);
-  }
-  for (const auto& [a, b] : *milestones) {
-    rekey(index_.milestones, a->id, b->id, a, b);
-    rekeyRow(milestoneRow_, geometry_.rows, a->id, b->id);
-  }
+  followMovedRecords(*phases, *milestones);
   for (const Task* t : gone) index_.tasks.erase(t->id);
   for (const Task* t : came) index_.tasks.try_emplace(t->id, t);
   // The tasks of the touched phases, in document order: those of the old lists that stay, and
@@ -566,9 +568,7 @@ bool ChartModel::patchRows(const ProjectFile& old) {
   const auto& laid = geometry_.rows;
   bodyHeight_ = laid.empty() ? 0 : laid.back().top + laid.back().height;
 
-  const TimelineRange range = computeTimelineRange(doc_);
-  const ChartGeometry& g = geometry_;
-  if (!(range == TimelineRange{g.rangeStart, g.rangeEnd, g.dayCount})) setRange(range);
+  followRange();
 
   carryLinkRows(old.dependencies, &remap, rowsGained);
   buildLinks(true);

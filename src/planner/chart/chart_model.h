@@ -92,6 +92,14 @@ class ChartModel {
   void carryLinkRows(const RecordList<Dependency>& old, const std::vector<std::size_t>* remap,
                      bool rowsGained);
 
+  // Sets the range again when the document's dates moved it.
+  void followRange();
+  // The index and the rows name the phases and milestones that moved to storage of their own
+  // (same id, `first` the old record, `second` the new) by the new records.
+  void followMovedRecords(
+      const std::vector<std::pair<const Phase*, const Phase*>>& phases,
+      const std::vector<std::pair<const Milestone*, const Milestone*>>& milestones);
+
   // Follows the document's calendar settings (kept when they did not change).
   void syncCalendar();
 
