@@ -285,8 +285,6 @@ bool DragController::begin(SelectionKind kind, const std::string& id, DragMode m
     }
   }
   if (!found) return false;
-  item.lastStart = item.start;
-  item.lastEnd = item.end;
   item_ = std::move(item);
   state_.beginDrag();
   return true;
@@ -310,16 +308,15 @@ std::optional<DragController::Move> DragController::move(double x, double dayWid
     result.changed = state_.dragMilestoneTo(item.id, date);
     result.start = result.end = date;
   }
-  item.lastStart = result.start;
-  item.lastEnd = result.end;
+  item.changed = item.changed || result.changed;
   return result;
 }
 
 std::optional<DragController::End> DragController::end() {
   if (!item_) return std::nullopt;
-  // Out and back to where it was is no step: the document is as before the drag.
-  const End result{item_->moved,
-                   item_->lastStart != item_->start || item_->lastEnd != item_->end};
+  // A drag that changed the dates at any point is one step, also when it came back to where it
+  // began: the user moved something, and undo says so.
+  const End result{item_->moved, item_->changed};
   item_.reset();
   state_.endDrag(result.changed);
   return result;

@@ -139,7 +139,7 @@ class DragController {
 
   struct End {
     bool moved = false;    // the pointer went more than 3 pixels from the press
-    bool changed = false;  // the item's dates differ from before the drag
+    bool changed = false;  // the item's dates were changed by one of the moves
   };
   // Ends the drag once: one undo entry when something changed. Later calls do nothing.
   std::optional<End> end();
@@ -152,8 +152,8 @@ class DragController {
     double pressX;
     IsoDate start, end;  // before the drag
     std::string phaseId;
-    IsoDate lastStart, lastEnd;  // after the last move
     bool moved = false;
+    bool changed = false;
   };
   AppState& state_;
   std::optional<Item> item_;

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "document/file_format.h"
 #include "document/messages.h"
@@ -546,6 +547,10 @@ void Persistence::restoreWithFile(const std::string& path,
       done(std::move(restored));
     });
   };
+  // The file is noted before it is read, as a restored one is (restoredProjectShown).
+  host_.appPaths([this, path, done, fallBack](host::Answer<host::AppPaths> paths) {
+  if (paths.ok()) cachedPaths_ = *paths.value;
+  markOpening(path, [this, path, done, fallBack] {
   readStamped(path, [this, path, done, fallBack](host::Answer<std::string> text) {
     if (!text.ok()) {
       // As Open: an unreadable file gets the same refusal as an invalid one.
@@ -583,6 +588,8 @@ void Persistence::restoreWithFile(const std::string& path,
                                   done](bool) mutable { done(std::move(*opened)); });
     });
   });
+  });
+  });
 }
 
 // ---- start-up and closing ----
@@ -610,6 +617,29 @@ void Persistence::readSessionRecord(
                    });
 }
 
+std::string Persistence::openingMarkerPath() const {
+  if (!cachedPaths_) return {};
+  return (std::filesystem::path(cachedPaths_->session).parent_path() / "opening").string();
+}
+
+void Persistence::markOpening(const std::string& path, std::function<void()> then) {
+  const std::string marker = openingMarkerPath();
+  if (marker.empty()) return then();
+  host_.writeTextFile(marker, path, [this, then](host::Answer<host::Done> written) {
+    if (!written.ok()) logFailure("opening note failed:", written.error);
+    openingMarked_ = written.ok();
+    then();
+  });
+}
+
+void Persistence::restoredProjectShown() {
+  if (!openingMarked_) return;
+  openingMarked_ = false;
+  host_.writeTextFile(openingMarkerPath(), "", [](host::Answer<host::Done> written) {
+    if (!written.ok()) logFailure("opening note failed:", written.error);
+  });
+}
+
 void Persistence::restoreLastProject(std::function<void(RestoredProject)> done) {
   auto fallback = [done] {
     done(RestoredProject{sampleProject(), std::nullopt, false, SaveStatus::unsaved});
@@ -623,6 +653,20 @@ void Persistence::restoreLastProject(std::function<void(RestoredProject)> done) 
   host_.appPaths([=, this](host::Answer<host::AppPaths> paths) {
     if (!paths.ok()) return giveUp(paths.error, std::nullopt);
     cachedPaths_ = *paths.value;
+    readTextIfExists(openingMarkerPath(), [=, this](std::optional<std::string> opening,
+                                                    std::optional<std::string>) {
+    if (opening && !opening->empty()) {
+      // The last start read this file and never showed it: open empty, leave the file alone.
+      logFailure("the last start did not finish opening", *opening);
+      std::string message(msg(Msg::previousOpenFailed));
+      message.replace(message.find("{pad}"), 5, *opening);
+      restoreMessage_ = std::move(message);
+      openingMarked_ = true;
+      return recordSession(std::nullopt, false, [this, done](bool) {
+        restoredProjectShown();
+        done(RestoredProject{newProjectFile(), std::nullopt, false, SaveStatus::unsaved});
+      });
+    }
     readSessionRecord([=, this](std::optional<SessionRecord> record,
                                 std::optional<std::string> error) {
       if (error) return giveUp(*error, std::nullopt);
@@ -646,6 +690,7 @@ void Persistence::restoreLastProject(std::function<void(RestoredProject)> done) 
       const std::string last = *record->filePath;
       host_.fileExists(last, [=, this](host::Answer<bool> exists) {
         if (!exists.ok() || !*exists.value) return tryAutosave();
+        markOpening(last, [=, this] {
         readStamped(last, [=, this](host::Answer<std::string> text) {
           if (!text.ok()) {
             logFailure("restore of the last file failed:", text.error);
@@ -661,7 +706,9 @@ void Persistence::restoreLastProject(std::function<void(RestoredProject)> done) 
             done(RestoredProject{std::move(*document->file), last, true, SaveStatus::saved});
           });
         });
+        });
       });
+    });
     });
   });
 }

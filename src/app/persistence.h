@@ -67,6 +67,11 @@ class Persistence {
 
   void restoreLastProject(std::function<void(RestoredProject)> done);
   std::string takeRestoreMessage();
+  // The restored project is on screen: the next start need not be wary of it. A start that
+  // read a project's file and never got this far (a plan that hangs or ends the program) leaves
+  // its mark, and the next start opens an empty project and says where the file still is,
+  // instead of hanging again.
+  void restoredProjectShown();
   // The close request: vetoes the close when pending work cannot be written.
   void closeRequestHandler(host::PreventClose preventClose, std::function<void()> finished);
 
@@ -97,6 +102,11 @@ class Persistence {
   void recordSession(std::optional<std::string> path, bool useAutosave, Outcome done);
   void writeSessionRecord(std::optional<std::string> path, bool useAutosave,
                           std::function<void(std::optional<std::string> error)> done);
+  // The data folder's note of the project file a start is opening ("opening"); empty when
+  // none is being opened.
+  std::string openingMarkerPath() const;
+  // Notes the file before it is read at start-up, then goes on.
+  void markOpening(const std::string& path, std::function<void()> then);
   void readSessionRecord(
       std::function<void(std::optional<SessionRecord>, std::optional<std::string> error)> done);
   void readTextIfExists(
@@ -151,6 +161,7 @@ class Persistence {
   // The stamp of each project file as this program last read or wrote it.
   std::map<std::string, host::FileStamp> stamps_;
   bool askingOutside_ = false;
+  bool openingMarked_ = false;
   // "Opslaan als" of an imported plan proposes the imported file's name: the name, and the
   // document generation it belongs to.
   std::optional<std::pair<int, std::string>> importedName_;

@@ -174,6 +174,7 @@ constexpr std::array<std::string_view, kMessageCount> kTexts = {
     "Regel {n} van de eigen sluitingsdagen is onleesbaar; schrijf bijvoorbeeld 28-12-2026 t/m "
     "31-12-2026 Roostervrije dagen.",
     "Werkdagen",
+    "Het vorige project kon niet worden geopend; het staat nog op {pad}.",
 };
 
 constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
@@ -344,6 +345,7 @@ constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
     "bouwvakLineInvalid",
     "closingLineInvalid",
     "workingDays",
+    "previousOpenFailed",
 };
 
 }  // namespace
@@ -439,6 +441,9 @@ std::string notFitLabel(NotFit kind, long long count) {
     case NotFit::constraints: what = "Taken met een beperkingsdatum (niet overgenomen)"; break;
     case NotFit::flattened:
       what = "Tussenliggende samenvattingstaken (hun naam staat voor die van hun taken)";
+      break;
+    case NotFit::durations:
+      what = "Taken met een onleesbare of te lange duur (als taak van één dag overgenomen)";
       break;
   }
   return std::string(what) + ": " + std::to_string(count);

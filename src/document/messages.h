@@ -178,9 +178,10 @@ enum class Msg {
   bouwvakLineInvalid,
   closingLineInvalid,
   workingDays,
+  previousOpenFailed,
 };
 
-inline constexpr std::size_t kMessageCount = 167;
+inline constexpr std::size_t kMessageCount = 168;
 
 // The text stored under the key.
 std::string_view msg(Msg key);
@@ -220,8 +221,9 @@ enum class NotFit {
   baselines,          // tasks with baseline fields
   constraints,        // tasks with a constraint date
   flattened,          // intermediate summary tasks, kept as a prefix of their tasks' names
+  durations,          // durations that are no readable number of days within the dates
 };
-inline constexpr std::size_t kNotFitKinds = 10;
+inline constexpr std::size_t kNotFitKinds = 11;
 // "Koppelingen van een ander type dan einde-begin (niet overgenomen): 3"
 std::string notFitLabel(NotFit kind, long long count);
 // "Liggend" for landscape, "Staand" otherwise

@@ -22,8 +22,14 @@ Validation checkDates(std::string_view start, std::string_view end) {
   return std::nullopt;
 }
 
-}  // namespace
+bool linked(const ProjectFile& file, std::string_view fromId, std::string_view toId) {
+  return !fromId.empty() &&
+         std::any_of(file.dependencies.begin(), file.dependencies.end(), [&](const Dependency& d) {
+           return d.fromTaskId == fromId && d.toTaskId == toId;
+         });
+}
 
+}  // namespace
 
 Validation validateProject(const ProjectForm& values) {
   if (trimWhiteSpace(values.name).empty()) return message(Msg::projectNameRequired);
@@ -47,7 +53,12 @@ Validation validateTask(const ProjectFile& file, const TaskForm& form) {
   if (!std::isfinite(progress) || progress < 0 || progress > 100) {
     return message(Msg::progressRange);
   }
-  if (form.id && createsCycle(file, *form.id, form.predecessorId)) return message(Msg::cycle);
+  // Only a new link can close a ring: a ring that came in with a file is kept, and a form that
+  // leaves its predecessor as it is saves.
+  if (form.id && !linked(file, form.predecessorId, *form.id) &&
+      createsCycle(file, *form.id, form.predecessorId)) {
+    return message(Msg::cycle);
+  }
   return std::nullopt;
 }
 

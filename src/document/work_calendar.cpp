@@ -176,93 +176,265 @@ std::optional<BouwvakWeeks> bouwvakOf(int year, const WorkCalendarSettings& sett
   return publishedBouwvak(settings.region, year);
 }
 
+namespace {
+
+// The weekdays of a bouwvak: Monday of its first week to Friday of its last.
+std::optional<std::pair<IsoDate, IsoDate>> bouwvakSpan(int year,
+                                                       const WorkCalendarSettings& settings) {
+  const auto weeks = bouwvakOf(year, settings);
+  if (!weeks) return std::nullopt;
+  return std::pair{isoWeekMonday(year, weeks->fromWeek),
+                   addDays(isoWeekMonday(year, weeks->toWeek), 4)};
+}
+
+bool inYearRange(int year) { return year >= IsoDate::kMin.year() && year <= IsoDate::kMax.year(); }
+
+}  // namespace
+
+WorkCalendar::WorkCalendar(WorkCalendarSettings settings) : settings_(std::move(settings)) {
+  for (const ClosingDays& c : settings_.closingDays) {
+    if (c.endDate < c.startDate) continue;
+    closed_.emplace_back(c.startDate.dayNumber(), c.endDate.dayNumber());
+  }
+  std::sort(closed_.begin(), closed_.end());
+  std::size_t kept = 0;
+  for (const DaySpan& span : closed_) {
+    if (kept > 0 && span.first <= closed_[kept - 1].second + 1) {
+      closed_[kept - 1].second = std::max(closed_[kept - 1].second, span.second);
+    } else {
+      closed_[kept++] = span;
+    }
+  }
+  closed_.resize(kept);
+  closedWeekdaysBefore_.reserve(kept + 1);
+  closedWeekdaysBefore_.push_back(0);
+  for (const DaySpan& span : closed_) {
+    closedWeekdaysBefore_.push_back(
+        closedWeekdaysBefore_.back() +
+        weekdaysBetween(IsoDate::fromDayNumber(span.first), IsoDate::fromDayNumber(span.second)));
+  }
+}
+
+bool WorkCalendar::isClosed(IsoDate date) const {
+  const std::int32_t n = date.dayNumber();
+  const auto it = std::upper_bound(closed_.begin(), closed_.end(), n,
+                                   [](std::int32_t x, const DaySpan& s) { return x < s.first; });
+  return it != closed_.begin() && std::prev(it)->second >= n;
+}
+
+long long WorkCalendar::closedWeekdaysBetween(IsoDate from, IsoDate to) const {
+  const std::int32_t a = from.dayNumber(), b = to.dayNumber();
+  // The spans that end on or after `from` and start on or before `to`.
+  const auto first = std::lower_bound(closed_.begin(), closed_.end(), a,
+                                       [](const DaySpan& s, std::int32_t x) { return s.second < x; });
+  const auto end = std::upper_bound(closed_.begin(), closed_.end(), b,
+                                    [](std::int32_t x, const DaySpan& s) { return x < s.first; });
+  if (first >= end) return 0;
+  const auto clipped = [a, b](const DaySpan& s) {
+    return weekdaysBetween(IsoDate::fromDayNumber(std::max(s.first, a)),
+                           IsoDate::fromDayNumber(std::min(s.second, b)));
+  };
+  const auto i = first - closed_.begin();
+  const auto j = (end - closed_.begin()) - 1;
+  if (i == j) return clipped(*first);
+  return clipped(closed_[i]) + clipped(closed_[j]) +
+         (closedWeekdaysBefore_[j] - closedWeekdaysBefore_[i + 1]);
+}
+
+const std::vector<std::int32_t>& WorkCalendar::fixedDaysOff(int year) const {
+  auto it = fixed_.find(year);
+  if (it != fixed_.end()) return it->second;
+  std::vector<std::int32_t> days;
+  const auto keep = [&](IsoDate d) {
+    if (!isWeekend(d) && !isClosed(d)) days.push_back(d.dayNumber());
+  };
+  for (const NamedDay& h : publicHolidays(year, settings_.holidays)) keep(h.date);
+  if (const auto span = bouwvakSpan(year, settings_)) {
+    for (IsoDate d = span->first; d <= span->second; d = addDays(d, 1)) keep(d);
+  }
+  std::sort(days.begin(), days.end());
+  days.erase(std::unique(days.begin(), days.end()), days.end());
+  return fixed_.emplace(year, std::move(days)).first->second;
+}
+
+long long WorkCalendar::fixedDaysOffBetween(IsoDate from, IsoDate to) const {
+  const auto countIn = [this](int year, std::int32_t a, std::int32_t b) -> long long {
+    const std::vector<std::int32_t>& days = fixedDaysOff(year);
+    return std::upper_bound(days.begin(), days.end(), b) -
+           std::lower_bound(days.begin(), days.end(), a);
+  };
+  const int y1 = from.year(), y2 = to.year();
+  const std::int32_t a = from.dayNumber(), b = to.dayNumber();
+  if (y1 == y2) return countIn(y1, a, b);
+  long long count = countIn(y1, a, b) + countIn(y2, a, b);
+  // Whole years between: one by one for a few, else from sums over all years, made once
+  // without keeping the years' days.
+  constexpr int kYearsCountedOneByOne = 16;
+  if (y2 - y1 - 1 <= kYearsCountedOneByOne) {
+    for (int y = y1 + 1; y < y2; ++y) count += static_cast<long long>(fixedDaysOff(y).size());
+    return count;
+  }
+  const int firstYear = IsoDate::kMin.year();
+  if (fixedBefore_.empty()) {
+    fixedBefore_.reserve(static_cast<std::size_t>(IsoDate::kMax.year() - firstYear + 2));
+    fixedBefore_.push_back(0);
+    for (int y = firstYear; y <= IsoDate::kMax.year(); ++y) {
+      const auto cached = fixed_.find(y);
+      long long n = 0;
+      if (cached != fixed_.end()) {
+        n = static_cast<long long>(cached->second.size());
+      } else {
+        n = static_cast<long long>(fixedDaysOff(y).size());
+        fixed_.erase(y);
+      }
+      fixedBefore_.push_back(fixedBefore_.back() + n);
+    }
+  }
+  return count + fixedBefore_[y2 - firstYear] - fixedBefore_[y1 + 1 - firstYear];
+}
+
+std::string WorkCalendar::namesOn(IsoDate date, const std::vector<NamedDay>& holidays) const {
+  // Names on one day are each named once, the first three of them (then "…"), so a day's name
+  // stays short however many ranges cover it.
+  constexpr int kNamesShown = 3;
+  std::string joined;
+  int names = 0;
+  const auto add = [&](const std::string& name) {
+    if (names == 0) {
+      joined = name;
+      names = 1;
+      return;
+    }
+    const bool named = ("/ " + joined + " /").find("/ " + name + " /") != std::string::npos;
+    if (names > kNamesShown || named) return;
+    joined += ++names > kNamesShown ? std::string(" / …") : " / " + name;
+  };
+  for (const NamedDay& h : holidays) {
+    if (h.date == date) add(h.name);
+  }
+  if (const auto span = bouwvakSpan(date.year(), settings_)) {
+    if (date >= span->first && date <= span->second && !isWeekend(date)) {
+      add(std::string(msg(Msg::bouwvak)));
+    }
+  }
+  if (isClosed(date)) {
+    for (const ClosingDays& c : settings_.closingDays) {
+      if (c.startDate <= date && date <= c.endDate) add(c.name);
+    }
+  }
+  return joined;
+}
+
 const std::vector<NamedDay>& WorkCalendar::daysOff(int year) const {
   auto it = years_.find(year);
   if (it != years_.end()) return it->second;
-  // Every day off with the name it has, by reference until the days are merged.
-  const std::vector<NamedDay> holidays = publicHolidays(year, settings_.holidays);
-  const std::string bouwvak(msg(Msg::bouwvak));
-  std::vector<std::pair<IsoDate, const std::string*>> days;
-  for (const NamedDay& h : holidays) days.emplace_back(h.date, &h.name);
-  if (const auto weeks = bouwvakOf(year, settings_)) {
-    const IsoDate monday = isoWeekMonday(year, weeks->fromWeek);
-    const IsoDate friday = addDays(isoWeekMonday(year, weeks->toWeek), 4);
-    for (IsoDate d = monday; d <= friday; d = addDays(d, 1)) {
-      if (!isWeekend(d)) days.emplace_back(d, &bouwvak);
+  std::vector<NamedDay> out;
+  if (inYearRange(year)) {
+    const std::vector<NamedDay> holidays = publicHolidays(year, settings_.holidays);
+    std::vector<std::int32_t> days;
+    for (const NamedDay& h : holidays) days.push_back(h.date.dayNumber());
+    if (const auto span = bouwvakSpan(year, settings_)) {
+      for (IsoDate d = span->first; d <= span->second; d = addDays(d, 1)) {
+        if (!isWeekend(d)) days.push_back(d.dayNumber());
+      }
+    }
+    const std::int32_t first = IsoDate::fromCivil(year, 1, 1).dayNumber();
+    const std::int32_t last = IsoDate::fromCivil(year, 12, 31).dayNumber();
+    const auto from = std::lower_bound(closed_.begin(), closed_.end(), first,
+                                       [](const DaySpan& s, std::int32_t x) { return s.second < x; });
+    for (auto span = from; span != closed_.end() && span->first <= last; ++span) {
+      for (auto n = std::max(span->first, first); n <= std::min(span->second, last); ++n) {
+        days.push_back(n);
+      }
+    }
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    out.reserve(days.size());
+    for (const std::int32_t n : days) {
+      const IsoDate date = IsoDate::fromDayNumber(n);
+      out.push_back(NamedDay{date, namesOn(date, holidays)});
     }
   }
-  if (year >= IsoDate::kMin.year() && year <= IsoDate::kMax.year()) {
-    const IsoDate first = IsoDate::fromCivil(year, 1, 1);
-    const IsoDate last = IsoDate::fromCivil(year, 12, 31);
-    for (const ClosingDays& c : settings_.closingDays) {
-      const auto from = std::max(c.startDate, first).dayNumber();
-      const auto to = std::min(c.endDate, last).dayNumber();
-      for (auto n = from; n <= to; ++n) days.emplace_back(IsoDate::fromDayNumber(n), &c.name);
-    }
-  }
-  std::stable_sort(days.begin(), days.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  // One entry a day; names on one day are each named once, the first three of them (then
-  // "…"), so a day's name stays short however many ranges cover it.
-  constexpr int kNamesShown = 3;
-  std::vector<NamedDay> merged;
-  int names = 0;
-  for (const auto& [date, name] : days) {
-    if (merged.empty() || merged.back().date != date) {
-      merged.push_back(NamedDay{date, *name});
-      names = 1;
-      continue;
-    }
-    std::string& joined = merged.back().name;
-    const bool named = ("/ " + joined + " /").find("/ " + *name + " /") != std::string::npos;
-    if (names > kNamesShown || named) continue;
-    joined += ++names > kNamesShown ? std::string(" / …") : " / " + *name;
-  }
-  return years_.emplace(year, std::move(merged)).first->second;
+  return years_.emplace(year, std::move(out)).first->second;
 }
 
-std::string_view WorkCalendar::dayOffName(IsoDate date) const {
-  const std::vector<NamedDay>& days = daysOff(date.year());
-  const auto it = std::lower_bound(days.begin(), days.end(), date,
-                                   [](const NamedDay& d, IsoDate x) { return d.date < x; });
-  if (it == days.end() || it->date != date) return {};
-  return it->name;
+std::string WorkCalendar::dayOffName(IsoDate date) const {
+  if (!isClosed(date)) {
+    if (isWeekend(date)) {
+      // A weekend day is named only by a holiday (Eerste Paasdag) or a closing range.
+      const auto holidays = publicHolidays(date.year(), settings_.holidays);
+      return namesOn(date, holidays);
+    }
+    const std::vector<std::int32_t>& fixed = fixedDaysOff(date.year());
+    if (!std::binary_search(fixed.begin(), fixed.end(), date.dayNumber())) return {};
+  }
+  return namesOn(date, publicHolidays(date.year(), settings_.holidays));
 }
 
 bool WorkCalendar::isWorkingDay(IsoDate date) const {
-  return !isWeekend(date) && dayOffName(date).empty();
-}
-
-template <typename Visit>
-void WorkCalendar::forEachWeekdayOff(IsoDate from, IsoDate to, Visit visit) const {
-  for (int year = from.year(); year <= to.year(); ++year) {
-    for (const NamedDay& d : daysOff(year)) {
-      if (d.date >= from && d.date <= to && !isWeekend(d.date)) visit(d);
-    }
-  }
+  if (isWeekend(date) || isClosed(date)) return false;
+  const std::vector<std::int32_t>& fixed = fixedDaysOff(date.year());
+  return !std::binary_search(fixed.begin(), fixed.end(), date.dayNumber());
 }
 
 std::vector<NamedDay> WorkCalendar::nonWorkingWeekdays(IsoDate from, IsoDate to) const {
   std::vector<NamedDay> out;
-  forEachWeekdayOff(from, to, [&out](const NamedDay& d) { out.push_back(d); });
+  if (to < from) return out;
+  for (int year = from.year(); year <= to.year(); ++year) {
+    for (const NamedDay& d : daysOff(year)) {
+      if (d.date >= from && d.date <= to && !isWeekend(d.date)) out.push_back(d);
+    }
+  }
+  return out;
+}
+
+std::vector<IsoDate> WorkCalendar::weekdaysOff(IsoDate from, IsoDate to) const {
+  std::vector<std::int32_t> days;
+  if (to < from) return {};
+  const std::int32_t a = from.dayNumber(), b = to.dayNumber();
+  for (int year = from.year(); year <= to.year(); ++year) {
+    for (const std::int32_t n : fixedDaysOff(year)) {
+      if (n >= a && n <= b) days.push_back(n);
+    }
+  }
+  const std::size_t fixedCount = days.size();
+  const auto first = std::lower_bound(closed_.begin(), closed_.end(), a,
+                                      [](const DaySpan& s, std::int32_t x) { return s.second < x; });
+  for (auto span = first; span != closed_.end() && span->first <= b; ++span) {
+    for (auto n = std::max(span->first, a); n <= std::min(span->second, b); ++n) {
+      if (!isWeekend(IsoDate::fromDayNumber(n))) days.push_back(n);
+    }
+  }
+  // Both parts are sorted and never share a day.
+  std::inplace_merge(days.begin(), days.begin() + static_cast<std::ptrdiff_t>(fixedCount),
+                     days.end());
+  std::vector<IsoDate> out;
+  out.reserve(days.size());
+  for (const std::int32_t n : days) out.push_back(IsoDate::fromDayNumber(n));
   return out;
 }
 
 long long WorkCalendar::workingDaysBetween(IsoDate from, IsoDate to) const {
   if (to < from) return 0;
-  long long off = 0;
-  forEachWeekdayOff(from, to, [&off](const NamedDay&) { ++off; });
-  return weekdaysBetween(from, to) - off;
+  return weekdaysBetween(from, to) - closedWeekdaysBetween(from, to) -
+         fixedDaysOffBetween(from, to);
 }
 
 IsoDate WorkCalendar::endAfterWorkingDays(IsoDate start, long long n) const {
-  IsoDate d = start;
-  while (!isWorkingDay(d) && d < IsoDate::kMax) d = addDays(d, 1);
-  for (long long left = std::max(1LL, n) - 1; left > 0 && d < IsoDate::kMax;) {
-    d = addDays(d, 1);
-    if (isWorkingDay(d)) --left;
+  // The first day on which `n` working days from `start` are done, found by halving the span
+  // to the last date (each step counts, it does not walk).
+  const long long want = std::max(1LL, n);
+  std::int64_t low = start.dayNumber(), high = IsoDate::kMax.dayNumber();
+  if (workingDaysBetween(start, IsoDate::kMax) < want) return IsoDate::kMax;
+  while (low < high) {
+    const std::int64_t mid = low + (high - low) / 2;
+    if (workingDaysBetween(start, IsoDate::fromDayNumber(mid)) >= want) {
+      high = mid;
+    } else {
+      low = mid + 1;
+    }
   }
-  return d;
+  return IsoDate::fromDayNumber(low);
 }
 
 std::string WorkCalendar::durationLabel(IsoDate start, IsoDate end) const {
@@ -271,7 +443,7 @@ std::string WorkCalendar::durationLabel(IsoDate start, IsoDate end) const {
 }
 
 std::string holidayName(IsoDate date, const WorkCalendarSettings& settings) {
-  return std::string(WorkCalendar(settings).dayOffName(date));
+  return WorkCalendar(settings).dayOffName(date);
 }
 
 bool isWorkingDay(IsoDate date, const WorkCalendarSettings& settings) {

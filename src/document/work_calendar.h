@@ -95,37 +95,53 @@ std::optional<BouwvakWeeks> publishedBouwvak(BouwvakRegion region, int year);
 // The project's own weeks for the year, else the published advice for its region.
 std::optional<BouwvakWeeks> bouwvakOf(int year, const WorkCalendarSettings& settings);
 
-// The days off of a calendar: holidays, bouwvak and closing days, worked out once per year.
-// Not shared between threads: each user holds its own.
+// The days off of a calendar: holidays, bouwvak and closing days. The closing ranges are sorted
+// and merged once, when the calendar is made; holidays and bouwvak are worked out per year when
+// asked. Counting working days costs the number of closing ranges a span meets and the years at
+// its ends, never a walk over its days: a plan whose tasks span centuries counts as fast as one
+// of a month. Not shared between threads: each user holds its own.
 class WorkCalendar {
  public:
   WorkCalendar() = default;
-  explicit WorkCalendar(WorkCalendarSettings settings) : settings_(std::move(settings)) {}
+  explicit WorkCalendar(WorkCalendarSettings settings);
   const WorkCalendarSettings& settings() const { return settings_; }
 
   // The year's days off in date order, weekends among them only where a holiday, bouwvak
   // or closing range names them; one entry a day, two names joined by " / ".
   const std::vector<NamedDay>& daysOff(int year) const;
   // The day's name when it is a day off ("Hemelvaartsdag", "Bouwvak"), else empty.
-  std::string_view dayOffName(IsoDate date) const;
+  std::string dayOffName(IsoDate date) const;
   bool isWorkingDay(IsoDate date) const;
   // The weekdays from `from` to `to` (inclusive) that are not working days, with their names.
   std::vector<NamedDay> nonWorkingWeekdays(IsoDate from, IsoDate to) const;
+  // The same days without their names: cheap over any span (the cost is what it gives).
+  std::vector<IsoDate> weekdaysOff(IsoDate from, IsoDate to) const;
   // The working days from `from` to `to`, both included; 0 when `to` is before `from`.
   long long workingDaysBetween(IsoDate from, IsoDate to) const;
   // The last day of `n` working days that start at `start` (counted from the first working
-  // day on or after it); `start` itself, or the next working day, for n <= 1.
+  // day on or after it); `start` itself, or the next working day, for n <= 1. The last date
+  // there is when the calendar has not that many working days left.
   IsoDate endAfterWorkingDays(IsoDate start, long long n) const;
   // A span's length as the label column shows it: "12 d", or "10 wd" when the calendar
   // counts durations in working days.
   std::string durationLabel(IsoDate start, IsoDate end) const;
 
  private:
-  // Calls `visit` with each day off from `from` to `to` that falls on a weekday.
-  template <typename Visit>
-  void forEachWeekdayOff(IsoDate from, IsoDate to, Visit visit) const;
+  using DaySpan = std::pair<std::int32_t, std::int32_t>;  // first and last day number
+  // The holidays and bouwvak days of the year that fall on weekdays outside the closing
+  // ranges, as sorted day numbers.
+  const std::vector<std::int32_t>& fixedDaysOff(int year) const;
+  long long fixedDaysOffBetween(IsoDate from, IsoDate to) const;
+  long long closedWeekdaysBetween(IsoDate from, IsoDate to) const;
+  bool isClosed(IsoDate date) const;
+  // The names a day off carries, joined (the first three, then "…"); empty on a day that is none.
+  std::string namesOn(IsoDate date, const std::vector<NamedDay>& holidays) const;
 
   WorkCalendarSettings settings_;
+  std::vector<DaySpan> closed_;                  // the closing ranges merged, in date order
+  std::vector<long long> closedWeekdaysBefore_;  // weekdays in closed_[0, i)
+  mutable std::map<int, std::vector<std::int32_t>> fixed_;
+  mutable std::vector<long long> fixedBefore_;  // per year from kMin's: days off in earlier years
   mutable std::map<int, std::vector<NamedDay>> years_;
 };
 

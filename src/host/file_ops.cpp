@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -215,88 +216,102 @@ mode_t newFileMode() {
 struct TempFile {
   int fd = -1;
   int error = 0;
+  std::string path;
 };
 
-// Takes the temporary sibling for this write: a fresh regular file, created by this call, that
-// this call holds an exclusive lock on. Every writer of the same target locks its temporary
-// file until it has been renamed, so a leftover that nobody holds is known to be stale (a killed
-// or failed earlier write) and is removed, while another writer's file is waited for and never
-// touched. A symbolic link standing at the temporary path is removed, not followed.
-TempFile takeTempFile(const std::string& tmp) {
-  for (int attempt = 0; attempt < 64; ++attempt) {
-    const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      // Another writer may have found the new file and taken it for a leftover in the instant
-      // before the lock; then it is no longer at its name, and this attempt starts over.
-      if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, tmp)) return {fd, 0};
-      ::close(fd);
-      continue;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EEXIST) return {-1, errno};
-    // Something stands at the temporary path.
-    const int old = ::open(tmp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (old < 0) {
-      const int code = errno;
-      if (code == ENOENT || code == EINTR) continue;
-      // A symbolic link (ELOOP), or a leftover this process may not even read.
-      if (code == ELOOP || code == EACCES || code == EPERM) {
-        if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return {-1, errno};
-        continue;
-      }
-      return {-1, code};
-    }
-    struct stat st {};
-    if (::fstat(old, &st) != 0) {
-      const int code = errno;
-      ::close(old);
-      return {-1, code};
-    }
-    if (S_ISDIR(st.st_mode)) {
-      ::close(old);
-      return {-1, EISDIR};
-    }
-    if (S_ISREG(st.st_mode)) {
-      // Waits while another writer holds it; that writer renames it away before letting go.
-      while (::flock(old, LOCK_EX) != 0) {
-        if (errno != EINTR) break;
-      }
-    }
-    if (sameFile(old, tmp) && ::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
-      const int code = errno;
-      ::close(old);
-      return {-1, code};
-    }
-    ::close(old);
+constexpr std::string_view kTempMark = ".balkwerk-";
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::size_t kTempRandomLength = 10;
+// Room for the dot in front, the mark, the random part and the suffix in a 255-byte name.
+constexpr std::size_t kTempNameRoom =
+    255 - 1 - kTempMark.size() - kTempRandomLength - kTempSuffix.size();
+
+// The leading part that every temporary file of `target` shares: "." + its file name (cut at a
+// character boundary when the whole would not fit in a file name) + ".balkwerk-".
+std::string tempPrefixFor(const std::string& targetName) {
+  std::size_t cut = std::min(targetName.size(), kTempNameRoom);
+  while (cut > 0 && cut < targetName.size() &&
+         (static_cast<unsigned char>(targetName[cut]) & 0xC0) == 0x80) {
+    --cut;
   }
-  return {-1, EBUSY};
+  return "." + targetName.substr(0, cut) + std::string(kTempMark);
+}
+
+std::string randomPart() {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}() ^
+                                      (static_cast<std::uint64_t>(::getpid()) << 32)};
+  std::string part(kTempRandomLength, 'a');
+  for (char& c : part) c = kAlphabet[random() % (sizeof kAlphabet - 1)];
+  return part;
+}
+
+// True for a file name this program gives its temporary files.
+bool hasTempMark(std::string_view name) {
+  if (name.size() < 1 + kTempMark.size() + kTempRandomLength + kTempSuffix.size()) return false;
+  if (name.front() != '.' || !name.ends_with(kTempSuffix)) return false;
+  const std::string_view stem = name.substr(0, name.size() - kTempSuffix.size());
+  const std::string_view random = stem.substr(stem.size() - kTempRandomLength);
+  const bool plain = std::all_of(random.begin(), random.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+  return plain && stem.substr(0, stem.size() - kTempRandomLength).ends_with(kTempMark);
+}
+
+// Creates this write's own temporary sibling of `target`, under a name no other file has
+// (".plan.bwproj.balkwerk-<random>.tmp", created exclusively, never through a link) and locked
+// by this writer until it has been renamed: a marked file nobody holds is a leftover of a write
+// that was killed. Files of any other name are never touched.
+TempFile takeTempFile(const std::string& target) {
+  const fs::path targetPath(target);
+  const std::string prefix =
+      (targetPath.parent_path() / tempPrefixFor(targetPath.filename().string())).string();
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    std::string tmp = prefix + randomPart() + std::string(kTempSuffix);
+    const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST || errno == EINTR) continue;
+      return {-1, errno, {}};
+    }
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    return {fd, 0, std::move(tmp)};
+  }
+  return {-1, EEXIST, {}};
+}
+
+// Removes the marked file at `path` when it is a regular file of this user that no writer holds.
+bool removeIfStale(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+                     ::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, path) &&
+                     ::unlink(path.c_str()) == 0;
+  ::close(fd);
+  return stale;
+}
+
+// Removes the stale marked files in `folder` whose names start with `prefix` (empty: all).
+std::size_t sweepStaleTempFiles(const fs::path& folder, const std::string& prefix) {
+  std::size_t removed = 0;
+  std::error_code error;
+  fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (!hasTempMark(name) || !name.starts_with(prefix)) continue;
+    if (removeIfStale(it->path().string())) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace
 
 std::size_t removeStaleTempFiles(const std::string& folder) {
-  std::size_t removed = 0;
-  std::error_code error;
-  fs::directory_iterator it(folder, error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    const std::string path = it->path().string();
-    if (it->path().extension() != ".tmp") continue;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-      // A symbolic link standing there: it goes; it is never followed.
-      if (errno == ELOOP && ::unlink(path.c_str()) == 0) ++removed;
-      continue;
-    }
-    struct stat st {};
-    // Every writer holds its temporary file locked until the rename: one we can lock is stale.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        sameFile(fd, path) && ::unlink(path.c_str()) == 0) {
-      ++removed;
-    }
-    ::close(fd);
-  }
-  return removed;
+  return sweepStaleTempFiles(folder, {});
 }
+
+bool isTempFileName(std::string_view name) { return hasTempMark(name); }
 
 void ContentHasher::add(std::string_view bytes) {
   total_ += bytes.size();
@@ -383,17 +398,15 @@ Answer<Done> replaceFile(const std::string& requested, std::string_view bytes) {
   if (!parent.empty()) {
     if (const int code = createFolders(parent)) return fail(code);
   }
-  const std::string tmp = path + ".tmp";
-  // Another writer can take the temporary file away between our write and our rename only by a
-  // fault of its own; then the whole write is made once more.
   for (int attempt = 0;; ++attempt) {
     // A replaced file keeps its permission bits; a new one gets the usual 0666 less the umask.
     struct stat existing {};
     const bool hadTarget = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
 
-    const TempFile temp = takeTempFile(tmp);
+    const TempFile temp = takeTempFile(path);
     if (temp.fd < 0) return fail(temp.error);
     const int fd = temp.fd;
+    const std::string& tmp = temp.path;
     // Every failure from here on removes the temporary file again: a stale copy must not keep
     // a full disk full.
     auto abandon = [&](Answer<Done> answer) {
@@ -419,7 +432,7 @@ Answer<Done> replaceFile(const std::string& requested, std::string_view bytes) {
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
       const int code = errno;
       if (code == ENOENT) {
-        // The temporary file is gone: never remove the target for that.
+        // The temporary file was taken away by someone else: never remove the target for that.
         ::close(fd);
         if (attempt < 3) continue;
         return fail(code);
@@ -438,6 +451,8 @@ Answer<Done> replaceFile(const std::string& requested, std::string_view bytes) {
     ::close(fd);
     break;
   }
+  // Leftovers of earlier writes of this target that were killed half-way.
+  sweepStaleTempFiles(parent, tempPrefixFor(fs::path(path).filename().string()));
   // The rename has happened: the new text is in place, whatever the folder flush says.
   if (const int code = syncFolderOf(path)) {
     qCWarning(bwHost) << "folder flush after writing" << path.c_str() << "failed:"

@@ -28,17 +28,22 @@ Answer<std::string> readTextFileNow(const std::string& path);
 Answer<Done> writeTextFileNow(const std::string& path, std::string_view contents);
 Answer<Done> writeBase64FileNow(const std::string& path, std::string_view data);
 
-// Replaces the file whole: the bytes go to a fresh `path` + ".tmp", locked by this writer until
-// it is flushed to stable storage and renamed over the target (the folder is flushed after).
-// Concurrent writers of one target take turns, so the target always holds one whole text. A
-// failed write removes its temporary file; a stale one left by a killed writer is replaced.
-// An existing target keeps its permission bits; a target that is a symbolic link is written
-// through to the file it points to.
+// Replaces the file whole: the bytes go to a temporary sibling of this write's own
+// (".plan.bwproj.balkwerk-<random>.tmp", created exclusively), locked by this writer until it is
+// flushed to stable storage and renamed over the target (the folder is flushed after).
+// Concurrent writers of one target each rename their own file, so the target always holds one
+// whole text. A failed write removes its temporary file; marked leftovers of this target that a
+// killed writer left are removed after a successful write. Files of any other name (a user's
+// "plan.bwproj.tmp") are never touched. An existing target keeps its permission bits; a target
+// that is a symbolic link is written through to the file it points to.
 Answer<Done> replaceFile(const std::string& path, std::string_view bytes);
-// Removes the temporary files ("*.tmp") in `folder` that no writer holds: leftovers of a write
-// that was killed. A file some writer still has locked stays; a symbolic link is removed, never
-// followed. Gives the number removed.
+// Removes this program's temporary files in `folder` (marked names, see replaceFile) that are
+// regular files of this user and that no writer holds: leftovers of a write that was killed. A
+// file some writer still has locked stays; links and files of any other name are never touched.
+// Gives the number removed.
 std::size_t removeStaleTempFiles(const std::string& folder);
+// True when the file name is one this program gives its temporary files.
+bool isTempFileName(std::string_view name);
 // The stamp of the regular file at the path (following links, as the writer does), or none.
 Answer<std::optional<FileStamp>> fileStampNow(const std::string& path);
 // A content hash fed in pieces of any size: four lanes, each taking every fourth 8-byte word of

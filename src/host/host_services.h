@@ -38,10 +38,10 @@ struct FileStamp {
   std::int64_t modifiedNs = 0;
   std::uint64_t inode = 0;
   std::uint64_t contentHash = 0;  // of the bytes
-  // The same file with the same bytes: quick when nothing about the file moved, else by the
-  // contents (a program that rewrites the same bytes changes nothing).
+  // The same bytes, by the contents alone: a program that rewrites the same bytes changes
+  // nothing, and one that changes them while keeping size and time (or restoring the time) is
+  // still seen. Every stamp is made from the bytes, so the hash is always there to compare.
   bool sameContent(const FileStamp& other) const {
-    if (size == other.size && modifiedNs == other.modifiedNs && inode == other.inode) return true;
     return size == other.size && contentHash == other.contentHash;
   }
 };

@@ -21,6 +21,9 @@ long long integerOf(QStringView text, long long otherwise) {
   return ok ? v : otherwise;
 }
 
+// More working days than the whole date range holds.
+constexpr long long kMaxDurationDays = 9000LL * 366;
+
 // The last of `days` working days from `start` (a start in a weekend counts from the Monday).
 IsoDate afterWorkingDays(IsoDate start, long long days) {
   IsoDate d = start;
@@ -99,7 +102,14 @@ class GanReader {
     t.name = a.value(QLatin1StringView("name")).toString().toStdString();
     t.start =
         IsoDate::parse(a.value(QLatin1StringView("start")).trimmed().toString().toStdString());
-    const long long duration = integerOf(a.value(QLatin1StringView("duration")), 1);
+    const QStringView durationText = a.value(QLatin1StringView("duration")).trimmed();
+    long long duration = integerOf(durationText, -1);
+    if (duration < 0 || duration > kMaxDurationDays) {
+      // No number of days a plan can hold (unreadable, negative, or beyond the last date): a
+      // task of one day, and the report says so.
+      if (!durationText.isEmpty()) out_.report.add(NotFit::durations);
+      duration = 1;
+    }
     t.milestone = a.value(QLatin1StringView("meeting")) == u"true" || duration == 0;
     if (t.start) t.finish = t.milestone ? *t.start : afterWorkingDays(*t.start, duration);
     t.progress = static_cast<int>(

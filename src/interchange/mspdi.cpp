@@ -65,7 +65,9 @@ bool isTrue(std::string_view text) {
 
 long long integerOf(std::string_view text, long long otherwise) {
   const double v = parseNumericText(trimWhiteSpace(text));
-  return std::isfinite(v) && !trimWhiteSpace(text).empty() ? static_cast<long long>(v) : otherwise;
+  if (!std::isfinite(v) || trimWhiteSpace(text).empty()) return otherwise;
+  // Beyond what any field here means, and beyond what a whole number holds.
+  return static_cast<long long>(std::clamp(v, -1e15, 1e15));
 }
 
 TaskPriority priorityOf(long long value) {

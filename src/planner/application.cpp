@@ -570,6 +570,11 @@ void Application::finishStart(RestoredProject restored) {
                        if (!*finished) loop.exec();
                      }, Qt::DirectConnection);
   }
+  // Once the restored plan has been painted, the next start need not be wary of it.
+  QTimer::singleShot(0, window_.get(), [this] {
+    window_->repaint();
+    persistence_->restoredProjectShown();
+  });
   started_ = true;
   // A file handed over while the last project was being restored is opened now.
   openHeldFile();

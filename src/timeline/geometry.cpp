@@ -183,8 +183,8 @@ std::vector<PixelSpan> dayOffRuns(const TimelineRange& range, double dayWidth,
                                   const WorkCalendar& calendar) {
   std::vector<PixelSpan> runs;
   const IsoDate last = addDays(range.start, range.dayCount - 1);
-  for (const NamedDay& d : calendar.nonWorkingWeekdays(range.start, last)) {
-    const double x = daysBetween(range.start, d.date) * dayWidth;
+  for (const IsoDate d : calendar.weekdaysOff(range.start, last)) {
+    const double x = daysBetween(range.start, d) * dayWidth;
     if (!runs.empty() && std::abs(runs.back().x + runs.back().w - x) < 1e-9) {
       runs.back().w += dayWidth;
     } else {

@@ -360,8 +360,9 @@ TEST(DragCommand, APressMoveReleaseIsOneUndoStepOnlyWhenSomethingChanged) {
        "2026-12-06", true, true},
       {"its start", SelectionKind::task, "task-roofing", DragMode::start, {60}, "2026-11-22",
        "2026-12-04", true, true},
+      // Out and back is still a change: one step equal to the document as it is.
       {"its end, and back", SelectionKind::task, "task-roofing", DragMode::end, {160, 100},
-       "2026-11-24", "2026-12-04", true, false},
+       "2026-11-24", "2026-12-04", true, true},
       {"a twitch", SelectionKind::task, "task-roofing", DragMode::move, {102}, "2026-11-24",
        "2026-12-04", false, false},
       {"a milestone", SelectionKind::milestone, "ms-tight", DragMode::move, {70}, "2026-12-03",

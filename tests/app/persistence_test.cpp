@@ -26,6 +26,7 @@ const std::string kSmallGan =
     "duration=\"2\"/></tasks><resources><resource id=\"1\"/></resources></project>";
 const std::string kAutosave = "/data/nl.balkwerk.planner/autosave.bwproj";
 const std::string kSession = "/data/nl.balkwerk.planner/session.json";
+const std::string kOpening = "/data/nl.balkwerk.planner/opening";
 
 class PersistenceTest : public ::testing::Test {
  protected:
@@ -534,10 +535,51 @@ TEST_F(PersistenceTest, RestoreCallSequence) {
   host.files = {{kSession, session("/p/a.bwproj", false)},
                 {"/p/a.bwproj", serializeProject(sampleProject())}};
   restore();
-  EXPECT_EQ(host.callNames(), (std::vector<std::string>{"app_paths", "file_exists", "read_text_file",
-                                                        "file_exists", "file_stamp",
-                                                        "read_text_file"}));
-  EXPECT_EQ(host.calls[3].path, "/p/a.bwproj");
+  // The opening note is looked for, then the session record read; the file is noted as being
+  // opened before it is read.
+  EXPECT_EQ(host.callNames(),
+            (std::vector<std::string>{"app_paths", "file_exists", "file_exists", "read_text_file",
+                                      "file_exists", "write_text_file", "file_stamp",
+                                      "read_text_file"}));
+  EXPECT_EQ(host.calls[1].path, kOpening);
+  EXPECT_EQ(host.calls[4].path, "/p/a.bwproj");
+}
+
+// A start that read its project's file but never showed it (the plan hung or ended the
+// program) is not repeated: the next start opens an empty project, says where the file still
+// is and leaves the file alone; a start that showed its plan clears the note.
+TEST_F(PersistenceTest, AStartThatNeverShowedItsProjectIsNotRepeated) {
+  const std::string text = serializeProject(sampleProject());
+  host.files = {{kSession, session("/p/a.bwproj", false)}, {"/p/a.bwproj", text}};
+  restore();  // and then it hangs: restoredProjectShown never comes
+  EXPECT_EQ(host.files[kOpening], "/p/a.bwproj");
+
+  AppState again;
+  Persistence next(again, host, ui, clock);
+  std::optional<RestoredProject> restored;
+  next.restoreLastProject([&](RestoredProject r) { restored = std::move(r); });
+  settle();
+  ASSERT_TRUE(restored);
+  EXPECT_FALSE(restored->filePath);
+  EXPECT_EQ(restored->file.tasks.size(), 0u);
+  EXPECT_EQ(next.takeRestoreMessage(),
+            "Het vorige project kon niet worden geopend; het staat nog op /p/a.bwproj.");
+  EXPECT_EQ(host.files["/p/a.bwproj"], text);
+  EXPECT_EQ(host.files[kOpening], "");
+  EXPECT_EQ(host.files[kSession], session(nullptr, false));
+
+  // A start that shows its plan clears the note: the one after it opens the file as usual.
+  host.files[kSession] = session("/p/a.bwproj", false);
+  AppState third;
+  Persistence shown(third, host, ui, clock);
+  restored.reset();
+  shown.restoreLastProject([&](RestoredProject r) { restored = std::move(r); });
+  settle();
+  shown.restoredProjectShown();
+  settle();
+  EXPECT_EQ(host.files[kOpening], "");
+  EXPECT_EQ(restored->filePath, "/p/a.bwproj");
+  EXPECT_EQ(shown.takeRestoreMessage(), "");
 }
 
 // A file given on the command line comes instead of the last project; one that cannot be

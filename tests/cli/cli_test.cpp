@@ -1,12 +1,15 @@
 // Runs the real balkwerk-cli executable on files in a temporary folder.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -47,6 +50,26 @@ class Cli : public ::testing::Test {
     const int status = std::system(command.c_str());
     stderr_ = read(err);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Runs the tool with at most `cpuSeconds` of processor time; gives its exit code (-1 when a
+  // signal ended it, as the limit does) and its peak resident memory in MiB.
+  std::pair<int, long> runLimited(const std::vector<std::string>& args, int cpuSeconds) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const rlimit cpu{static_cast<rlim_t>(cpuSeconds), static_cast<rlim_t>(cpuSeconds)};
+      ::setrlimit(RLIMIT_CPU, &cpu);
+      std::vector<char*> argv{const_cast<char*>(BW_CLI_PATH)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      std::freopen("/dev/null", "w", stdout);
+      ::execv(BW_CLI_PATH, argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss / 1024};
   }
 
   fs::path dir_;
@@ -211,6 +234,40 @@ TEST_F(Cli, KalenderPrintsTheNonWorkingWeekdaysAsJsonLines) {
   EXPECT_EQ(read(out).find("2026-07-20"), std::string::npos);
   EXPECT_NE(read(out).find("{\"date\": \"2026-08-03\", \"name\": \"Bouwvak\"}"), std::string::npos);
   EXPECT_EQ(run("kalender 2026 --project " + path("missing.bwproj")), 1);
+}
+
+// A calendar of a thousand closing ranges spread over the years 1000 to 9999, with tasks across
+// that span and durations in working days: counting its working days costs what the ranges
+// cost, not a walk over eight thousand years.
+TEST_F(Cli, AHostileCalendarCostsLittleTimeAndMemory) {
+  bw::ProjectFile file = bw::sampleProject();
+  bw::WorkCalendarSettings& calendar = file.project.calendar;
+  calendar.durationInWorkingDays = true;
+  calendar.region = bw::BouwvakRegion::midden;
+  for (int i = 0; i < 1000; ++i) {
+    const bw::IsoDate start = bw::IsoDate::fromCivil(1000 + i * 9, 1 + i % 12, 1 + i % 28);
+    calendar.closingDays.push_back(
+        {"Dicht " + std::to_string(i), start, bw::addDays(start, 365LL * (i % 40))});
+  }
+  for (std::size_t i = 0; i < file.tasks.size(); ++i) {
+    bw::Task& t = file.tasks.edit(i);
+    t.startDate = bw::IsoDate::fromCivil(1000 + static_cast<int>(i % 50), 1, 1);
+    t.endDate = bw::IsoDate::fromCivil(9999 - static_cast<int>(i % 50), 12, 31);
+  }
+  file.project.endDate = bw::IsoDate::kMax;
+  file.project.startDate = bw::IsoDate::kMin;
+  write(path("vijandig.bwproj"), bw::serializeProject(file));
+  for (const char* command : {"csv", "plan"}) {
+    const std::vector<std::string> args =
+        command == std::string("csv")
+            ? std::vector<std::string>{"csv", path("vijandig.bwproj"), path("taken.csv")}
+            : std::vector<std::string>{"plan", path("vijandig.bwproj")};
+    const auto [code, peakMiB] = runLimited(args, 30);
+    EXPECT_EQ(code, 0) << command;
+    EXPECT_LT(peakMiB, 400) << command;
+  }
+  const std::string csv = read(path("taken.csv"));
+  EXPECT_NE(csv.find("Werkdagen"), std::string::npos);
 }
 
 TEST_F(Cli, UsageErrorsExitWithTwo) {

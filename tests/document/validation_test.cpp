@@ -80,6 +80,11 @@ TEST(Validation, CycleRuleForExistingTasksOnly) {
   EXPECT_EQ(withPredecessor("C", "A"), std::nullopt);
   EXPECT_EQ(withPredecessor("A", "A"), cycle);
   EXPECT_EQ(withPredecessor("T", "X"), std::nullopt);  // a loop elsewhere does not matter
+  // A ring that came in with a file: a form that keeps its predecessor saves; a new link that
+  // closes a ring is still refused.
+  EXPECT_EQ(withPredecessor("Y", "X"), std::nullopt);
+  EXPECT_EQ(withPredecessor("X", "Y"), std::nullopt);
+  EXPECT_EQ(withPredecessor("X", "X"), cycle);
   EXPECT_EQ(withPredecessor("B", ""), std::nullopt);
   TaskForm fresh = form();
   fresh.predecessorId = "C";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <set>
 #include <variant>
 
@@ -224,6 +225,85 @@ TEST(WorkCalendar, OwnClosingDaysAreNamedAndCountedOnce) {
   settings.closingDays = {{"Altijd dicht", day("9990-01-01"), IsoDate::kMax}};
   EXPECT_EQ(workingDaysBetween(day("9990-01-01"), IsoDate::kMax, settings), 0);
   EXPECT_EQ(endAfterWorkingDays(day("9999-12-30"), 3, settings), IsoDate::kMax);
+}
+
+// Any calendar answers as a walk over its days would: random regions, own bouwvak weeks and
+// closing ranges (overlapping, touching, across years and weekends) against a day-by-day
+// reference built from the rules alone, over short spans and over spans of a century.
+TEST(WorkCalendar, AnyCalendarCountsAsAWalkOverItsDaysDoes) {
+  std::mt19937 random(20270301);
+  const auto pick = [&](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
+  for (int round = 0; round < 40; ++round) {
+    WorkCalendarSettings settings;
+    settings.region = bouwvakRegions[static_cast<std::size_t>(pick(0, 3))];
+    settings.holidays.goodFriday = pick(0, 1) == 1;
+    settings.holidays.liberationDay = liberationDayRules[static_cast<std::size_t>(pick(0, 2))];
+    if (pick(0, 1)) settings.bouwvak.push_back({2025, pick(28, 31), pick(31, 34)});
+    const IsoDate base = day("1990-01-01");
+    for (int i = pick(0, 12); i > 0; --i) {
+      const IsoDate start = addDays(base, pick(0, 365 * 70));
+      const IsoDate end = addDays(start, pick(0, 3) == 0 ? pick(0, 900) : pick(0, 20));
+      settings.closingDays.push_back({"R" + std::to_string(i), start, end});
+    }
+    const WorkCalendar calendar(settings);
+    const auto offByRule = [&](IsoDate d) {
+      for (const NamedDay& h : publicHolidays(d.year(), settings.holidays)) {
+        if (h.date == d) return true;
+      }
+      if (const auto w = bouwvakOf(d.year(), settings)) {
+        if (!isWeekend(d) && d >= isoWeekMonday(d.year(), w->fromWeek) &&
+            d <= addDays(isoWeekMonday(d.year(), w->toWeek), 4)) {
+          return true;
+        }
+      }
+      for (const ClosingDays& c : settings.closingDays) {
+        if (c.startDate <= d && d <= c.endDate) return true;
+      }
+      return false;
+    };
+    // Working days counted up to each day of the years looked at.
+    const IsoDate first = day("1989-12-25");
+    const int span = daysBetween(first, day("2061-01-10"));
+    std::vector<long long> before(static_cast<std::size_t>(span) + 2, 0);
+    for (int i = 0; i <= span; ++i) {
+      const IsoDate d = addDays(first, i);
+      const bool working = !isWeekend(d) && !offByRule(d);
+      before[static_cast<std::size_t>(i) + 1] = before[static_cast<std::size_t>(i)] + working;
+      if (i % 7 == round % 7) {
+        ASSERT_EQ(calendar.isWorkingDay(d), working) << formatDate(d);
+        ASSERT_EQ(calendar.dayOffName(d).empty(), !offByRule(d)) << formatDate(d);
+      }
+    }
+    for (int q = 0; q < 200; ++q) {
+      const int a = pick(0, span);
+      const int b = q % 4 == 0 ? pick(0, span) : std::min(span, a + pick(0, 60));
+      const IsoDate from = addDays(first, a), to = addDays(first, b);
+      const long long want = b < a ? 0 : before[static_cast<std::size_t>(b) + 1] -
+                                             before[static_cast<std::size_t>(a)];
+      ASSERT_EQ(calendar.workingDaysBetween(from, to), want)
+          << formatDate(from) << " .. " << formatDate(to);
+      if (b - a < 400) {
+        long long offWeekdays = 0;
+        for (int i = a; i <= b; ++i) offWeekdays += !isWeekend(addDays(first, i)) &&
+                                                    offByRule(addDays(first, i));
+        ASSERT_EQ(static_cast<long long>(calendar.weekdaysOff(from, to).size()), offWeekdays);
+        ASSERT_EQ(calendar.nonWorkingWeekdays(from, to).size(),
+                  calendar.weekdaysOff(from, to).size());
+      }
+      // The end of n working days: the first day on which n of them are done.
+      const long long n = pick(1, 40);
+      if (a + 200 < span) {
+        int e = a;
+        while (before[static_cast<std::size_t>(e) + 1] - before[static_cast<std::size_t>(a)] < n) {
+          ++e;
+        }
+        ASSERT_EQ(calendar.endAfterWorkingDays(from, n), addDays(first, e))
+            << formatDate(from) << " + " << n;
+      }
+    }
+  }
 }
 
 // The settings form's lists: what people type is read, what is read is shown back the same

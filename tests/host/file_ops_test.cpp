@@ -19,6 +19,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -48,6 +49,14 @@ class FileOps : public ::testing::Test {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+  }
+  // This program's temporary files left in the folder.
+  std::vector<std::string> leftovers() const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      if (isTempFileName(entry.path().filename().string())) found.push_back(entry.path());
+    }
+    return found;
   }
   fs::path dir_;
 };
@@ -124,10 +133,11 @@ TEST_F(FileOps, WritesReplaceWholeFiles) {
   ASSERT_TRUE(writeTextFileNow(target, "kort").ok());
   EXPECT_EQ(get(target), "kort");  // no tail of the longer old file
 
-  put(target + ".tmp", "stale leftover of an earlier failure");
+  // A user's own file named like a temporary file is not ours: it stays as it is.
+  put(target + ".tmp", "eigen reservekopie");
   ASSERT_TRUE(writeTextFileNow(target, "nieuw").ok());
   EXPECT_EQ(get(target), "nieuw");
-  EXPECT_FALSE(fs::exists(target + ".tmp"));
+  EXPECT_EQ(get(target + ".tmp"), "eigen reservekopie");
 
   // A read-only target is replaced and keeps its permission bits.
   fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
@@ -151,34 +161,45 @@ TEST_F(FileOps, WritesReplaceWholeFiles) {
   EXPECT_TRUE(fs::exists(path("folder/inside")));
 }
 
-// What a killed or failed earlier write may leave at the temporary path never decides where
-// the bytes go: a symbolic link is not followed, a read-only or foreign leftover does not block
-// the write, and nothing is left behind afterwards.
-TEST_F(FileOps, LeftoverTemporaryFilesAreReplacedNotFollowed) {
+// Only this program's own marked temporary files are ever removed: another program's file of any
+// name ("plan.bwproj.tmp", a link, a file of another writer named like ours) stays untouched, and
+// a leftover of ours that a killed write left is cleared by the next write of the same target.
+TEST_F(FileOps, OnlyOurOwnStaleTemporaryFilesAreRemoved) {
   const std::string target = path("plan.bwproj");
   put(path("unrelated.txt"), "niet aankomen");
   fs::create_symlink(path("unrelated.txt"), target + ".tmp");
+  put(path("taken.csv.tmp"), "van een ander programma");
+  put(path(".plan.bwproj.balkwerk-0123456789.tmp"), "half geschreven");  // ours, killed
+  put(path(".ander.bwproj.balkwerk-abcdefghij.tmp"), "van een ander doel");
+  put(path(".plan.bwproj.balkwerk-ABCDEFGHIJ.tmp"), "niet ons teken");
   ASSERT_TRUE(writeTextFileNow(target, "nieuw").ok());
-  EXPECT_EQ(get(path("unrelated.txt")), "niet aankomen");
-  EXPECT_FALSE(fs::is_symlink(target));
   EXPECT_EQ(get(target), "nieuw");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(target + ".tmp")));
+  EXPECT_TRUE(fs::is_symlink(target + ".tmp"));
+  EXPECT_EQ(get(path("unrelated.txt")), "niet aankomen");
+  EXPECT_EQ(get(path("taken.csv.tmp")), "van een ander programma");
+  EXPECT_FALSE(fs::exists(path(".plan.bwproj.balkwerk-0123456789.tmp")));
+  EXPECT_TRUE(fs::exists(path(".ander.bwproj.balkwerk-abcdefghij.tmp")));
+  EXPECT_TRUE(fs::exists(path(".plan.bwproj.balkwerk-ABCDEFGHIJ.tmp")));
 
-  // A read-only target leaves no read-only temporary file that blocks the next write.
+  // A read-only target, written twice, leaves nothing behind.
   fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  put(target + ".tmp", "oud restje");
-  fs::permissions(target + ".tmp", fs::perms::owner_read);
   ASSERT_TRUE(writeTextFileNow(target, "weer").ok());
   ASSERT_TRUE(writeTextFileNow(target, "en weer").ok());
   EXPECT_EQ(get(target), "en weer");
-  EXPECT_FALSE(fs::exists(target + ".tmp"));
 
   // A failed write takes its temporary file away.
   const auto refused = writeBase64FileNow(target, "!!!!");
   EXPECT_FALSE(refused.ok());
   fs::create_directories(path("folder/inside"));
   EXPECT_FALSE(writeTextFileNow(path("folder"), "x").ok());
-  EXPECT_FALSE(fs::exists(path("folder.tmp")));
+  EXPECT_EQ(leftovers(), std::vector<std::string>{path(".ander.bwproj.balkwerk-abcdefghij.tmp")});
+
+  // A target whose name leaves no room for the mark still gets a temporary file of its own.
+  std::string name = std::string(120, 'x');
+  for (int i = 0; i < 60; ++i) name += "\xC3\xA9";  // é, two bytes each
+  name += ".bwproj";
+  ASSERT_TRUE(writeTextFileNow(path(name), "lang").ok()) << name.size();
+  EXPECT_EQ(get(path(name)), "lang");
 }
 
 // Writers in separate processes replace one target over and over, started at staggered moments:
@@ -203,7 +224,7 @@ TEST_F(FileOps, ConcurrentWritersAlwaysLeaveOneWholeFile) {
     const std::string now = get(target);
     ASSERT_TRUE(now == texts[0] || now == texts[1]) << "round " << round << ": " << now.size();
   }
-  EXPECT_FALSE(fs::exists(target + ".tmp"));
+  EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(FileOps, WritesBase64) {
@@ -213,7 +234,7 @@ TEST_F(FileOps, WritesBase64) {
   EXPECT_EQ(writeBase64FileNow(path("b.pdf"), "JVBE\nRi0=").error, "Invalid symbol 10, offset 4.");
   EXPECT_EQ(writeBase64FileNow(path("b.pdf"), "JVBERi0").error, "Invalid padding");
   EXPECT_EQ(get(path("b.pdf")), "old");
-  EXPECT_FALSE(fs::exists(path("b.pdf.tmp")));
+  EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(FileOps, AppPathsLiveInTheDataFolder) {
@@ -265,9 +286,9 @@ TEST_F(FileOps, KilledWriterLeavesOneWholeVersion) {
     const std::string now = get(target);
     EXPECT_TRUE(now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
   }
-  ASSERT_TRUE(writeTextFileNow(target, "klaar").ok());  // a stale .tmp is reused
+  ASSERT_TRUE(writeTextFileNow(target, "klaar").ok());  // the killed writes' leftovers go
   EXPECT_EQ(get(target), "klaar");
-  EXPECT_FALSE(fs::exists(target + ".tmp"));
+  EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(FileOps, AWriterHoldsALockOnItsTemporaryFile) {
@@ -282,10 +303,12 @@ TEST_F(FileOps, AWriterHoldsALockOnItsTemporaryFile) {
   bool sawLocked = false;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!sawLocked && std::chrono::steady_clock::now() < until) {
-    const int fd = ::open((target + ".tmp").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) sawLocked = true;
-    ::close(fd);
+    for (const std::string& temp : leftovers()) {
+      const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) sawLocked = true;
+      ::close(fd);
+    }
   }
   ::kill(child, SIGKILL);
   int status = 0;
@@ -294,21 +317,23 @@ TEST_F(FileOps, AWriterHoldsALockOnItsTemporaryFile) {
 }
 
 TEST_F(FileOps, StaleTemporaryFilesAreRemovedAtStart) {
-  put(path("autosave.bwproj.tmp"), "half");           // left by a killed write
-  put(path("session.json.tmp"), "held");              // a writer holds it right now
+  const std::string stale = path(".autosave.bwproj.balkwerk-k1lledwr1t.tmp");  // killed write
+  const std::string held = path(".session.json.balkwerk-wr1t1ngn0w.tmp");      // being written
+  put(stale, "half");
+  put(held, "held");
   put(path("autosave.bwproj"), "whole");
-  put(path("notities.txt"), "eigen");
-  fs::create_symlink(path("autosave.bwproj"), path("link.tmp"));
-  const int held = ::open(path("session.json.tmp").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  EXPECT_EQ(removeStaleTempFiles(dir_.string()), 2u);
-  EXPECT_FALSE(fs::exists(path("autosave.bwproj.tmp")));
-  EXPECT_FALSE(fs::is_symlink(path("link.tmp")));
-  EXPECT_TRUE(fs::exists(path("session.json.tmp")));
-  EXPECT_EQ(get(path("autosave.bwproj")), "whole");  // the link's target is untouched
-  EXPECT_TRUE(fs::exists(path("notities.txt")));
-  ::close(held);
+  put(path("notities.tmp"), "eigen");  // the user's own file
+  fs::create_symlink(path("autosave.bwproj"), path(".x.balkwerk-l1nkl1nkl1.tmp"));
+  const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  EXPECT_EQ(removeStaleTempFiles(dir_.string()), 1u);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(held));
+  EXPECT_TRUE(fs::is_symlink(path(".x.balkwerk-l1nkl1nkl1.tmp")));  // never followed or removed
+  EXPECT_EQ(get(path("autosave.bwproj")), "whole");
+  EXPECT_EQ(get(path("notities.tmp")), "eigen");
+  ::close(fd);
   EXPECT_EQ(removeStaleTempFiles((dir_ / "ontbreekt").string()), 0u);
 }
 
@@ -323,9 +348,16 @@ TEST_F(FileOps, StampsTellAnotherProgramsChange) {
   // The same bytes written anew (another file, another time): the same content.
   ASSERT_TRUE(writeTextFileNow(file, "versie een").ok());
   EXPECT_TRUE((**fileStampNow(file).value).sameContent(first));
-  // Other bytes of the same length: changed.
+  // Other bytes of the same length: changed, also when the change keeps the file's time.
   put(file, "versie twe");
   EXPECT_FALSE((**fileStampNow(file).value).sameContent(first));
+  const timespec times[2] = {{0, UTIME_OMIT}, {first.modifiedNs / 1000000000,
+                                               first.modifiedNs % 1000000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  const FileStamp sameTime = **fileStampNow(file).value;
+  ASSERT_EQ(sameTime.modifiedNs, first.modifiedNs);
+  ASSERT_EQ(sameTime.size, first.size);
+  EXPECT_FALSE(sameTime.sameContent(first));
   // A large file, read in pieces, hashes as its bytes do whole; fed in pieces of any size, the
   // hash is the same; one byte changed anywhere changes it.
   std::string large(200'003, 'x');

@@ -359,6 +359,32 @@ TEST(GanttProjectImport, NestedTasksMilestonesWorkingDaysAndDependencies) {
   EXPECT_EQ(r.report.count(NotFit::baselines), 2);  // tasks 1 and 2, in two baselines
 }
 
+// A duration that is no number of days a plan can hold is never taken silently: the task gets
+// one day and the report counts it.
+TEST(GanttProjectImport, DurationsNoPlanCanHoldAreReported) {
+  struct Case {
+    const char* duration;
+    const char* end;
+    long long reported;
+  } cases[] = {
+      {"9223372036854775808", "2026-09-07", 1},  // 2^63
+      {"9223372036854775807", "2026-09-07", 1},
+      {"-4", "2026-09-07", 1},
+      {"vijf", "2026-09-07", 1},
+      {"", "2026-09-07", 0},  // no duration given: one day, as always
+      {"5", "2026-09-11", 0},
+  };
+  for (const Case& c : cases) {
+    const std::string gan = std::string("<project name=\"P\"><tasks><task id=\"1\" name=\"A\" "
+                                        "start=\"2026-09-07\" duration=\"") +
+                            c.duration + "\"/></tasks></project>";
+    const ImportResult r = importProject(gan, ImportFormat::ganttProject, "p");
+    ASSERT_TRUE(r.ok()) << c.duration;
+    EXPECT_EQ(taskNamed(*r.file, "A").endDate.text(), c.end) << c.duration;
+    EXPECT_EQ(r.report.count(NotFit::durations), c.reported) << c.duration;
+  }
+}
+
 // ---- our own MSPDI ----
 
 // The documents' records in id order: the order of records inside the lists is no part of the plan.

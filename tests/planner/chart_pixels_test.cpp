@@ -260,6 +260,23 @@ TEST_F(ChartPixels, ChartEndsWithTheTimeline) {
   EXPECT_EQ(at(end + 10, border), QColor(Qt::white));
 }
 
+// A shortened project period leaves later tasks outside the timeline: their bars and links are
+// cut at its last day, never drawn on the blank canvas beyond it.
+TEST_F(ChartPixels, BarsAndLinksPastTheTimelinesEndAreCut) {
+  state.file.project.endDate = D("2026-10-20");
+  render(ZoomLevel::quarter, D("2026-08-30"));
+  const ChartGeometry& g = *chart->currentGeometry();
+  const double end = g.labelWidth + g.dayCount * g.px;
+  ASSERT_LT(end + 20, 1440);
+  const double top = chart->viewportYOfRow(rowOf("task-roofing"));
+  ASSERT_GT(task("task-roofing").startDate, addDays(g.rangeStart, g.dayCount));
+  int coloured = 0;
+  for (double x = end + 1; x < 1440; x += 1) {
+    for (double y = top; y < top + 36; y += 2) coloured += at(x, y) != QColor(Qt::white);
+  }
+  EXPECT_EQ(coloured, 0);
+}
+
 TEST_F(ChartPixels, FocusFrameLiesOnTheHeaderEdgeAndEndsWithTheTimeline) {
   chart->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return chart->hasFocus(); }, 2000));

@@ -157,7 +157,9 @@ void ChartPainter::paintBody(QPainter& p, const ChartModel& model, const Viewpor
   a.rowWidth = std::max(0.0, std::min(v.width, v.timelineEnd()) - a.left);
 
   p.save();
-  p.setClipRect(QRectF(a.left, a.top, v.width - a.left, v.height - a.top));
+  // Nothing is drawn past the timeline's last day: a bar or link of a task outside the range
+  // (after the project period was shortened) is cut at its edge.
+  p.setClipRect(QRectF(a.left, a.top, a.rowWidth, v.height - a.top));
   paintDays(p, model, v, a);
   paintRowGrid(p, model, v, a);
   p.setRenderHint(QPainter::Antialiasing, true);

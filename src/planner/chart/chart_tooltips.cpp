@@ -18,7 +18,7 @@ std::string dayTooltip(const ChartModel& model, const Viewport& v, double x) {
   const double column = std::floor(v.timelineX(x) / v.dayWidth);
   if (column < 0 || column >= model.geometry().dayCount) return {};
   const IsoDate day = addDays(model.geometry().rangeStart, static_cast<int>(column));
-  const std::string_view name = model.calendar().dayOffName(day);
+  const std::string name = model.calendar().dayOffName(day);
   if (name.empty()) return {};
   return formatDate(day) + " · " + std::string(name);
 }
