@@ -274,11 +274,34 @@ void Persistence::writeSaved(std::shared_ptr<std::string> text, int generation, 
     if (known == stamps_.end()) return write();
     const host::FileStamp before = known->second;
     host_.fileStamp(*path, [=, this](host::Answer<std::optional<host::FileStamp>> now) {
-      // Gone, or not to be looked at: writing overwrites nothing of another program's.
-      if (!now.ok() || !*now.value || (*now.value)->sameContent(before)) return write();
-      outsideChange(*path, text, generation, done);
+      // Not to be looked at: writing overwrites nothing of another program's.
+      if (!now.ok()) return write();
+      if (*now.value) {
+        if ((*now.value)->sameContent(before)) return write();
+        return outsideChange(*path, text, generation, done);
+      }
+      // Gone: written again, but only into the folder it was in. On a disk that was taken away
+      // the same path names an empty mount point, or nothing (and writing would make it).
+      host_.folderOf(*path, [=, this](host::Answer<std::optional<host::FolderId>> folder) {
+        if (!folder.ok() || !*folder.value || **folder.value == before.folder) return write();
+        folderGone(*path, text, generation, done);
+      });
     });
   });
+}
+
+void Persistence::folderGone(const std::string& path, std::shared_ptr<const std::string> text,
+                             int generation, Outcome done) {
+  logFailure("save held back:", path + ": its folder is not the one it was read from or saved in");
+  // The work is kept in the autosave copy until the folder is back or the user saves elsewhere.
+  host_.writeTextFile(cachedPaths_->autosave, *text, [](host::Answer<host::Done> written) {
+    if (!written.ok()) logFailure("autosave copy failed:", written.error);
+  });
+  if (generation == saveGeneration_) {
+    state_.setSaveStatus(SaveStatus::error);
+    ui_.showToast(std::string(msg(Msg::fileWrite)));
+  }
+  done(false);
 }
 
 void Persistence::outsideChange(const std::string& path, std::shared_ptr<const std::string> text,
@@ -597,6 +620,7 @@ void Persistence::restoreWithFile(const std::string& path,
 void Persistence::readTextIfExists(
     const std::string& path,
     std::function<void(std::optional<std::string>, std::optional<std::string>)> done) {
+  if (path.empty()) return done(std::nullopt, std::nullopt);
   host_.fileExists(path, [this, path, done](host::Answer<bool> exists) {
     if (!exists.ok() || !*exists.value) return done(std::nullopt, std::nullopt);
     host_.readTextFile(path, [done](host::Answer<std::string> text) {
@@ -653,8 +677,9 @@ void Persistence::restoreLastProject(std::function<void(RestoredProject)> done) 
   host_.appPaths([=, this](host::Answer<host::AppPaths> paths) {
     if (!paths.ok()) return giveUp(paths.error, std::nullopt);
     cachedPaths_ = *paths.value;
-    readTextIfExists(openingMarkerPath(), [=, this](std::optional<std::string> opening,
-                                                    std::optional<std::string>) {
+    // A note this start made itself (a given file that could not be opened) is no warning.
+    readTextIfExists(openingMarked_ ? std::string() : openingMarkerPath(),
+                     [=, this](std::optional<std::string> opening, std::optional<std::string>) {
     if (opening && !opening->empty()) {
       // The last start read this file and never showed it: open empty, leave the file alone.
       logFailure("the last start did not finish opening", *opening);

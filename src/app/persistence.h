@@ -127,6 +127,10 @@ class Persistence {
   void outsideChange(const std::string& path, std::shared_ptr<const std::string> text,
                      int generation, Outcome done);
   void reloadFromDisk(const std::string& path);
+  // The project's file is gone and its folder is not the one it was in (a removed disk): the
+  // save fails and the work goes to the autosave copy.
+  void folderGone(const std::string& path, std::shared_ptr<const std::string> text,
+                  int generation, Outcome done);
   // Parses a project text, on a worker when it is large. `done` gets none when the user
   // stopped the read or loaded another document meanwhile (only for a `cancellable` one).
   using Parsed = std::function<void(std::optional<ReadResult>)>;

@@ -100,6 +100,12 @@ void DesktopFileServices::fileStamp(std::string path, Callback<std::optional<Fil
                                    std::move(done));
 }
 
+void DesktopFileServices::folderOf(std::string path, Callback<std::optional<FolderId>> done) {
+  submit<std::optional<FolderId>>(
+      [path = std::move(path)] { return Answer<std::optional<FolderId>>::success(folderOfNow(path)); },
+      std::move(done));
+}
+
 void DesktopFileServices::readImageFile(std::string path, std::size_t maxBytes,
                                         Callback<std::optional<ChosenImage>> done) {
   submit<std::optional<ChosenImage>>(

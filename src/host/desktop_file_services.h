@@ -27,6 +27,7 @@ class DesktopFileServices : public HostServices {
   void writeTextFile(std::string path, std::string contents, Callback<Done> done) override;
   void writeBase64File(std::string path, std::string data, Callback<Done> done) override;
   void fileStamp(std::string path, Callback<std::optional<FileStamp>> done) override;
+  void folderOf(std::string path, Callback<std::optional<FolderId>> done) override;
 
  protected:
   // Reads a chosen image file on the worker thread.

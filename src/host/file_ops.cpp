@@ -358,6 +358,14 @@ std::uint64_t contentHash(std::string_view bytes) {
   return hasher.value();
 }
 
+FolderId folderOfNow(const std::string& path) {
+  fs::path folder = fs::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  return {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 Answer<std::optional<FileStamp>> fileStampNow(const std::string& path) {
   using Result = Answer<std::optional<FileStamp>>;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -374,6 +382,7 @@ Answer<std::optional<FileStamp>> fileStampNow(const std::string& path) {
   stamp.size = static_cast<std::uint64_t>(st.st_size);
   stamp.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+  stamp.folder = folderOfNow(path);
   ContentHasher hasher;
   char buffer[1 << 16];
   for (;;) {

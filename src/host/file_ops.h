@@ -44,6 +44,9 @@ Answer<Done> replaceFile(const std::string& path, std::string_view bytes);
 std::size_t removeStaleTempFiles(const std::string& folder);
 // True when the file name is one this program gives its temporary files.
 bool isTempFileName(std::string_view name);
+// The folder that holds (or would hold) a file at the path, following links; one that is not
+// there says so.
+FolderId folderOfNow(const std::string& path);
 // The stamp of the regular file at the path (following links, as the writer does), or none.
 Answer<std::optional<FileStamp>> fileStampNow(const std::string& path);
 // A content hash fed in pieces of any size: four lanes, each taking every fourth 8-byte word of

@@ -32,12 +32,22 @@ struct Answer {
 
 using Done = std::monostate;  // the null result of the write operations
 
+// Which folder a path's folder is: on a removable disk that was taken away, the same path
+// names another folder (an empty mount point) or none.
+struct FolderId {
+  bool exists = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FolderId&, const FolderId&) = default;
+};
+
 // What a file is at one moment: enough to tell whether another program changed it since.
 struct FileStamp {
   std::uint64_t size = 0;
   std::int64_t modifiedNs = 0;
   std::uint64_t inode = 0;
   std::uint64_t contentHash = 0;  // of the bytes
+  FolderId folder;                // the folder that holds it
   // The same bytes, by the contents alone: a program that rewrites the same bytes changes
   // nothing, and one that changes them while keeping size and time (or restoring the time) is
   // still seen. Every stamp is made from the bytes, so the hash is always there to compare.
@@ -102,6 +112,12 @@ class HostServices {
   virtual void fileStamp(std::string path, Callback<std::optional<FileStamp>> done) {
     (void)path;
     if (done) done(Answer<std::optional<FileStamp>>::success(std::nullopt));
+  }
+
+  // The folder that would hold a file at `path` now. None when the host cannot tell.
+  virtual void folderOf(std::string path, Callback<std::optional<FolderId>> done) {
+    (void)path;
+    if (done) done(Answer<std::optional<FolderId>>::success(std::nullopt));
   }
 
   // Native dialogs: the chosen path, or none when the user cancels.

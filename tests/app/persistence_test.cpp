@@ -76,7 +76,9 @@ class PersistenceTest : public ::testing::Test {
 
 TEST_F(PersistenceTest, FirstStartShowsTheUntouchedSampleAndWritesNothing) {
   restore();
-  EXPECT_EQ(host.callNames(), (std::vector<std::string>{"app_paths", "file_exists"}));
+  // The paths, the note of a project being opened, the session record: nothing is there.
+  EXPECT_EQ(host.callNames(),
+            (std::vector<std::string>{"app_paths", "file_exists", "file_exists"}));
   EXPECT_EQ(state.file, sampleProject());
   EXPECT_FALSE(state.touched);
   EXPECT_EQ(state.saveStatus, SaveStatus::unsaved);
@@ -755,6 +757,47 @@ TEST_F(PersistenceTest, AFileChangedOutsideIsNeverOverwrittenWithoutTheQuestion)
   settle();
   EXPECT_EQ(ui.outsideAsked, asked);
   EXPECT_EQ(parseProjectText(host.files["/p/a.bwproj"]).file->project.name, "Verder");
+}
+
+// A project on a disk that was taken away while it was open: its path now names an empty mount
+// point (another folder) or nothing. The save fails and keeps the work in the autosave copy
+// instead of writing a stray file there; once the disk is back the next save writes the file.
+TEST_F(PersistenceTest, AFileWhoseFolderWasTakenAwayIsNotWrittenElsewhere) {
+  for (const host::FolderId removed :
+       {host::FolderId{true, 7, 1}, host::FolderId{false, 0, 0}}) {
+    SCOPED_TRACE(removed.exists);
+    host.files = {{kSession, session("/stick/plan.bwproj", false)},
+                  {"/stick/plan.bwproj", serializeProject(sampleProject())}};
+    host.folders.clear();
+    restore();
+    ASSERT_EQ(state.filePath, std::string("/stick/plan.bwproj"));
+    const std::string original = host.files["/stick/plan.bwproj"];
+    host.files.erase("/stick/plan.bwproj");
+    host.folders["/stick"] = removed;
+    edit("Op de stick");
+    clock.advance(800);
+    settle();
+    EXPECT_EQ(host.files.count("/stick/plan.bwproj"), 0u);
+    EXPECT_EQ(state.saveStatus, SaveStatus::error);
+    ASSERT_FALSE(ui.toasts.empty());
+    EXPECT_EQ(ui.toasts.back(), "Het projectbestand kon niet worden opgeslagen.");
+    EXPECT_EQ(parseProjectText(host.files[kAutosave]).file->project.name, "Op de stick");
+
+    // The disk is back with the file as it was: the next save writes it.
+    host.folders.clear();
+    host.files["/stick/plan.bwproj"] = original;
+    edit("Terug");
+    clock.advance(800);
+    settle();
+    EXPECT_EQ(state.saveStatus, SaveStatus::saved);
+    EXPECT_EQ(parseProjectText(host.files["/stick/plan.bwproj"]).file->project.name, "Terug");
+  }
+  // A file deleted from its own folder is written there again, as before.
+  host.files.erase("/stick/plan.bwproj");
+  edit("Opnieuw");
+  clock.advance(800);
+  settle();
+  EXPECT_EQ(parseProjectText(host.files["/stick/plan.bwproj"]).file->project.name, "Opnieuw");
 }
 
 }  // namespace

@@ -247,7 +247,8 @@ TEST_F(Cli, AHostileCalendarCostsLittleTimeAndMemory) {
   for (int i = 0; i < 1000; ++i) {
     const bw::IsoDate start = bw::IsoDate::fromCivil(1000 + i * 9, 1 + i % 12, 1 + i % 28);
     calendar.closingDays.push_back(
-        {"Dicht " + std::to_string(i), start, bw::addDays(start, 365LL * (i % 40))});
+        {"Dicht " + std::to_string(i), start,
+         bw::addDays(start, 365LL * (i % 10 == 0 ? 3000 : i % 40))});
   }
   for (std::size_t i = 0; i < file.tasks.size(); ++i) {
     bw::Task& t = file.tasks.edit(i);

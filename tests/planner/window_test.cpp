@@ -127,7 +127,11 @@ TEST_F(Window, RestoresTheLastProjectAndShowsProblemsAsToasts) {
   EXPECT_EQ(s.app->state().file.project.name, "Laatst");
   EXPECT_EQ(s.app->state().saveStatus, SaveStatus::saved);
   EXPECT_EQ(s.host->title, "Balkwerk — Laatst");
-  EXPECT_EQ(s.host->callNames().back(), "registerCloseHandler");
+  const std::vector<std::string> calls = s.host->callNames();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "registerCloseHandler"), calls.end());
+  // The plan was painted: the note that it was being opened is cleared last.
+  EXPECT_EQ(calls.back(), "write_text_file");
+  EXPECT_EQ(s.host->files["/data/nl.balkwerk.planner/opening"], "");
 
   Started broken = startWith({{"/data/nl.balkwerk.planner/session.json",
                                R"({"filePath":"/p/kapot.bwproj","useAutosave":false})"},

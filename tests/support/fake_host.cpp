@@ -103,7 +103,22 @@ void FakeHost::fileStamp(std::string path, Callback<std::optional<bw::host::File
     stamp.size = it->second.size();
     stamp.contentHash = std::hash<std::string>{}(it->second);
     stamp.modifiedNs = static_cast<std::int64_t>(stamp.contentHash);  // changes with the text
+    stamp.folder = folderIdOf(path);
     done(Answer<std::optional<bw::host::FileStamp>>::success(stamp));
+  });
+}
+
+bw::host::FolderId FakeHost::folderIdOf(const std::string& path) const {
+  const std::string folder = path.substr(0, path.find_last_of('/'));
+  if (auto it = folders.find(folder); it != folders.end()) return it->second;
+  return {true, 1, std::hash<std::string>{}(folder)};
+}
+
+void FakeHost::folderOf(std::string path,
+                        Callback<std::optional<bw::host::FolderId>> done) {
+  calls.push_back({"folder_of", path, ""});
+  answer("folder_of", [=, this] {
+    done(Answer<std::optional<bw::host::FolderId>>::success(folderIdOf(path)));
   });
 }
 

@@ -30,6 +30,9 @@ class FakeHost : public bw::host::HostServices {
 
   // ---- test controls ----
   std::map<std::string, std::string> files;  // path -> text
+  // Folders by path whose identity is not the usual one (a removed disk: another folder, or
+  // none); every other folder exists with an identity made from its path.
+  std::map<std::string, bw::host::FolderId> folders;
   bw::host::AppPaths paths{"/data/nl.balkwerk.planner/autosave.bwproj",
                            "/data/nl.balkwerk.planner/session.json"};
   std::vector<HostCall> calls;
@@ -64,6 +67,8 @@ class FakeHost : public bw::host::HostServices {
   // The stamp of an in-memory file: its size and the hash of its text.
   void fileStamp(std::string path,
                  bw::host::Callback<std::optional<bw::host::FileStamp>> done) override;
+  void folderOf(std::string path,
+                bw::host::Callback<std::optional<bw::host::FolderId>> done) override;
   void openFileDialog(bw::host::OpenDialogOptions options,
                       bw::host::Callback<std::optional<std::string>> done) override;
   void saveFileDialog(bw::host::SaveDialogOptions options,
@@ -77,6 +82,7 @@ class FakeHost : public bw::host::HostServices {
  private:
   void answer(const std::string& op, std::function<void()> deliver);
   std::optional<std::string> failureOf(const std::string& op) const;
+  bw::host::FolderId folderIdOf(const std::string& path) const;
 
   std::unique_ptr<QObject> context_;
   std::map<std::string, std::string> failures_;
