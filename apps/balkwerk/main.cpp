@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -117,5 +119,11 @@ int main(int argc, char** argv) {
       failure->show();
     }
   }
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  // The window is gone and pending work was written before the loop returned. The process ends
+  // now, whatever a worker thread is still doing (a read that was stopped but has not looked
+  // yet): the planner never lives on unseen. The lock and the hand-over channel go first.
+  instance.reset();
+  std::fflush(nullptr);
+  std::_Exit(code);
 }

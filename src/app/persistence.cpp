@@ -529,8 +529,9 @@ void Persistence::openWith(std::function<void(Chosen)> choose, std::function<voi
 Persistence::Reader Persistence::importReader(const std::string& path,
                                              std::shared_ptr<ImportReport> report) {
   const ImportFormat format = *importFormatOfPath(path);
-  return [format, name = importedName(path), report](const std::string& text, ReadProgress*) {
-    ImportResult imported = importProject(text, format, name);
+  return [format, name = importedName(path), report](const std::string& text,
+                                                      ReadProgress* progress) {
+    ImportResult imported = importProject(text, format, name, progress);
     *report = imported.report;
     return ReadResult{std::move(imported.file), std::move(imported.error)};
   };

@@ -25,16 +25,8 @@ inline constexpr std::size_t kMaxClosingNameBytes = 200;
 // A closing range keeps its name trimmed and cut to kMaxClosingNameBytes; without one it is
 // called "Sluitingsdag".
 inline std::string closingDaysName(std::string_view name) {
-  std::string_view kept = trimWhiteSpace(name);
-  if (kept.size() > kMaxClosingNameBytes) {
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < kept.size();) {
-      nextCodePoint(kept, i);
-      if (i > kMaxClosingNameBytes) break;
-      end = i;
-    }
-    kept = trimWhiteSpace(kept.substr(0, end));
-  }
+  const std::string_view kept =
+      trimWhiteSpace(cutAtCharacter(trimWhiteSpace(name), kMaxClosingNameBytes));
   return std::string(kept.empty() ? msg(Msg::closingDayName) : kept);
 }
 

@@ -40,4 +40,15 @@ std::string_view trimWhiteSpace(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+std::string_view cutAtCharacter(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    nextCodePoint(text, i);
+    if (i > maxBytes) break;
+    end = i;
+  }
+  return text.substr(0, end);
+}
+
 }  // namespace bw

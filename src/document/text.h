@@ -13,5 +13,7 @@ char32_t nextCodePoint(std::string_view s, std::size_t& i);
 bool isWhiteSpace(char32_t c);
 // The text without white space at both ends.
 std::string_view trimWhiteSpace(std::string_view text);
+// The longest start of the text of at most `maxBytes` bytes that ends at a character's boundary.
+std::string_view cutAtCharacter(std::string_view text, std::size_t maxBytes);
 
 }  // namespace bw

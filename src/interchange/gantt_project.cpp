@@ -40,7 +40,8 @@ IsoDate afterWorkingDays(IsoDate start, long long days) {
 
 class GanReader {
  public:
-  explicit GanReader(std::string_view text) : input_(openXml(text)), xml_(*input_) {}
+  GanReader(std::string_view text, ReadProgress* progress)
+      : input_(openXml(text)), xml_(*input_), progress_(progress) {}
 
   std::optional<Outline> read() {
     if (!openRoot(xml_)) return std::nullopt;
@@ -95,6 +96,7 @@ class GanReader {
       xml_.raiseError(QStringLiteral("too deep"));
       return;
     }
+    if (stopRequested(xml_, progress_)) return;
     const QXmlStreamAttributes a = xml_.attributes();
     OutlineTask t;
     t.key = a.value(QLatin1StringView("id")).trimmed().toString().toStdString();
@@ -184,6 +186,7 @@ class GanReader {
   };
   std::unique_ptr<QXmlStreamReader> input_;
   QXmlStreamReader& xml_;
+  ReadProgress* progress_;
   Outline out_;
   std::vector<PendingLink> links_;
   std::unordered_set<std::string> baselineTasks_;
@@ -191,8 +194,9 @@ class GanReader {
 
 }  // namespace
 
-ImportResult readGanttProject(std::string_view text, std::string_view fallbackName) {
-  return buildDocument(GanReader(text).read(), fallbackName);
+ImportResult readGanttProject(std::string_view text, std::string_view fallbackName,
+                              ReadProgress* progress) {
+  return buildDocument(GanReader(text, progress).read(), fallbackName);
 }
 
 }  // namespace bw::interchange

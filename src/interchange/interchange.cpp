@@ -36,9 +36,10 @@ std::vector<std::string> ImportReport::lines() const {
 }
 
 ImportResult importProject(std::string_view text, ImportFormat format,
-                           std::string_view fallbackName) {
-  return format == ImportFormat::mspdi ? interchange::readMspdi(text, fallbackName)
-                                       : interchange::readGanttProject(text, fallbackName);
+                           std::string_view fallbackName, ReadProgress* progress) {
+  if (progress) progress->total.store(text.size());
+  return format == ImportFormat::mspdi ? interchange::readMspdi(text, fallbackName, progress)
+                                       : interchange::readGanttProject(text, fallbackName, progress);
 }
 
 std::string writeMspdi(const ProjectFile& file) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/messages.h"
+#include "document/file_format.h"
 #include "document/model.h"
 
 namespace bw {
@@ -38,8 +39,10 @@ struct ImportResult {
 // Reads the text as the format's document. `fallbackName` names the project when the file
 // gives no name (the file's base name). Never throws; a text that is not such a document, or
 // that exceeds the reader's bounds, gets the invalid-project message.
+// A watched read publishes how far it got and stops between records when asked (then it has
+// the invalid-project message, and the caller knows it stopped it).
 ImportResult importProject(std::string_view text, ImportFormat format,
-                           std::string_view fallbackName);
+                           std::string_view fallbackName, ReadProgress* progress = nullptr);
 
 // The document as an MSPDI file: a project summary task, phases as summary tasks with their
 // tasks, milestones, finish-to-start links, progress, notes and a standard calendar (Monday to

@@ -95,7 +95,8 @@ int priorityValue(TaskPriority p) {
 
 class MspdiReader {
  public:
-  explicit MspdiReader(std::string_view text) : input_(openXml(text)), xml_(*input_) {
+  MspdiReader(std::string_view text, ReadProgress* progress)
+      : input_(openXml(text)), xml_(*input_), progress_(progress) {
     xml_.setNamespaceProcessing(false);
   }
 
@@ -201,7 +202,9 @@ class MspdiReader {
   }
 
   void readTasks() {
-    forEachChild(xml_, u"Task", [this] { readTask(); });
+    forEachChild(xml_, u"Task", [this] {
+      if (!stopRequested(xml_, progress_)) readTask();
+    });
   }
 
   void readTask() {
@@ -317,6 +320,7 @@ class MspdiReader {
 
   void readResources() {
     forEachChild(xml_, u"Resource", [this] {
+      if (stopRequested(xml_, progress_)) return;
       long long uid = -1;
       bool isNull = false;
       while (xml_.readNextStartElement()) {
@@ -334,6 +338,7 @@ class MspdiReader {
 
   void readAssignments() {
     forEachChild(xml_, u"Assignment", [this] {
+      if (stopRequested(xml_, progress_)) return;
       long long resource = -65535;
       while (xml_.readNextStartElement()) {
         if (xml_.name() == u"ResourceUID")
@@ -358,6 +363,7 @@ class MspdiReader {
  private:
   std::unique_ptr<QXmlStreamReader> input_;
   QXmlStreamReader& xml_;
+  ReadProgress* progress_;
   Outline out_;
   std::string finishText_;
   std::unordered_map<std::string, OwnField> ownFields_;
@@ -614,8 +620,9 @@ std::string mspdiText(const ProjectFile& file) {
   return out.toStdString();
 }
 
-ImportResult readMspdi(std::string_view text, std::string_view fallbackName) {
-  return buildDocument(MspdiReader(text).read(), fallbackName);
+ImportResult readMspdi(std::string_view text, std::string_view fallbackName,
+                       ReadProgress* progress) {
+  return buildDocument(MspdiReader(text, progress).read(), fallbackName);
 }
 
 }  // namespace bw::interchange

@@ -26,6 +26,30 @@ std::string takeId(const std::string& stored, std::unordered_set<std::string>& t
   return id;
 }
 
+// The names of the summary tasks between a task and its phase, as the prefix of its name
+// ("Fundering / Heien"): the nearest three levels at most, with "… / " in front when there are
+// more, each name cut to 80 bytes. A file of thousands of levels or of names of megabytes makes
+// names of a few hundred bytes, not of gigabytes.
+constexpr std::size_t kPrefixLevels = 3;
+constexpr std::size_t kPrefixNameBytes = 80;
+
+std::string summaryPrefix(const std::vector<OutlineTask>& tasks,
+                          const std::vector<std::size_t>& stack) {
+  std::string prefix;
+  std::size_t from = 1;  // stack[0] is the phase
+  if (stack.size() - 1 > kPrefixLevels) {
+    from = stack.size() - kPrefixLevels;
+    prefix = "… / ";
+  }
+  for (std::size_t k = from; k < stack.size(); ++k) {
+    const std::string_view name = tasks[stack[k]].name;
+    prefix += cutAtCharacter(name, kPrefixNameBytes);
+    if (name.size() > kPrefixNameBytes) prefix += "…";
+    prefix += " / ";
+  }
+  return prefix;
+}
+
 }  // namespace
 
 ImportResult buildDocument(std::optional<Outline> outline, std::string_view fallbackName) {
@@ -115,7 +139,7 @@ ImportResult buildDocument(std::optional<Outline> outline, std::string_view fall
       phaseId = *projectPhase;
     } else {
       phaseId = placed[tasks[stack.front()].key].id;
-      for (std::size_t k = stack.size(); k-- > 1;) name = tasks[stack[k]].name + " / " + name;
+      name = summaryPrefix(tasks, stack) + name;
     }
     Task task;
     task.id = takeId(t.id, taken);

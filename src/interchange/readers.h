@@ -8,8 +8,10 @@
 
 namespace bw::interchange {
 
-ImportResult readMspdi(std::string_view text, std::string_view fallbackName);
-ImportResult readGanttProject(std::string_view text, std::string_view fallbackName);
+ImportResult readMspdi(std::string_view text, std::string_view fallbackName,
+                       ReadProgress* progress);
+ImportResult readGanttProject(std::string_view text, std::string_view fallbackName,
+                              ReadProgress* progress);
 std::string mspdiText(const ProjectFile& file);
 
 }  // namespace bw::interchange

@@ -8,9 +8,12 @@
 
 #include <QByteArray>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "document/file_format.h"
 
 namespace bw::interchange {
 
@@ -25,6 +28,17 @@ bool openRoot(QXmlStreamReader& xml);
 // declares another encoding or starts with a UTF-16 mark is decoded by the reader as it says.
 // The text must outlive the reader.
 std::unique_ptr<QXmlStreamReader> openXml(std::string_view text);
+
+// Between records of a watched read: publishes how far it got and, when it was asked to stop,
+// ends it with an error of form. True when the read is to stop.
+inline bool stopRequested(QXmlStreamReader& xml, ReadProgress* progress) {
+  if (!progress) return false;
+  progress->done.store(static_cast<std::size_t>(std::max<qint64>(0, xml.characterOffset())),
+                       std::memory_order_relaxed);
+  if (!progress->cancelled.load(std::memory_order_relaxed)) return false;
+  xml.raiseError(QStringLiteral("stopped"));
+  return true;
+}
 
 // The text of the current element (its children's texts skipped), as UTF-8.
 std::string elementText(QXmlStreamReader& xml);

@@ -271,6 +271,29 @@ TEST_F(Cli, AHostileCalendarCostsLittleTimeAndMemory) {
   EXPECT_NE(csv.find("Werkdagen"), std::string::npos);
 }
 
+// MS Project XML with outline levels 1 to 5 000 and 5 000 leaves below them: the names of the
+// summaries in front of each leaf's name are bounded, so the import takes little of either.
+TEST_F(Cli, ADeepOutlineImportsInLittleTimeAndMemory) {
+  std::string xml =
+      "<Project xmlns=\"http://schemas.microsoft.com/project\"><Title>Diep</Title><Tasks>";
+  const auto task = [&](int uid, int level, const std::string& name) {
+    xml += "<Task><UID>" + std::to_string(uid) + "</UID><Name>" + name + "</Name><OutlineLevel>" +
+           std::to_string(level) +
+           "</OutlineLevel><Start>2027-03-01T08:00:00</Start><Finish>2027-03-02T17:00:00</Finish>"
+           "</Task>";
+  };
+  for (int level = 1; level <= 5000; ++level) task(level, level, "Niveau " + std::to_string(level));
+  for (int leaf = 0; leaf < 5000; ++leaf) task(10000 + leaf, 5001, "Blad " + std::to_string(leaf));
+  write(path("diep.xml"), xml + "</Tasks></Project>");
+  const auto [code, peakMiB] =
+      runLimited({"import", path("diep.xml"), path("diep.bwproj")}, 30);
+  EXPECT_EQ(code, 0);
+  EXPECT_LT(peakMiB, 400);
+  const std::string plan = read(path("diep.bwproj"));
+  EXPECT_NE(plan.find("\"… / Niveau 4998 / Niveau 4999 / Niveau 5000 / Blad 4999\""),
+            std::string::npos);
+}
+
 TEST_F(Cli, UsageErrorsExitWithTwo) {
   for (const char* args : {"", "bogus", "sample", "normalize onlyone", "sample a b",
                            "--today 2026-02-30 sample x", "--today", "sample x --colour red",

@@ -385,6 +385,63 @@ TEST(GanttProjectImport, DurationsNoPlanCanHoldAreReported) {
   }
 }
 
+// Summary names in front of a task's name stay short however deep the outline or long the
+// names: the nearest three levels, "… / " before them, each name cut to 80 bytes.
+TEST(ImportOutline, SummaryPrefixesAreBounded) {
+  const std::string d = "2026-09-07T08:00:00";
+  std::vector<T> deep;
+  for (int level = 1; level <= 2000; ++level) {
+    deep.push_back({level, level, "N" + std::to_string(level), d, d});
+  }
+  deep.push_back({9999, 2001, "Blad", d, d});
+  deep.push_back({10000, 3, "Dichtbij", d, d});
+  const ImportResult r = importXml(mspdi(deep));
+  ASSERT_TRUE(r.ok()) << r.error;
+  for (const std::string name : {"… / N1998 / N1999 / N2000 / Blad", "N2 / Dichtbij"}) {
+    EXPECT_EQ(taskNamed(*r.file, name).name, name);  // two levels: no ellipsis
+  }
+
+  // GanttProject: 200 nested levels of names of 100 kB.
+  std::string gan = "<project name=\"P\"><tasks>";
+  const std::string longName(100'000, 'x');
+  for (int level = 0; level < 200; ++level) {
+    gan += "<task id=\"" + std::to_string(level) + "\" name=\"" + longName +
+           "\" start=\"2026-09-07\" duration=\"1\">";
+  }
+  gan += "<task id=\"leaf\" name=\"Blad\" start=\"2026-09-07\" duration=\"1\"/>";
+  for (int level = 0; level < 200; ++level) gan += "</task>";
+  gan += "</tasks></project>";
+  const ImportResult g = importProject(gan, ImportFormat::ganttProject, "p");
+  ASSERT_TRUE(g.ok()) << g.error;
+  ASSERT_EQ(g.file->tasks.size(), 1u);
+  const std::string& name = g.file->tasks[0].name;
+  const std::string cut = std::string(80, 'x') + "… / ";
+  EXPECT_EQ(name, "… / " + cut + cut + cut + "Blad");
+}
+
+// A watched import publishes how far it got and stops between records when asked.
+TEST(ImportOutline, AWatchedImportStopsWhenAsked) {
+  std::vector<T> many;
+  for (int i = 1; i <= 500; ++i) {
+    many.push_back({i, 1, "T" + std::to_string(i), "2026-09-07T08:00:00", "2026-09-08T17:00:00"});
+  }
+  const std::string text = mspdi(many);
+  ReadProgress watched;
+  ASSERT_TRUE(importProject(text, ImportFormat::mspdi, "p", &watched).ok());
+  EXPECT_EQ(watched.total.load(), text.size());
+  EXPECT_GT(watched.done.load(), text.size() / 2);
+  for (const ImportFormat format : {ImportFormat::mspdi, ImportFormat::ganttProject}) {
+    ReadProgress stopped;
+    stopped.cancelled = true;
+    const std::string input =
+        format == ImportFormat::mspdi
+            ? text
+            : "<project name=\"P\"><tasks><task id=\"1\" name=\"A\"/></tasks></project>";
+    EXPECT_FALSE(importProject(input, format, "p", &stopped).ok());
+    EXPECT_LT(stopped.done.load(), 1000u);
+  }
+}
+
 // ---- our own MSPDI ----
 
 // The documents' records in id order: the order of records inside the lists is no part of the plan.
