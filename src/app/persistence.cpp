@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <utility>
 
 #include "document/file_format.h"
 #include "document/messages.h"
@@ -77,16 +78,34 @@ Persistence::~Persistence() {
   }
 }
 
+std::shared_ptr<Persistence::ParseJob> Persistence::beginWatch(bool cancellable) {
+  auto job = std::make_shared<ParseJob>();
+  parses_.push_back(job);
+  watchParse(job, cancellable, readProgressDelay);
+  return job;
+}
+
+void Persistence::endWatch(const std::shared_ptr<ParseJob>& job) {
+  std::erase(parses_, job);
+  if (job->timer != 0) scheduler_.cancel(job->timer);
+  job->timer = 0;
+  if (job->shown) ui_.hideReadProgress();
+  job->shown = false;
+}
+
 void Persistence::parseText(std::string text, bool cancellable, Parsed done, Reader reader) {
   if (!reader) {
     reader = [](const std::string& t, ReadProgress* progress) { return parseProjectText(t, progress); };
   }
-  if (text.size() < backgroundParseBytes) return done(reader(text, nullptr));
-  auto job = std::make_shared<ParseJob>();
+  // The watch of the file's read, when it was one of Open's: the parse goes on under it.
+  std::shared_ptr<ParseJob> job = std::exchange(readWatch_, nullptr);
+  if (text.size() < backgroundParseBytes) {
+    if (job) endWatch(job);
+    return done(reader(text, nullptr));
+  }
+  if (!job) job = beginWatch(cancellable);
   job->reader = std::move(reader);
   job->text = std::move(text);
-  parses_.push_back(job);
-  watchParse(job, cancellable, readProgressDelay);
   const int generation = saveGeneration_;
   scheduler_.runInBackground(
       [job] {
@@ -478,9 +497,18 @@ void Persistence::chooseProjectToOpen(Chosen done) {
 }
 
 void Persistence::readProjectAt(const std::string& path, Chosen done) {
-  readStamped(path, [done, path](host::Answer<std::string> text) {
+  // A read that takes long (a large file, a slow disk or share) shows its progress and can be
+  // stopped from its start, not only once the text is there to parse.
+  auto job = beginWatch(true);
+  readStamped(path, [this, job, done, path](host::Answer<std::string> text) {
+    if (job->orphaned) return;
+    const bool stopped = job->progress.cancelled;
+    if (stopped || !text.ok()) endWatch(job);
+    if (stopped) return done(std::nullopt, std::nullopt);  // as a cancelled dialog
     if (!text.ok()) return done(std::nullopt, text.error);
+    readWatch_ = job;
     done(std::make_pair(std::move(*text.value), path), std::nullopt);
+    if (readWatch_ == job) endWatch(std::exchange(readWatch_, nullptr));  // not parsed after all
   });
 }
 

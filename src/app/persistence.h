@@ -148,6 +148,9 @@ class Persistence {
   void afterImport(const std::string& path, const ImportReport& report);
   struct ParseJob;
   void watchParse(const std::shared_ptr<ParseJob>& job, bool cancellable, int delay);
+  // A watched read: its progress shows after `readProgressDelay`; endWatch takes it away.
+  std::shared_ptr<ParseJob> beginWatch(bool cancellable);
+  void endWatch(const std::shared_ptr<ParseJob>& job);
 
   AppState& state_;
   host::HostServices& host_;
@@ -171,6 +174,8 @@ class Persistence {
   std::optional<std::pair<int, std::string>> importedName_;
   // Parses running on a worker.
   std::vector<std::shared_ptr<ParseJob>> parses_;
+  // The watch of Open's file read, handed to the parse of what it read.
+  std::shared_ptr<ParseJob> readWatch_;
   // Answers from a worker find out through this whether the persistence is still there.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -873,6 +873,43 @@ TEST_F(PersistenceTest, LargeFilesAreParsedOnAWorkerWithProgressAndCancel) {
   EXPECT_EQ(state.file.project.name, "Nieuw project");
 }
 
+// A file that takes long to come off its disk shows the progress from the start of the read, and
+// Annuleren stops the open before any text arrives; what arrives later is dropped.
+TEST_F(PersistenceTest, ASlowReadShowsItsProgressAndCanBeStoppedBeforeTheTextArrives) {
+  restore();
+  host.files["/p/traag.bwproj"] = largeProjectText("Traag");
+  host.hold("read_text_file");
+  persistence.openPath("/p/traag.bwproj");
+  settle();
+  EXPECT_FALSE(ui.readProgressShown);
+  clock.advance(Persistence::readProgressDelay);
+  ASSERT_TRUE(ui.readProgressShown);
+  ASSERT_TRUE(ui.readCancel);
+  ui.readCancel();
+  host.release("read_text_file");
+  settle();
+  clock.finishBackground();
+  settle();
+  EXPECT_FALSE(ui.readProgressShown);
+  EXPECT_EQ(state.file.project.name, "Voorbeeld bouwproject");
+  EXPECT_TRUE(ui.toasts.empty());
+  EXPECT_EQ(clock.pending(), 0);
+
+  // Not stopped: the parse goes on under the same progress, and the plan opens.
+  host.hold("read_text_file");
+  persistence.openPath("/p/traag.bwproj");
+  settle();
+  clock.advance(Persistence::readProgressDelay);
+  ASSERT_TRUE(ui.readProgressShown);
+  host.release("read_text_file");
+  settle();
+  clock.finishBackground();
+  settle();
+  EXPECT_FALSE(ui.readProgressShown);
+  EXPECT_EQ(state.file.project.name, "Traag");
+  EXPECT_EQ(clock.pending(), 0);
+}
+
 TEST_F(PersistenceTest, LargeDocumentsAreWrittenOutOnAWorkerFromACopy) {
   restore();
   persistence.backgroundSaveRecords = 0;

@@ -612,20 +612,18 @@ def start_pairs_show_the_handed_over_file(d, p, args):
               f"pair {i}: after the end the session record still names {plan}")
 
 
-def slow_project(path, megabytes):
-    """A valid project whose reading takes seconds: a phase list of numbers too large to keep."""
-    with open(path, "w", encoding="utf-8") as f:
-        f.write('{"project":{"name":"Groot bestand"},"phases":[')
-        f.write("1e999," * (megabytes * 1000000 // 6))
-        f.write("1]}")
-    return path
-
-
 @journey
 def a_long_read_shows_progress_and_can_be_stopped(d, p, args):
-    """Opening a file that takes seconds: "Openen…" with Annuleren; the window keeps answering."""
+    """Opening a file that takes long to read: "Openen…" with Annuleren; the window answers.
+
+    The journey holds every read of the file until it lets go, so the read lasts as long as the
+    journey wants on any machine."""
     plan = fixture_project(os.path.join(d.root, "schuur.bwproj"))
-    big = slow_project(os.path.join(d.root, "groot.bwproj"), 80)
+    big = fixture_project(os.path.join(d.root, "groot.bwproj"), name="Groot bestand")
+    gate = os.path.join(d.root, "read-may-go")
+    d.env["LD_PRELOAD"] = args.held_read
+    d.env["BW_HELD_READ_PATH"] = big
+    d.env["BW_HELD_READ_GATE"] = gate
     p.start(plan)
     rows = p.rows()
     title = d.active_window_name()
@@ -637,18 +635,21 @@ def a_long_read_shows_progress_and_can_be_stopped(d, p, args):
           "a screen reader hears the bar as \"Openen\"")
     if args.artifacts:
         os.makedirs(args.artifacts, exist_ok=True)
-        time.sleep(0.5)
         d.grab_window("Openen").save_png(os.path.join(args.artifacts, "read-progress.png"))
     # The window answers while the file is read: a zoom change goes through at once.
     set_zoom(p, "Kwartaal")
     check(p.find(role="dialog", name="Openen") is not None, "the read still runs after the zoom")
     p.click(role="push button", name="Annuleren", root=box)
     wait_for(lambda: p.find(role="dialog", name="Openen") is None, "the progress to go")
+    # The held read may now end: what it brings is dropped.
+    open(gate, "w").close()
     time.sleep(1.0)
     check(p.rows() == rows and d.active_window_name() == title,
           f"a stopped read changes nothing: {d.active_window_name()}")
     check(p.toast() is None, f"a stopped read says nothing: {p.toast()}")
-    # Closing the window during a read ends the planner cleanly, and the next start is the plan.
+    # Closing the window while a read is held ends the planner at once and cleanly, and the
+    # next start is the plan.
+    os.remove(gate)
     d.key("ctrl+o")
     wait_active(d, "Openen")
     type_in_file_dialog(d, big)
@@ -809,6 +810,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", required=True)
     parser.add_argument("--cli", required=True)
+    parser.add_argument("--held-read", default=None,
+                        help="the library that holds the reads of one file (LD_PRELOAD)")
     parser.add_argument("--artifacts", default=None, help="folder for a screenshot on failure")
     parser.add_argument("journey", choices=sorted(JOURNEYS))
     args = parser.parse_args()
