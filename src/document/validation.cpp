@@ -14,14 +14,6 @@ namespace {
 
 Validation message(Msg key) { return std::string(msg(key)); }
 
-Validation checkDates(std::string_view start, std::string_view end) {
-  const auto s = IsoDate::parse(start);
-  const auto e = IsoDate::parse(end);
-  if (!s || !e) return message(Msg::dateInvalid);
-  if (*e < *s) return message(Msg::endBeforeStart);
-  return std::nullopt;
-}
-
 bool linked(const ProjectFile& file, std::string_view fromId, std::string_view toId) {
   return !fromId.empty() &&
          std::any_of(file.dependencies.begin(), file.dependencies.end(), [&](const Dependency& d) {
@@ -30,6 +22,18 @@ bool linked(const ProjectFile& file, std::string_view fromId, std::string_view t
 }
 
 }  // namespace
+
+Validation checkDates(std::string_view start, std::string_view end) {
+  const auto s = IsoDate::parse(start);
+  const auto e = IsoDate::parse(end);
+  if (!s || !e) return message(Msg::dateInvalid);
+  if (*e < *s) return message(Msg::endBeforeStart);
+  return std::nullopt;
+}
+
+bool isDateMessage(std::string_view text) {
+  return text == msg(Msg::dateInvalid) || text == msg(Msg::endBeforeStart);
+}
 
 Validation validateProject(const ProjectForm& values) {
   if (trimWhiteSpace(values.name).empty()) return message(Msg::projectNameRequired);

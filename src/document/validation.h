@@ -33,6 +33,10 @@ struct ProjectForm {
 
 using Validation = std::optional<std::string>;
 
+// A start and an end as the forms check them: both valid dates, the end not before the start.
+Validation checkDates(std::string_view start, std::string_view end);
+// True for the messages checkDates gives.
+bool isDateMessage(std::string_view text);
 Validation validateProject(const ProjectForm& values);
 Validation validateProject(const ProjectInfo& info);
 Validation validateTask(const ProjectFile& file, const TaskForm& form);

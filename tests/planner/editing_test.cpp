@@ -238,6 +238,32 @@ TEST(DateFieldText, DutchDatesWithEverySeparator) {
   }
 }
 
+// A screen reader sets a date field's whole text through the accessibility interface (no key is
+// typed): the duration follows, and a date message goes once the dates are right.
+TEST_F(Editing, DatesSetThroughTheAccessibilityInterfaceCountAsTyped) {
+  app->commands().addTask();
+  const auto setText = [](DateField* date, const QString& text) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(date->edit());
+    ASSERT_NE(a->editableTextInterface(), nullptr);
+    a->editableTextInterface()->replaceText(0, a->textInterface()->characterCount(), text);
+  };
+  field<QLineEdit>("Taak")->setText(QStringLiteral("Stellen"));
+  auto* start = field<DateField>("Start");
+  auto* duration = dialog()->findChild<QLabel*>(QStringLiteral("duration"));
+  setText(start, QStringLiteral("31-02-2026"));
+  EXPECT_EQ(duration->text(), QStringLiteral("—"));
+  pressSave();
+  EXPECT_EQ(error(), QStringLiteral("Vul een geldige datum in."));
+  setText(start, QStringLiteral("06-10-2026"));
+  EXPECT_EQ(duration->text(), QStringLiteral("4 d · Werkdagen: 4"));
+  EXPECT_EQ(error(), QString());
+  // Another message stays until the form is saved again.
+  field<QLineEdit>("Voortgang")->setText(QStringLiteral("101"));
+  pressSave();
+  setText(start, QStringLiteral("05-10-2026"));
+  EXPECT_EQ(error(), QStringLiteral("Voortgang moet tussen 0 en 100 liggen."));
+}
+
 TEST_F(Editing, InvalidTaskValuesShowTheFirstFailingRuleAndChangeNothing) {
   struct Case {
     const char* name;

@@ -50,13 +50,14 @@ DateField::DateField(QWidget* parent) : QWidget(parent) {
   row->addWidget(edit_, 1);
   row->addWidget(button_);
   setFocusProxy(edit_);
-  connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+  // Every change of the text counts, typed or set from outside (a screen reader's text
+  // interface, a paste): only the form's own setDate is quiet.
+  connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (quiet_) return;
     // A pasted yyyy-mm-dd is shown the Dutch way.
     static const QRegularExpression iso(QStringLiteral("^\\s*\\d{4}-\\d{2}-\\d{2}\\s*$"));
     if (iso.match(text).hasMatch()) {
-      if (auto d = parse(text)) {
-        edit_->setText(QString::fromStdString(formatDate(*d)));
-      }
+      if (auto d = parse(text)) setQuietly(QString::fromStdString(formatDate(*d)));
     }
     emit changed();
   });
@@ -65,7 +66,7 @@ DateField::DateField(QWidget* parent) : QWidget(parent) {
   connect(edit_, &QLineEdit::editingFinished, this, [this] {
     if (auto d = parse(edit_->text())) {
       const QString full = QString::fromStdString(formatDate(*d));
-      if (full != edit_->text()) edit_->setText(full);
+      if (full != edit_->text()) setQuietly(full);  // the same date: no change
     }
   });
 }
@@ -79,7 +80,13 @@ std::string DateField::isoText() const {
   return d ? d->text() : std::string();
 }
 
-void DateField::setDate(IsoDate date) { edit_->setText(QString::fromStdString(formatDate(date))); }
+void DateField::setDate(IsoDate date) { setQuietly(QString::fromStdString(formatDate(date))); }
+
+void DateField::setQuietly(const QString& text) {
+  quiet_ = true;
+  edit_->setText(text);
+  quiet_ = false;
+}
 
 void DateField::setAccessibleLabel(const QString& label) {
   edit_->setAccessibleName(label);

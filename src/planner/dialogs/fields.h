@@ -40,8 +40,12 @@ class DateField : public QWidget {
 
  private:
   void openCalendar();
+  // Sets the text without telling: the form's own values and the full form of a typed date.
+  void setQuietly(const QString& text);
+
   QLineEdit* edit_;
   QToolButton* button_;
+  bool quiet_ = false;
 };
 
 // Keeps the typed text (12.5 stays 12.5); Up and Down step within the bounds.

@@ -177,6 +177,15 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
   updateDuration();
   connect(startField, &DateField::changed, duration, updateDuration);
   connect(endField, &DateField::changed, duration, updateDuration);
+  // Dates mended after a refusal take the refusal's message away at once.
+  const auto mendDates = [=] {
+    if (isDateMessage(error->text().toStdString()) &&
+        !checkDates(startField->isoText(), endField->isoText())) {
+      error->setMessage(std::string());
+    }
+  };
+  connect(startField, &DateField::changed, error, mendDates);
+  connect(endField, &DateField::changed, error, mendDates);
 
   const std::optional<std::string> id = taskId;
   auto submit = [=, this]() -> bool {
@@ -226,6 +235,11 @@ void EditorDialogs::openMilestoneDialog(std::optional<std::string> milestoneId) 
   form->addRow(qmsg(Msg::date), date);
   form->addRow(qmsg(Msg::notes), notes, true);
   form->addWide(error);
+  connect(date, &DateField::changed, error, [=] {
+    if (isDateMessage(error->text().toStdString()) && !date->isoText().empty()) {
+      error->setMessage(std::string());
+    }
+  });
 
   const std::optional<std::string> id = milestoneId;
   auto submit = [=, this]() -> bool {
