@@ -74,16 +74,17 @@ int usage(const std::string& problem = {}) {
   return 2;
 }
 
-int fail(bw::Msg message) {
+// The Dutch message first; what the system said, when there is something, on the line below it.
+int fail(bw::Msg message, const std::string& detail = {}) {
   std::cerr << bw::msg(message) << "\n";
+  if (!detail.empty()) std::cerr << "  (" << detail << ")\n";
   return 1;
 }
 
 int writeProject(const std::string& path, const bw::ProjectFile& file) {
   const auto written = bw::host::writeTextFileNow(path, bw::serializeProject(file));
   if (!written.ok()) {
-    std::cerr << "balkwerk-cli: " << written.error << "\n";
-    return fail(bw::Msg::fileWrite);
+    return fail(bw::Msg::fileWrite, written.error);
   }
   return 0;
 }
@@ -93,8 +94,7 @@ std::optional<bw::ProjectFile> readProject(const std::string& path, bool allowSa
   if (allowSample && path == "sample") return bw::sampleProject();
   const auto text = bw::host::readTextFileNow(path);
   if (!text.ok()) {
-    std::cerr << "balkwerk-cli: " << text.error << "\n";
-    fail(bw::Msg::fileRead);
+    fail(bw::Msg::fileRead, text.error);
     return std::nullopt;
   }
   bw::ReadResult result = bw::parseProjectText(*text.value);
@@ -219,11 +219,9 @@ int run(int argc, char** argv) {
     if (args.size() != 3) return usage();
     const auto format = bw::importFormatOfPath(args[1]);
     if (!format) throw UsageError{"alleen .xml (MS Project) en .gan (GanttProject) zijn te importeren"};
-    const auto text = bw::host::readTextFileNow(args[1]);
-    if (!text.ok()) {
-      std::cerr << "balkwerk-cli: " << text.error << "\n";
-      return fail(bw::Msg::fileRead);
-    }
+    // Another planner's XML says its own encoding: its bytes as they are.
+    const auto text = bw::host::readBytesFileNow(args[1]);
+    if (!text.ok()) return fail(bw::Msg::fileRead, text.error);
     std::string name = args[1].substr(args[1].find_last_of('/') + 1);
     name = name.substr(0, name.size() - 4);
     const bw::ImportResult imported = bw::importProject(*text.value, *format, name);
@@ -243,8 +241,7 @@ int run(int argc, char** argv) {
     if (!file) return 1;
     const auto written = bw::host::replaceFile(args[2], bw::writeMspdi(*file));
     if (!written.ok()) {
-      std::cerr << "balkwerk-cli: " << written.error << "\n";
-      return fail(bw::Msg::fileWrite);
+      return fail(bw::Msg::fileWrite, written.error);
     }
     return 0;
   }
@@ -301,16 +298,14 @@ int run(int argc, char** argv) {
       try {
         bytes = bw::renderPdf(*file, settings);
       } catch (const std::exception& e) {
-        std::cerr << "balkwerk-cli: " << e.what() << "\n";
-        return fail(bw::Msg::fileWrite);
+        return fail(bw::Msg::fileWrite, e.what());
       }
     } else {
       bytes = bw::buildCsv(*file);
     }
     const auto written = bw::host::replaceFile(args[2], bytes);
     if (!written.ok()) {
-      std::cerr << "balkwerk-cli: " << written.error << "\n";
-      return fail(bw::Msg::fileWrite);
+      return fail(bw::Msg::fileWrite, written.error);
     }
     return 0;
   }
@@ -320,6 +315,11 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What a user reads is the Dutch line and, below it, the system's own words: the libraries'
+  // notes and warnings (in English) stay out of it. Only a critical message still shows.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << text.toStdString() << "\n";
+  });
   bw::host::ensureRuntimeFolder();
   try {
     return run(argc, argv);

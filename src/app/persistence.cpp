@@ -368,10 +368,13 @@ void Persistence::reloadFromDisk(const std::string& path) {
 void Persistence::readStamped(const std::string& path, host::Callback<std::string> done) {
   // The stamp is taken first: a change between the two is seen as a change, never missed.
   host_.fileStamp(path, [this, path, done](host::Answer<std::optional<host::FileStamp>> stamp) {
-    host_.readTextFile(path, [this, path, done, stamp](host::Answer<std::string> text) {
+    auto read = [this, path, done, stamp](host::Answer<std::string> text) {
       if (text.ok() && stamp.ok() && *stamp.value) stamps_[path] = **stamp.value;
       done(std::move(text));
-    });
+    };
+    // Another planner's XML says its own encoding (UTF-16, Latin-1…): its bytes as they are.
+    if (importFormatOfPath(path)) return host_.readBytesFile(path, std::move(read));
+    host_.readTextFile(path, std::move(read));
   });
 }
 
@@ -538,7 +541,7 @@ void Persistence::openWith(std::function<void(Chosen)> choose, std::function<voi
         if (error) return failed(*error);
         if (!chosen) return finish();
         const std::string path = chosen->second;
-        if (importFormatOfPath(path)) return importText(std::move(chosen->first), path, finish, failed);
+        if (importFormatOfPath(path)) return importText(std::move(chosen->first), path, finish);
         parseText(std::move(chosen->first), true,
                   [this, path, finish, failed](std::optional<ReadResult> document) {
           if (!document) return finish();  // the user stopped the read
@@ -572,14 +575,18 @@ void Persistence::afterImport(const std::string& path, const ImportReport& repor
 }
 
 void Persistence::importText(std::string text, const std::string& path,
-                              std::function<void()> finish,
-                              std::function<void(const std::string&)> failed) {
+                              std::function<void()> finish) {
   auto report = std::make_shared<ImportReport>();
   Reader reader = importReader(path, report);
   parseText(std::move(text), true,
-            [this, path, report, finish, failed](std::optional<ReadResult> document) {
+            [this, path, report, finish](std::optional<ReadResult> document) {
     if (!document) return finish();  // the user stopped the read
-    if (!document->ok()) return failed(document->error);
+    if (!document->ok()) {
+      // The import says why it could not read the file.
+      logFailure("import failed:", document->error);
+      ui_.showToast(document->error);
+      return finish();
+    }
     // Like a new project: no file until "Opslaan als", so the original is never written.
     recordSession(std::nullopt, false, [this, path, report, finish,
                                         document = std::move(document)](bool) mutable {

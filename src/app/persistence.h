@@ -138,9 +138,8 @@ class Persistence {
   using Reader = std::function<ReadResult(const std::string& text, ReadProgress* progress)>;
   void parseText(std::string text, bool cancellable, Parsed done, Reader reader = {});
   // An MS Project or GanttProject file: opened as a new, unsaved plan, with the report of what
-  // did not fit.
-  void importText(std::string text, const std::string& path, std::function<void()> finish,
-                  std::function<void(const std::string&)> failed);
+  // did not fit; a file that cannot be read says why.
+  void importText(std::string text, const std::string& path, std::function<void()> finish);
   // The import of the file at `path` as a reader; its report lands in `report`.
   static Reader importReader(const std::string& path, std::shared_ptr<ImportReport> report);
   // An imported plan is on screen: "Opslaan als" proposes its name, the autosave copy keeps

@@ -175,6 +175,11 @@ constexpr std::array<std::string_view, kMessageCount> kTexts = {
     "31-12-2026 Roostervrije dagen.",
     "Werkdagen",
     "Het vorige project kon niet worden geopend; het staat nog op {pad}.",
+    "Dit bestand is niet leesbaar als {formaat}: {reden}.",
+    "de XML is beschadigd of onvolledig (regel {n})",
+    "het noemt een documenttype (DOCTYPE), en zo’n bestand wordt niet gelezen",
+    "het is geen plan in dit formaat",
+    "te groot (meer dan 500 000 taken en koppelingen, of meer dan 256 niveaus diep)",
 };
 
 constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
@@ -346,6 +351,11 @@ constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
     "closingLineInvalid",
     "workingDays",
     "previousOpenFailed",
+    "importUnreadable",
+    "importDamaged",
+    "importDoctype",
+    "importWrongKind",
+    "importTooLarge",
 };
 
 }  // namespace

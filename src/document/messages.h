@@ -179,9 +179,14 @@ enum class Msg {
   closingLineInvalid,
   workingDays,
   previousOpenFailed,
+  importUnreadable,
+  importDamaged,
+  importDoctype,
+  importWrongKind,
+  importTooLarge,
 };
 
-inline constexpr std::size_t kMessageCount = 168;
+inline constexpr std::size_t kMessageCount = 173;
 
 // The text stored under the key.
 std::string_view msg(Msg key);

@@ -81,6 +81,10 @@ void DesktopFileServices::readTextFile(std::string path, Callback<std::string> d
   submit<std::string>([path = std::move(path)] { return readTextFileNow(path); }, std::move(done));
 }
 
+void DesktopFileServices::readBytesFile(std::string path, Callback<std::string> done) {
+  submit<std::string>([path = std::move(path)] { return readBytesFileNow(path); }, std::move(done));
+}
+
 void DesktopFileServices::writeTextFile(std::string path, std::string contents,
                                         Callback<Done> done) {
   submit<Done>([path = std::move(path), contents = std::move(contents)] {

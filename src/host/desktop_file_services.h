@@ -24,6 +24,7 @@ class DesktopFileServices : public HostServices {
   void appPaths(Callback<AppPaths> done) override;
   void fileExists(std::string path, Callback<bool> done) override;
   void readTextFile(std::string path, Callback<std::string> done) override;
+  void readBytesFile(std::string path, Callback<std::string> done) override;
   void writeTextFile(std::string path, std::string contents, Callback<Done> done) override;
   void writeBase64File(std::string path, std::string data, Callback<Done> done) override;
   void fileStamp(std::string path, Callback<std::optional<FileStamp>> done) override;

@@ -144,6 +144,19 @@ bool fileExistsNow(const std::string& path) {
 }
 
 Answer<std::string> readTextFileNow(const std::string& path) {
+  Answer<std::string> read = readBytesFileNow(path);
+  if (!read.ok()) return read;
+  std::string bytes = std::move(*read.value);
+  if (!isValidUtf8(bytes)) {
+    return Answer<std::string>::failure("stream did not contain valid UTF-8");
+  }
+  std::size_t skip = 0;
+  while (bytes.compare(skip, 3, "\xEF\xBB\xBF") == 0) skip += 3;
+  bytes.erase(0, skip);
+  return Answer<std::string>::success(std::move(bytes));
+}
+
+Answer<std::string> readBytesFileNow(const std::string& path) {
   // Non-blocking, so that a named pipe at the path cannot hang the worker; only a regular file
   // is read, and never more than kMaxReadBytes.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -178,12 +191,6 @@ Answer<std::string> readTextFileNow(const std::string& path) {
   if (used > kMaxReadBytes) return failWith(systemError(EFBIG));
   bytes.resize(used);
   ::close(fd);
-  if (!isValidUtf8(bytes)) {
-    return Answer<std::string>::failure("stream did not contain valid UTF-8");
-  }
-  std::size_t skip = 0;
-  while (bytes.compare(skip, 3, "\xEF\xBB\xBF") == 0) skip += 3;
-  bytes.erase(0, skip);
   return Answer<std::string>::success(std::move(bytes));
 }
 

@@ -25,6 +25,9 @@ bool fileExistsNow(const std::string& path);
 // are refused before they are read.
 inline constexpr std::size_t kMaxReadBytes = std::size_t{256} << 20;
 Answer<std::string> readTextFileNow(const std::string& path);
+// The file's bytes as they are (another program's XML may be UTF-16 or Latin-1), by the same
+// rules as readTextFileNow otherwise.
+Answer<std::string> readBytesFileNow(const std::string& path);
 Answer<Done> writeTextFileNow(const std::string& path, std::string_view contents);
 Answer<Done> writeBase64FileNow(const std::string& path, std::string_view data);
 

@@ -107,6 +107,11 @@ class HostServices {
   virtual void readTextFile(std::string path, Callback<std::string> done) = 0;
   virtual void writeTextFile(std::string path, std::string contents, Callback<Done> done) = 0;
   virtual void writeBase64File(std::string path, std::string data, Callback<Done> done) = 0;
+  // The file's bytes as they are, without the UTF-8 check of readTextFile: for another
+  // program's files, which say their own encoding.
+  virtual void readBytesFile(std::string path, Callback<std::string> done) {
+    readTextFile(std::move(path), std::move(done));
+  }
   // The file's stamp, or none when there is no regular file at the path. A host that cannot
   // tell answers none.
   virtual void fileStamp(std::string path, Callback<std::optional<FileStamp>> done) {

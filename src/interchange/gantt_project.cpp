@@ -44,8 +44,11 @@ class GanReader {
       : input_(openXml(text)), xml_(*input_), progress_(progress) {}
 
   std::optional<Outline> read() {
-    if (!openRoot(xml_)) return std::nullopt;
-    if (xml_.name() != u"project" || !xml_.namespaceUri().isEmpty()) return std::nullopt;
+    if (!openRoot(xml_, &refusal_)) return std::nullopt;
+    if (xml_.name() != u"project" || !xml_.namespaceUri().isEmpty()) {
+      refusal_ = wrongKindRefusal();
+      return std::nullopt;
+    }
     out_.name = xml_.attributes().value(QLatin1StringView("name")).toString().toStdString();
     out_.company = xml_.attributes().value(QLatin1StringView("company")).toString().toStdString();
     while (xml_.readNextStartElement()) {
@@ -65,7 +68,10 @@ class GanReader {
       else
         xml_.skipCurrentElement();
     }
-    if (xml_.hasError()) return std::nullopt;
+    if (xml_.hasError()) {
+      refusal_ = refusalOf(xml_);
+      return std::nullopt;
+    }
     // Links are held by their predecessor; the outline holds them by their successor.
     std::unordered_map<std::string, std::size_t> byKey;
     for (std::size_t i = 0; i < out_.tasks.size(); ++i) byKey[out_.tasks[i].key] = i;
@@ -80,6 +86,8 @@ class GanReader {
     }
     return std::move(out_);
   }
+  // Why read() gave none.
+  const std::string& refusal() const { return refusal_; }
 
  private:
   void readTasks(int level) {
@@ -188,6 +196,7 @@ class GanReader {
   QXmlStreamReader& xml_;
   ReadProgress* progress_;
   Outline out_;
+  std::string refusal_;
   std::vector<PendingLink> links_;
   std::unordered_set<std::string> baselineTasks_;
 };
@@ -196,7 +205,14 @@ class GanReader {
 
 ImportResult readGanttProject(std::string_view text, std::string_view fallbackName,
                               ReadProgress* progress) {
-  return buildDocument(GanReader(text, progress).read(), fallbackName);
+  GanReader reader(text, progress);
+  ImportResult result = buildDocument(reader.read(), fallbackName);
+  if (!result.ok()) {
+    result.error = unreadableMessage("GanttProject", reader.refusal().empty()
+                                                         ? std::string(msg(Msg::importTooLarge))
+                                                         : reader.refusal());
+  }
+  return result;
 }
 
 }  // namespace bw::interchange

@@ -101,10 +101,12 @@ class MspdiReader {
   }
 
   std::optional<Outline> read() {
-    if (!openRoot(xml_)) return std::nullopt;
+    if (!openRoot(xml_, &refusal_)) return std::nullopt;
     if (xml_.name() != u"Project" ||
-        !isMspdiNamespace(xml_.attributes().value(QLatin1StringView("xmlns"))))
+        !isMspdiNamespace(xml_.attributes().value(QLatin1StringView("xmlns")))) {
+      refusal_ = wrongKindRefusal();
       return std::nullopt;
+    }
     std::string name, title;
     while (xml_.readNextStartElement()) {
       const QStringView n = xml_.name();
@@ -135,12 +137,17 @@ class MspdiReader {
       else
         xml_.skipCurrentElement();
     }
-    if (xml_.hasError()) return std::nullopt;
+    if (xml_.hasError()) {
+      refusal_ = refusalOf(xml_);
+      return std::nullopt;
+    }
     markEmptyPhases();
     out_.finish = finishOf(finishText_, out_.start);
     out_.name = !title.empty() ? title : stripExtension(name);
     return std::move(out_);
   }
+  // Why read() gave none.
+  const std::string& refusal() const { return refusal_; }
 
  private:
   static std::string stripExtension(std::string name) {
@@ -365,6 +372,7 @@ class MspdiReader {
   QXmlStreamReader& xml_;
   ReadProgress* progress_;
   Outline out_;
+  std::string refusal_;
   std::string finishText_;
   std::unordered_map<std::string, OwnField> ownFields_;
   std::vector<bool> summaryFlags_;
@@ -622,7 +630,14 @@ std::string mspdiText(const ProjectFile& file) {
 
 ImportResult readMspdi(std::string_view text, std::string_view fallbackName,
                        ReadProgress* progress) {
-  return buildDocument(MspdiReader(text, progress).read(), fallbackName);
+  MspdiReader reader(text, progress);
+  ImportResult result = buildDocument(reader.read(), fallbackName);
+  if (!result.ok()) {
+    result.error = unreadableMessage("MS Project XML", reader.refusal().empty()
+                                                           ? std::string(msg(Msg::importTooLarge))
+                                                           : reader.refusal());
+  }
+  return result;
 }
 
 }  // namespace bw::interchange

@@ -1,7 +1,11 @@
 #include "interchange/xml_input.h"
 
+#include <QStringDecoder>
+#include <algorithm>
 #include <cctype>
 #include <string>
+
+#include "document/messages.h"
 
 namespace bw::interchange {
 
@@ -31,23 +35,39 @@ bool isUtf8(std::string_view text) {
 }  // namespace
 
 std::unique_ptr<QXmlStreamReader> openXml(std::string_view text) {
+  // UTF-16 without a byte order mark: the reader would take it for UTF-8, so it is decoded here,
+  // by the order its "<?" shows (the XML standard's way of telling).
+  if (text.size() >= 4 && text.size() % 2 == 0) {
+    const bool bigEndian = text.starts_with(std::string_view("\0<\0?", 4));
+    const bool littleEndian = text.starts_with(std::string_view("<\0?\0", 4));
+    if (bigEndian || littleEndian) {
+      QStringDecoder decode(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
+      QString decoded = decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+      if (!decode.hasError()) return std::make_unique<QXmlStreamReader>(std::move(decoded));
+    }
+  }
   if (isUtf8(text)) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    // Only the constructor takes a string as decoded text (addData would encode it again).
-    return std::make_unique<QXmlStreamReader>(
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    std::string_view body = text;
+    if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString decoded = decode(QByteArrayView(body.data(), static_cast<qsizetype>(body.size())));
+    // Only the constructor takes a string as decoded text (addData would encode it again). A
+    // text that is no UTF-8 after all goes to the reader as bytes, which refuses it as such
+    // instead of reading replacement characters.
+    if (!decode.hasError()) return std::make_unique<QXmlStreamReader>(std::move(decoded));
   }
   return std::make_unique<QXmlStreamReader>(
       QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-bool openRoot(QXmlStreamReader& xml) {
+bool openRoot(QXmlStreamReader& xml, std::string* why) {
   // Nothing can be declared, so nothing can expand; the limit is a second fence.
   xml.setEntityExpansionLimit(0);
   while (!xml.atEnd()) {
     switch (xml.readNext()) {
       case QXmlStreamReader::DTD:
       case QXmlStreamReader::EntityReference:
+        if (why) *why = std::string(msg(Msg::importDoctype));
         return false;
       case QXmlStreamReader::StartElement:
         return true;
@@ -55,7 +75,26 @@ bool openRoot(QXmlStreamReader& xml) {
         break;
     }
   }
+  if (why) *why = refusalOf(xml);
   return false;
+}
+
+std::string refusalOf(const QXmlStreamReader& xml) {
+  const QString error = xml.errorString();
+  if (error == u"too deep" || error == u"too many records") return std::string(msg(Msg::importTooLarge));
+  if (error == u"stopped") return "gestopt";
+  std::string damaged(msg(Msg::importDamaged));
+  damaged.replace(damaged.find("{n}"), 3, std::to_string(std::max<qint64>(1, xml.lineNumber())));
+  return damaged;
+}
+
+std::string wrongKindRefusal() { return std::string(msg(Msg::importWrongKind)); }
+
+std::string unreadableMessage(std::string_view format, std::string_view why) {
+  std::string text(msg(Msg::importUnreadable));
+  text.replace(text.find("{formaat}"), 9, format);
+  text.replace(text.find("{reden}"), 7, why);
+  return text;
 }
 
 std::string elementText(QXmlStreamReader& xml) {

@@ -20,8 +20,17 @@ namespace bw::interchange {
 inline constexpr int kMaxXmlDepth = 256;
 
 // Reads up to the root element: true when the text has one and declares no document type.
-// `xml` is then on the root's start.
-bool openRoot(QXmlStreamReader& xml);
+// `xml` is then on the root's start. Otherwise `why`, when given, gets the reason in the words
+// of the import's message.
+bool openRoot(QXmlStreamReader& xml, std::string* why = nullptr);
+
+// Why a read that ended in an error gave up, in the words of the import's message: too large,
+// damaged (with the line), or stopped.
+std::string refusalOf(const QXmlStreamReader& xml);
+// The reason a file's root element is not the format's.
+std::string wrongKindRefusal();
+// "Dit bestand is niet leesbaar als MS Project XML: …."
+std::string unreadableMessage(std::string_view format, std::string_view why);
 
 // A reader over the text. UTF-8 (the encoding nearly every planner writes, declared or not)
 // is decoded at once, which reads about a third faster than decoding along the way; a text that

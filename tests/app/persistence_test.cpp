@@ -486,7 +486,9 @@ TEST_F(PersistenceTest, AnImportOpensAsANewUnsavedPlanThatNeverWritesTheOriginal
   host.openAnswers = {std::string("/p/kapot.xml")};
   persistence.openCommand();
   settle();
-  EXPECT_EQ(ui.toasts.back(), "Dit bestand is geen geldig Balkwerk-project.");
+  // A refused import says why, not that the file is no Balkwerk project.
+  EXPECT_EQ(ui.toasts.back(), "Dit bestand is niet leesbaar als MS Project XML: de XML is "
+                              "beschadigd of onvolledig (regel 1).");
   EXPECT_EQ(state.file.project.name, "Schuur");
   EXPECT_EQ(ui.importReports.size(), 2u);
 }
@@ -633,7 +635,8 @@ TEST_F(PersistenceTest, StartUpWithAnImportFileOpensItUnsavedWithItsReport) {
   settle();
   ASSERT_TRUE(restored);
   EXPECT_EQ(restored->file.project.name, "Laatst");
-  EXPECT_EQ(persistence.takeRestoreMessage(), "Dit bestand is geen geldig Balkwerk-project.");
+  EXPECT_EQ(persistence.takeRestoreMessage(), "Dit bestand is niet leesbaar als MS Project XML: "
+                                              "de XML is beschadigd of onvolledig (regel 1).");
   EXPECT_TRUE(ui.importReports.empty());
 
   persistence.restoreWithFile("/p/schuur.gan", [&](RestoredProject r) {

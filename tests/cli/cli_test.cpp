@@ -188,8 +188,21 @@ TEST_F(Cli, MspdiOutAndImportBackWithWhatDidNotFitOnStandardError) {
 
   write(path("kapot.xml"), "<Project");
   EXPECT_EQ(run("import " + path("kapot.xml") + " " + path("k.bwproj")), 1);
-  EXPECT_EQ(stderr_, "Dit bestand is geen geldig Balkwerk-project.\n");
+  EXPECT_EQ(stderr_, "Dit bestand is niet leesbaar als MS Project XML: de XML is beschadigd of "
+                     "onvolledig (regel 1).\n");
   EXPECT_FALSE(fs::exists(path("k.bwproj")));
+  // Another planner's file in Latin-1, as it says: read (the text check of our own files would
+  // refuse it).
+  write(path("latin1.gan"), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><project name=\"Caf\xE9\">"
+                            "<tasks><task id=\"1\" name=\"Stelling \xE0 5\" start=\"2026-09-01\" "
+                            "duration=\"2\"/></tasks></project>");
+  ASSERT_EQ(run("import " + path("latin1.gan") + " " + path("latin1.bwproj")), 0) << stderr_;
+  EXPECT_NE(read(path("latin1.bwproj")).find("\"name\": \"Stelling \xC3\xA0 5\""),
+            std::string::npos);
+  // A file that is not there: the Dutch line first, the system's words below it.
+  EXPECT_EQ(run("import " + path("weg.xml") + " " + path("k.bwproj")), 1);
+  EXPECT_EQ(stderr_, "Het projectbestand kon niet worden gelezen.\n"
+                     "  (No such file or directory (os error 2))\n");
   EXPECT_EQ(run("import " + path("s.bwproj") + " " + path("k.bwproj")), 2);  // not an import format
 }
 

@@ -3,6 +3,7 @@
 
 #include "interchange/interchange.h"
 
+#include <QStringEncoder>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -442,6 +443,48 @@ TEST(ImportOutline, AWatchedImportStopsWhenAsked) {
   }
 }
 
+// Another planner's XML in the encoding it declares (or marks): UTF-16 with or without a byte
+// order mark, Latin-1 and Windows-1252 read as the same plan as UTF-8.
+TEST(MspdiImport, TheDeclaredEncodingIsRead) {
+  const auto text = [](const char* encoding) {
+    return QString::fromStdString(
+        "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>\n" +
+        mspdi({{1, 1, "Café Één", "2026-09-01T08:00:00", "2026-09-04T17:00:00"},
+               {2, 2, "Metselwerk à €5", "2026-09-01T08:00:00", "2026-09-04T17:00:00"}})
+            .substr(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n").size()));
+  };
+  const auto encoded = [](const QString& xml, QStringEncoder encoder, bool mark) {
+    if (mark) encoder = QStringEncoder(encoder.name(), QStringConverter::Flag::WriteBom);
+    const QByteArray bytes = encoder(xml);
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-16 with a mark", encoded(text("UTF-16"), QStringEncoder(QStringConverter::Utf16LE), true)},
+      {"UTF-16BE without one", encoded(text("UTF-16"), QStringEncoder(QStringConverter::Utf16BE), false)},
+      {"Windows-1252", encoded(text("windows-1252"), QStringEncoder("windows-1252"), false)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ImportResult r = importXml(c.bytes);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(taskNamed(*r.file, "Metselwerk à €5").name, "Metselwerk à €5");
+    EXPECT_EQ(shapeOf(*r.file).phases, std::vector<std::string>{"Café Één"});
+  }
+  // Latin-1 has no euro sign: the name without it.
+  std::string latin1 = encoded(text("ISO-8859-1").replace(QStringLiteral(" €5"), QString()),
+                               QStringEncoder(QStringConverter::Latin1), false);
+  const ImportResult r = importXml(latin1);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(taskNamed(*r.file, "Metselwerk à").name, "Metselwerk à");
+  // Bytes that are no UTF-8 in a file that says it is (or says nothing) are refused as such.
+  const ImportResult wrong = importXml(encoded(text("UTF-8"), QStringEncoder(QStringConverter::Latin1), false));
+  EXPECT_FALSE(wrong.ok());
+  EXPECT_NE(wrong.error.find("de XML is beschadigd of onvolledig"), std::string::npos) << wrong.error;
+}
+
 // ---- our own MSPDI ----
 
 // The documents' records in id order: the order of records inside the lists is no part of the plan.
@@ -541,7 +584,9 @@ TEST(MspdiExport, FollowsTheSchemasOrderAndSaysWhatOtherPlannersNeed) {
 
 // ---- hostile input ----
 
-TEST(HostileXml, EveryTrickGetsTheInvalidProjectMessage) {
+// Every trick is refused, and the message says why in Dutch: the format it was read as and the
+// reason (a document type, damaged XML with its line, too large, not a plan of the format).
+TEST(HostileXml, EveryTrickIsRefusedAndSaysWhy) {
   std::string deep = "<Project xmlns=\"http://schemas.microsoft.com/project\">";
   for (int i = 0; i < 100000; ++i) deep += "<a>";
   std::string ganDeep = "<project><tasks>";
@@ -553,7 +598,11 @@ TEST(HostileXml, EveryTrickGetsTheInvalidProjectMessage) {
     const char* what;
     std::string text;
     ImportFormat format;
+    const char* why = "";
   };
+  const std::string doctype = "het noemt een documenttype (DOCTYPE), en zo’n bestand wordt niet gelezen";
+  const std::string tooLarge = "te groot (meer dan 500 000 taken en koppelingen, of meer dan 256 niveaus diep)";
+  const std::string wrongKind = "het is geen plan in dit formaat";
   const Case cases[] = {
       {"billion laughs",
        "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">"
@@ -566,33 +615,39 @@ TEST(HostileXml, EveryTrickGetsTheInvalidProjectMessage) {
        "<!ENTITY lol8 \"&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;\">"
        "<!ENTITY lol9 \"&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;\">]>"
        "<Project xmlns=\"http://schemas.microsoft.com/project\"><Title>&lol9;</Title></Project>",
-       ImportFormat::mspdi},
+       ImportFormat::mspdi, doctype.c_str()},
       {"external entity",
        "<?xml version=\"1.0\"?><!DOCTYPE p [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
        "<Project xmlns=\"http://schemas.microsoft.com/project\"><Title>&x;</Title></Project>",
-       ImportFormat::mspdi},
+       ImportFormat::mspdi, doctype.c_str()},
       {"external entity in a .gan",
        "<?xml version=\"1.0\"?><!DOCTYPE p [<!ENTITY x SYSTEM \"http://example.com/x\">]>"
        "<project name=\"&x;\"><tasks/></project>",
-       ImportFormat::ganttProject},
+       ImportFormat::ganttProject, doctype.c_str()},
       {"an undeclared entity",
        "<Project xmlns=\"http://schemas.microsoft.com/project\"><Title>&x;</Title></Project>",
-       ImportFormat::mspdi},
-      {"10^5 levels", deep, ImportFormat::mspdi},
-      {"300 nested tasks", ganDeep, ImportFormat::ganttProject},
-      {"truncated", valid.substr(0, valid.size() / 2), ImportFormat::mspdi},
-      {"wrong namespace", mspdi({}, "", "", "http://example.com/project"), ImportFormat::mspdi},
-      {"no namespace", mspdi({}, "", "", ""), ImportFormat::mspdi},
-      {"a .gan as MSPDI", "<project name=\"x\"><tasks/></project>", ImportFormat::mspdi},
-      {"MSPDI as a .gan", valid, ImportFormat::ganttProject},
-      {"not XML", "{\"version\": 1}", ImportFormat::mspdi},
-      {"empty", "", ImportFormat::ganttProject},
+       ImportFormat::mspdi, "de XML is beschadigd of onvolledig (regel 1)"},
+      {"10^5 levels", deep, ImportFormat::mspdi, "de XML is beschadigd of onvolledig (regel 1)"},
+      {"300 nested tasks", ganDeep, ImportFormat::ganttProject, tooLarge.c_str()},
+      {"truncated", valid.substr(0, valid.size() / 2), ImportFormat::mspdi,
+       "de XML is beschadigd of onvolledig (regel 2)"},
+      {"wrong namespace", mspdi({}, "", "", "http://example.com/project"), ImportFormat::mspdi,
+       wrongKind.c_str()},
+      {"no namespace", mspdi({}, "", "", ""), ImportFormat::mspdi, wrongKind.c_str()},
+      {"a .gan as MSPDI", "<project name=\"x\"><tasks/></project>", ImportFormat::mspdi,
+       wrongKind.c_str()},
+      {"MSPDI as a .gan", valid, ImportFormat::ganttProject, wrongKind.c_str()},
+      {"not XML", "{\"version\": 1}", ImportFormat::mspdi,
+       "de XML is beschadigd of onvolledig (regel 1)"},
+      {"empty", "", ImportFormat::ganttProject, "de XML is beschadigd of onvolledig (regel 1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const ImportResult r = importProject(c.text, c.format, "x");
     EXPECT_FALSE(r.ok());
-    EXPECT_EQ(r.error, msg(Msg::invalidProject));
+    const std::string format =
+        c.format == ImportFormat::mspdi ? "MS Project XML" : "GanttProject";
+    EXPECT_EQ(r.error, "Dit bestand is niet leesbaar als " + format + ": " + c.why + ".");
   }
   EXPECT_TRUE(importProject(valid, ImportFormat::mspdi, "x").ok());  // the fixture itself is fine
 }
@@ -604,7 +659,9 @@ TEST(HostileXml, MoreRecordsThanAPlanCanHoldAreRefused) {
       importXml(mspdi({{1, 1, "Fase", "2026-09-01", "2026-09-02", ""},
                        {2, 2, "Taak", "2026-09-01", "2026-09-02", links}}));
   EXPECT_FALSE(mspdiResult.ok());
-  EXPECT_EQ(mspdiResult.error, msg(Msg::invalidProject));
+  EXPECT_EQ(mspdiResult.error,
+            "Dit bestand is niet leesbaar als MS Project XML: te groot (meer dan 500 000 taken en "
+            "koppelingen, of meer dan 256 niveaus diep).");
   std::string depends;
   for (std::size_t i = 0; i < kMaxProjectRecords; ++i) depends += "<depend id=\"2\"/>";
   const ImportResult ganResult = importProject(
