@@ -1,5 +1,6 @@
 #include "app/persistence.h"
 
+#include <QDir>
 #include <QLoggingCategory>
 #include <algorithm>
 #include <cctype>
@@ -312,10 +313,8 @@ void Persistence::writeSaved(std::shared_ptr<std::string> text, int generation, 
 void Persistence::folderGone(const std::string& path, std::shared_ptr<const std::string> text,
                              int generation, Outcome done) {
   logFailure("save held back:", path + ": its folder is not the one it was read from or saved in");
-  // The work is kept in the autosave copy until the folder is back or the user saves elsewhere.
-  host_.writeTextFile(cachedPaths_->autosave, *text, [](host::Answer<host::Done> written) {
-    if (!written.ok()) logFailure("autosave copy failed:", written.error);
-  });
+  // The work is kept in a recovery copy until the folder is back or the user saves elsewhere.
+  keepRecoveryCopy(text, {});
   if (generation == saveGeneration_) {
     state_.setSaveStatus(SaveStatus::error);
     ui_.showToast(std::string(msg(Msg::fileWrite)));
@@ -326,10 +325,9 @@ void Persistence::folderGone(const std::string& path, std::shared_ptr<const std:
 void Persistence::outsideChange(const std::string& path, std::shared_ptr<const std::string> text,
                                 int generation, Outcome done) {
   logFailure("save held back:", path + " was changed by another program");
-  // Meanwhile the work is kept in the autosave copy; the file stays as the other program left it.
-  host_.writeTextFile(cachedPaths_->autosave, *text, [](host::Answer<host::Done> written) {
-    if (!written.ok()) logFailure("autosave copy failed:", written.error);
-  });
+  // Meanwhile the work is kept in a recovery copy that the next start offers (the program may
+  // end before the question is answered); the file stays as the other program left it.
+  keepRecoveryCopy(text, {});
   if (generation == saveGeneration_) state_.setSaveStatus(SaveStatus::error);
   done(false);
   if (askingOutside_) return;
@@ -438,11 +436,105 @@ void Persistence::mayDiscardDocument(Outcome done) {
   if (state_.saveStatus == SaveStatus::unsaved || state_.saveStatus == SaveStatus::error) {
     queueSave(false, [this, done](bool ok) {
       if (ok) return done(true);
-      confirmLeave(done);
+      // A project with a file of its own that could not be written: its work goes to a named
+      // recovery copy first, and the question says where it is.
+      keepRecoveryCopy(std::make_shared<const std::string>(serializeProject(state_.file)),
+                       [this, done](std::optional<std::string> copy) {
+        if (!copy) return confirmLeave(done);
+        std::string question(msg(Msg::confirmLeaveKept));
+        question.replace(question.find("{pad}"), 5, *copy);
+        ui_.confirm(question, done);
+      });
     });
     return;
   }
   done(true);
+}
+
+std::vector<std::string> Persistence::recoveryFolders(const std::string& dataFolder) {
+  return {dataFolder, QDir::homePath().toStdString(), QDir::tempPath().toStdString()};
+}
+
+void Persistence::keepRecoveryCopy(std::shared_ptr<const std::string> text,
+                                   std::function<void(std::optional<std::string>)> done) {
+  ensurePaths([this, text, done](std::optional<std::string> error) {
+    if (error) {
+      logFailure("recovery copy failed:", *error);
+      if (done) done(std::nullopt);
+      return;
+    }
+    // One copy per document: the held-back saves of one document overwrite their own copy.
+    if (!recoveryCopy_ || recoveryCopy_->first != saveGeneration_) {
+      const LocalTime t = scheduler_.localTime();
+      const std::string folder = std::filesystem::path(cachedPaths_->session).parent_path();
+      recoveryCopy_ = std::make_pair(
+          saveGeneration_,
+          (std::filesystem::path(folder) /
+           recoveryFileName(t.year, t.month, t.day, t.hour, t.minute, t.second))
+              .string());
+    }
+    const std::string path = recoveryCopy_->second;
+    host_.writeTextFile(path, *text, [path, done](host::Answer<host::Done> written) {
+      if (!written.ok()) logFailure("recovery copy failed:", written.error);
+      if (done) done(written.ok() ? std::optional(path) : std::nullopt);
+    });
+  });
+}
+
+void Persistence::newestRecoveryCopy(std::function<void(std::optional<std::string>)> done) {
+  struct Search {
+    std::vector<std::string> folders;
+    std::vector<std::string> found;
+    std::optional<std::string> best;
+    std::int64_t bestTime = 0;
+  };
+  auto search = std::make_shared<Search>();
+  search->folders =
+      recoveryFolders(std::filesystem::path(cachedPaths_->session).parent_path().string());
+  // Each step looks at one folder, then at one copy's time, then at the session record's.
+  auto step = std::make_shared<std::function<void()>>();
+  *step = [this, search, done, step] {
+    if (!search->folders.empty()) {
+      const std::string folder = search->folders.front();
+      search->folders.erase(search->folders.begin());
+      return host_.listFiles(folder, "herstel-", ".bwproj",
+                             [search, step](host::Answer<std::vector<std::string>> files) {
+        if (files.ok()) {
+          for (std::string& f : *files.value) {
+            if (isRecoveryFile(f)) search->found.push_back(std::move(f));
+          }
+        }
+        (*step)();
+      });
+    }
+    if (!search->found.empty()) {
+      const std::string copy = search->found.back();
+      search->found.pop_back();
+      return host_.fileStamp(copy, [search, step, copy](
+                                       host::Answer<std::optional<host::FileStamp>> stamp) {
+        if (stamp.ok() && *stamp.value &&
+            (!search->best || (*stamp.value)->modifiedNs > search->bestTime)) {
+          search->best = copy;
+          search->bestTime = (*stamp.value)->modifiedNs;
+        }
+        (*step)();
+      });
+    }
+    if (!search->best) {
+      const auto finish = done;  // the step is let go of here, and `done` with it
+      *step = nullptr;
+      return finish(std::nullopt);
+    }
+    host_.fileStamp(cachedPaths_->session,
+                    [search, step, done](host::Answer<std::optional<host::FileStamp>> session) {
+      *step = nullptr;
+      // A record written after the copy knows of it (it names it, or what came after it).
+      const bool known = session.ok() && *session.value &&
+                         (*session.value)->modifiedNs >= search->bestTime;
+      done(known ? std::nullopt : search->best);
+    });
+  };
+  (*step)();
 }
 
 void Persistence::commitFocusedField(std::function<void()> then) {
@@ -728,6 +820,38 @@ void Persistence::restoreLastProject(std::function<void(RestoredProject)> done) 
         done(RestoredProject{newProjectFile(), std::nullopt, false, SaveStatus::unsaved});
       });
     }
+    newestRecoveryCopy([=, this](std::optional<std::string> copy) {
+    if (copy) {
+      // Work that could not be saved at the end, in a copy the session record does not name:
+      // it comes back, with the message of a recovery copy.
+      return markOpening(*copy, [=, this] {
+        readStamped(*copy, [=, this](host::Answer<std::string> text) {
+          if (!text.ok()) {
+            logFailure("recovery copy unreadable:", *copy);
+            return restoreFromSession(done, fallback, giveUp);
+          }
+          parseText(std::move(*text.value), false, [=, this](std::optional<ReadResult> document) {
+            if (!document || !document->ok()) {
+              logFailure("recovery copy unreadable:", *copy);
+              return restoreFromSession(done, fallback, giveUp);
+            }
+            recordSession(*copy, false, [=, file = std::make_shared<ProjectFile>(
+                                                  std::move(*document->file))](bool) mutable {
+              done(RestoredProject{std::move(*file), *copy, true, SaveStatus::saved});
+            });
+          });
+        });
+      });
+    }
+    restoreFromSession(done, fallback, giveUp);
+    });
+    });
+  });
+}
+
+void Persistence::restoreFromSession(std::function<void(RestoredProject)> done,
+                                     std::function<void()> fallback,
+                                     std::function<void(const std::string&, std::optional<Msg>)> giveUp) {
     readSessionRecord([=, this](std::optional<SessionRecord> record,
                                 std::optional<std::string> error) {
       if (error) return giveUp(*error, std::nullopt);
@@ -770,8 +894,6 @@ void Persistence::restoreLastProject(std::function<void(RestoredProject)> done) 
         });
       });
     });
-    });
-  });
 }
 
 std::string Persistence::takeRestoreMessage() {

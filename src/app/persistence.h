@@ -66,6 +66,8 @@ class Persistence {
   void commitFocusedField(std::function<void()> then);
 
   void restoreLastProject(std::function<void(RestoredProject)> done);
+  // Where a recovery copy may be written, in order: the data folder, home, the temporary folder.
+  static std::vector<std::string> recoveryFolders(const std::string& dataFolder);
   std::string takeRestoreMessage();
   // The restored project is on screen: the next start need not be wary of it. A start that
   // read a project's file and never got this far (a plan that hangs or ends the program) leaves
@@ -107,6 +109,17 @@ class Persistence {
   std::string openingMarkerPath() const;
   // Notes the file before it is read at start-up, then goes on.
   void markOpening(const std::string& path, std::function<void()> then);
+  // The rest of the restore: the project the session record names, else the autosave copy.
+  void restoreFromSession(
+      std::function<void(RestoredProject)> done, std::function<void()> fallback,
+      std::function<void(const std::string&, std::optional<Msg>)> giveUp);
+  // Writes the document's text to a named recovery copy in the data folder, one per document
+  // ("herstel-20261215-143000.bwproj"); gives its path, or none when it could not be written.
+  void keepRecoveryCopy(std::shared_ptr<const std::string> text,
+                        std::function<void(std::optional<std::string>)> done);
+  // The newest recovery copy in any of the recovery folders that is newer than the session
+  // record (so the record does not know of it), if any.
+  void newestRecoveryCopy(std::function<void(std::optional<std::string>)> done);
   void readSessionRecord(
       std::function<void(std::optional<SessionRecord>, std::optional<std::string> error)> done);
   void readTextIfExists(
@@ -167,6 +180,8 @@ class Persistence {
   // The stamp of each project file as this program last read or wrote it.
   std::map<std::string, host::FileStamp> stamps_;
   bool askingOutside_ = false;
+  // The recovery copy of the document whose saves are held back: its generation and path.
+  std::optional<std::pair<int, std::string>> recoveryCopy_;
   bool openingMarked_ = false;
   // "Opslaan als" of an imported plan proposes the imported file's name: the name, and the
   // document generation it belongs to.

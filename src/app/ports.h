@@ -9,10 +9,17 @@
 
 namespace bw {
 
-// One-shot timers on the GUI thread.
+// A moment on the local clock, as the names of recovery copies carry it.
+struct LocalTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+// One-shot timers on the GUI thread, and the clock.
 class Scheduler {
  public:
   virtual ~Scheduler() = default;
+  // The local date and time now.
+  virtual LocalTime localTime() const = 0;
   // Calls `fn` once after `ms` milliseconds (0: after the current turn of event handling).
   // Returns a handle for cancel().
   virtual int start(int ms, std::function<void()> fn) = 0;

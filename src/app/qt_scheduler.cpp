@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QMetaObject>
 #include <QThreadPool>
 #include <QTimer>
@@ -12,6 +13,11 @@ namespace {
 
 class QtScheduler : public Scheduler {
  public:
+  LocalTime localTime() const override {
+    const QDateTime now = QDateTime::currentDateTime();
+    return {now.date().year(), now.date().month(), now.date().day(),
+            now.time().hour(), now.time().minute(), now.time().second()};
+  }
   int start(int ms, std::function<void()> fn) override {
     const int handle = ++next_;
     auto* timer = new QTimer;

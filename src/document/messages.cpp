@@ -180,6 +180,7 @@ constexpr std::array<std::string_view, kMessageCount> kTexts = {
     "het noemt een documenttype (DOCTYPE), en zo’n bestand wordt niet gelezen",
     "het is geen plan in dit formaat",
     "te groot (meer dan 500 000 taken en koppelingen, of meer dan 256 niveaus diep)",
+    "De laatste wijzigingen konden niet in het projectbestand worden opgeslagen; ze staan in de herstelkopie {pad}. Doorgaan?",
 };
 
 constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
@@ -356,6 +357,7 @@ constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
     "importDoctype",
     "importWrongKind",
     "importTooLarge",
+    "confirmLeaveKept",
 };
 
 }  // namespace

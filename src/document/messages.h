@@ -184,9 +184,10 @@ enum class Msg {
   importDoctype,
   importWrongKind,
   importTooLarge,
+  confirmLeaveKept,
 };
 
-inline constexpr std::size_t kMessageCount = 173;
+inline constexpr std::size_t kMessageCount = 174;
 
 // The text stored under the key.
 std::string_view msg(Msg key);

@@ -110,6 +110,15 @@ void DesktopFileServices::folderOf(std::string path, Callback<std::optional<Fold
       std::move(done));
 }
 
+void DesktopFileServices::listFiles(std::string folder, std::string prefix, std::string suffix,
+                                    Callback<std::vector<std::string>> done) {
+  submit<std::vector<std::string>>(
+      [folder = std::move(folder), prefix = std::move(prefix), suffix = std::move(suffix)] {
+        return Answer<std::vector<std::string>>::success(listFilesNow(folder, prefix, suffix));
+      },
+      std::move(done));
+}
+
 void DesktopFileServices::readImageFile(std::string path, std::size_t maxBytes,
                                         Callback<std::optional<ChosenImage>> done) {
   submit<std::optional<ChosenImage>>(

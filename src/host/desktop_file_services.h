@@ -29,6 +29,8 @@ class DesktopFileServices : public HostServices {
   void writeBase64File(std::string path, std::string data, Callback<Done> done) override;
   void fileStamp(std::string path, Callback<std::optional<FileStamp>> done) override;
   void folderOf(std::string path, Callback<std::optional<FolderId>> done) override;
+  void listFiles(std::string folder, std::string prefix, std::string suffix,
+                 Callback<std::vector<std::string>> done) override;
 
  protected:
   // Reads a chosen image file on the worker thread.

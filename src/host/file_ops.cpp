@@ -365,6 +365,24 @@ std::uint64_t contentHash(std::string_view bytes) {
   return hasher.value();
 }
 
+std::vector<std::string> listFilesNow(const std::string& folder, std::string_view prefix,
+                                      std::string_view suffix) {
+  std::vector<std::string> found;
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix)) {
+      continue;
+    }
+    std::error_code kind;
+    if (fs::is_regular_file(it->path(), kind)) found.push_back(it->path().string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 FolderId folderOfNow(const std::string& path) {
   fs::path folder = fs::path(path).parent_path();
   if (folder.empty()) folder = ".";

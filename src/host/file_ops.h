@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/host_services.h"
 
@@ -47,6 +48,9 @@ Answer<Done> replaceFile(const std::string& path, std::string_view bytes);
 std::size_t removeStaleTempFiles(const std::string& folder);
 // True when the file name is one this program gives its temporary files.
 bool isTempFileName(std::string_view name);
+// The regular files (links followed) in `folder` named prefix…suffix, as full paths, sorted.
+std::vector<std::string> listFilesNow(const std::string& folder, std::string_view prefix,
+                                      std::string_view suffix);
 // The folder that holds (or would hold) a file at the path, following links; one that is not
 // there says so.
 FolderId folderOfNow(const std::string& path);

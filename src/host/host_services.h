@@ -119,6 +119,13 @@ class HostServices {
     if (done) done(Answer<std::optional<FileStamp>>::success(std::nullopt));
   }
 
+  // The regular files in `folder` whose names start with `prefix` and end with `suffix`, as
+  // full paths (none when the folder is not there).
+  virtual void listFiles(std::string folder, std::string prefix, std::string suffix,
+                         Callback<std::vector<std::string>> done) {
+    (void)folder, (void)prefix, (void)suffix;
+    if (done) done(Answer<std::vector<std::string>>::success({}));
+  }
   // The folder that would hold a file at `path` now. None when the host cannot tell.
   virtual void folderOf(std::string path, Callback<std::optional<FolderId>> done) {
     (void)path;

@@ -454,12 +454,15 @@ void Application::writeRecoveryCopy(std::function<void()> then) {
   job->text = serializeProject(state_.file);
   job->then = std::move(then);
   host_->appPaths([this, job](host::Answer<host::AppPaths> paths) {
+    // The same folders the next start looks in, the data folder first when there is one.
+    job->folders = Persistence::recoveryFolders(
+        paths.ok() ? QFileInfo(qs(paths.value->autosave)).absolutePath().toStdString()
+                   : std::string());
     if (paths.ok()) {
-      job->folders.push_back(QFileInfo(qs(paths.value->autosave)).absolutePath().toStdString());
       job->sessionPath = paths.value->session;
+    } else {
+      job->folders.erase(job->folders.begin());
     }
-    job->folders.push_back(QDir::homePath().toStdString());
-    job->folders.push_back(QDir::tempPath().toStdString());
     tryRecoveryFolder(*host_, job, 0);
   });
 }

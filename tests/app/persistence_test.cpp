@@ -4,6 +4,7 @@
 #include "app/persistence.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include "document/file_format.h"
@@ -48,7 +49,8 @@ class PersistenceTest : public ::testing::Test {
   void edit(const std::string& name) {
     state.applyEdit([&](ProjectFile& f) { f.project.name = name; });
   }
-  void restore() {
+  // A start: the last project restored and (unless `shown` is false) painted.
+  void restore(bool shown = true) {
     bool restored = false;
     persistence.restoreLastProject([&](RestoredProject r) {
       state.loadDocument(std::move(r.file), r.filePath, r.touched, r.saveStatus);
@@ -56,11 +58,25 @@ class PersistenceTest : public ::testing::Test {
     });
     settle();
     ASSERT_TRUE(restored);
+    if (shown) persistence.restoredProjectShown();
+    settle();
   }
   int writesTo(const std::string& path) const {
     int n = 0;
     for (const auto& c : host.calls) n += c.op == "write_text_file" && c.path == path;
     return n;
+  }
+  // The project name in the newest recovery copy of the data folder, if there is one.
+  std::string keptName() {
+    std::string newest;
+    for (const auto& [path, text] : host.files) {
+      if (isRecoveryFile(path) && path.starts_with("/data/") &&
+          (newest.empty() || host.modified[path] > host.modified[newest])) {
+        newest = path;
+      }
+    }
+    if (newest.empty()) return "(geen herstelkopie)";
+    return parseProjectText(host.files[newest]).file->project.name;
   }
   static std::string session(const char* filePath, bool useAutosave) {
     return serializeSessionRecord(
@@ -76,9 +92,11 @@ class PersistenceTest : public ::testing::Test {
 
 TEST_F(PersistenceTest, FirstStartShowsTheUntouchedSampleAndWritesNothing) {
   restore();
-  // The paths, the note of a project being opened, the session record: nothing is there.
+  // The paths, the note of a project being opened, the recovery copies in the data folder,
+  // home and the temporary folder, the session record: nothing is there.
   EXPECT_EQ(host.callNames(),
-            (std::vector<std::string>{"app_paths", "file_exists", "file_exists"}));
+            (std::vector<std::string>{"app_paths", "file_exists", "list_files", "list_files",
+                                      "list_files", "file_exists"}));
   EXPECT_EQ(state.file, sampleProject());
   EXPECT_FALSE(state.touched);
   EXPECT_EQ(state.saveStatus, SaveStatus::unsaved);
@@ -542,11 +560,14 @@ TEST_F(PersistenceTest, RestoreCallSequence) {
   // The opening note is looked for, then the session record read; the file is noted as being
   // opened before it is read.
   EXPECT_EQ(host.callNames(),
-            (std::vector<std::string>{"app_paths", "file_exists", "file_exists", "read_text_file",
+            (std::vector<std::string>{"app_paths", "file_exists", "list_files", "list_files",
+                                      "list_files", "file_exists", "read_text_file",
                                       "file_exists", "write_text_file", "file_stamp",
-                                      "read_text_file"}));
+                                      "read_text_file", "write_text_file"}));
   EXPECT_EQ(host.calls[1].path, kOpening);
-  EXPECT_EQ(host.calls[4].path, "/p/a.bwproj");
+  EXPECT_EQ(host.calls[2].path, "/data/nl.balkwerk.planner");
+  EXPECT_EQ(host.calls[7].path, "/p/a.bwproj");
+  EXPECT_EQ(host.calls[11].path, kOpening);  // shown: the note is cleared
 }
 
 // A start that read its project's file but never showed it (the plan hung or ended the
@@ -555,7 +576,7 @@ TEST_F(PersistenceTest, RestoreCallSequence) {
 TEST_F(PersistenceTest, AStartThatNeverShowedItsProjectIsNotRepeated) {
   const std::string text = serializeProject(sampleProject());
   host.files = {{kSession, session("/p/a.bwproj", false)}, {"/p/a.bwproj", text}};
-  restore();  // and then it hangs: restoredProjectShown never comes
+  restore(false);  // and then it hangs: restoredProjectShown never comes
   EXPECT_EQ(host.files[kOpening], "/p/a.bwproj");
 
   AppState again;
@@ -745,9 +766,7 @@ TEST_F(PersistenceTest, AFileChangedOutsideIsNeverOverwrittenWithoutTheQuestion)
     persistence.saveCommand(false);
     settle();
     EXPECT_EQ(ui.outsideAsked, asked + 1);
-    const auto autosaved = parseProjectText(host.files[kAutosave]);
-    ASSERT_TRUE(autosaved.ok());
-    EXPECT_EQ(autosaved.file->project.name, "Van ons");  // the work is kept
+    EXPECT_EQ(keptName(), "Van ons");  // the work is kept in a named recovery copy
     const auto onDisk = parseProjectText(host.files["/p/a.bwproj"]);
     ASSERT_TRUE(onDisk.ok());
     EXPECT_EQ(onDisk.file->project.name, std::string(c.fileAfter) == "ours" ? "Van ons" : "Van buiten");
@@ -760,6 +779,72 @@ TEST_F(PersistenceTest, AFileChangedOutsideIsNeverOverwrittenWithoutTheQuestion)
   settle();
   EXPECT_EQ(ui.outsideAsked, asked);
   EXPECT_EQ(parseProjectText(host.files["/p/a.bwproj"]).file->project.name, "Verder");
+}
+
+// Work that a held-back save kept in a recovery copy is not left for the untitled autosave to
+// overwrite: a start after the program was killed at the question offers the copy, and a
+// hand-over at that moment names the copy in its question instead of the untitled text.
+TEST_F(PersistenceTest, AHeldBackSaveLeavesANamedCopyThatTheNextStartOffers) {
+  ProjectFile outside = sampleProject();
+  outside.project.name = "Van buiten";
+  host.files = {{kSession, session("/p/a.bwproj", false)},
+                {"/p/a.bwproj", serializeProject(sampleProject())},
+                {"/p/ander.bwproj", serializeProject(outside)}};
+  restore();
+  edit("Van ons");
+  host.files["/p/a.bwproj"] = serializeProject(outside);
+  ui.outsideAnswers = {UiPort::OutsideChange::none};
+  clock.advance(800);
+  settle();
+  EXPECT_EQ(keptName(), "Van ons");
+
+  // A file handed over now: the save is held back again, and the question says where the work is.
+  ui.answers = {false};
+  persistence.openPath("/p/ander.bwproj");
+  settle();
+  ASSERT_FALSE(ui.questions.empty());
+  EXPECT_EQ(ui.questions.back(),
+            "De laatste wijzigingen konden niet in het projectbestand worden opgeslagen; ze staan "
+            "in de herstelkopie /data/nl.balkwerk.planner/herstel-20261215-143000.bwproj. Doorgaan?");
+  EXPECT_EQ(state.file.project.name, "Van ons");
+
+  // Killed here: the next start opens the copy (the session record knows nothing of it).
+  AppState next;
+  Persistence again(next, host, ui, clock);
+  std::optional<RestoredProject> restored;
+  again.restoreLastProject([&](RestoredProject r) { restored = std::move(r); });
+  settle();
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(restored->file.project.name, "Van ons");
+  EXPECT_EQ(restored->filePath, "/data/nl.balkwerk.planner/herstel-20261215-143000.bwproj");
+  EXPECT_EQ(host.files[kSession], session(restored->filePath->c_str(), false));
+}
+
+// A recovery copy written when the session record could not be (a full or read-only data
+// folder): the next start looks in every place a copy may go and opens the newest one that is
+// newer than the record; an older one is left alone.
+TEST_F(PersistenceTest, TheNewestRecoveryCopyAnywhereComesBack) {
+  const std::string home = QDir::homePath().toStdString() + "/herstel-20261214-090000.bwproj";
+  const std::string temp = QDir::tempPath().toStdString() + "/herstel-20261215-090000.bwproj";
+  ProjectFile older = sampleProject();
+  older.project.name = "Ouder";
+  ProjectFile newer = sampleProject();
+  newer.project.name = "Nieuwer";
+  host.files = {{kSession, session("/p/a.bwproj", false)},
+                {"/p/a.bwproj", serializeProject(sampleProject())},
+                {home, serializeProject(older)},
+                {temp, serializeProject(newer)}};
+  host.modified = {{kSession, 10}, {home, 20}, {temp, 30}};
+  restore();
+  EXPECT_EQ(state.file.project.name, "Nieuwer");
+  EXPECT_EQ(state.filePath, temp);
+
+  // Older than the record: the record's project.
+  host.modified = {{home, 1}, {temp, 2}};
+  host.files[kSession] = session("/p/a.bwproj", false);
+  host.modified[kSession] = 3;
+  restore();
+  EXPECT_EQ(state.filePath, std::string("/p/a.bwproj"));
 }
 
 // A project on a disk that was taken away while it was open: its path now names an empty mount
@@ -784,7 +869,7 @@ TEST_F(PersistenceTest, AFileWhoseFolderWasTakenAwayIsNotWrittenElsewhere) {
     EXPECT_EQ(state.saveStatus, SaveStatus::error);
     ASSERT_FALSE(ui.toasts.empty());
     EXPECT_EQ(ui.toasts.back(), "Het projectbestand kon niet worden opgeslagen.");
-    EXPECT_EQ(parseProjectText(host.files[kAutosave]).file->project.name, "Op de stick");
+    EXPECT_EQ(keptName(), "Op de stick");
 
     // The disk is back with the file as it was: the next save writes it.
     host.folders.clear();

@@ -102,7 +102,9 @@ void FakeHost::fileStamp(std::string path, Callback<std::optional<bw::host::File
     bw::host::FileStamp stamp;
     stamp.size = it->second.size();
     stamp.contentHash = std::hash<std::string>{}(it->second);
-    stamp.modifiedNs = static_cast<std::int64_t>(stamp.contentHash);  // changes with the text
+    // Written files are ordered by their writes; a file the test put there is older than all.
+    auto at = modified.find(path);
+    stamp.modifiedNs = at != modified.end() ? at->second : 0;
     stamp.folder = folderIdOf(path);
     done(Answer<std::optional<bw::host::FileStamp>>::success(stamp));
   });
@@ -112,6 +114,23 @@ bw::host::FolderId FakeHost::folderIdOf(const std::string& path) const {
   const std::string folder = path.substr(0, path.find_last_of('/'));
   if (auto it = folders.find(folder); it != folders.end()) return it->second;
   return {true, 1, std::hash<std::string>{}(folder)};
+}
+
+void FakeHost::listFiles(std::string folder, std::string prefix, std::string suffix,
+                         Callback<std::vector<std::string>> done) {
+  calls.push_back({"list_files", folder, prefix + "*" + suffix});
+  answer("list_files", [=, this] {
+    std::vector<std::string> found;
+    for (const auto& [path, text] : files) {
+      const std::size_t cut = path.find_last_of('/');
+      const std::string name = path.substr(cut + 1);
+      if (path.substr(0, cut) == folder && name.size() >= prefix.size() + suffix.size() &&
+          name.starts_with(prefix) && name.ends_with(suffix)) {
+        found.push_back(path);
+      }
+    }
+    done(Answer<std::vector<std::string>>::success(found));
+  });
 }
 
 void FakeHost::folderOf(std::string path,
@@ -128,6 +147,7 @@ void FakeHost::writeTextFile(std::string path, std::string contents, Callback<Do
   answer("write_text_file", [=, this] {
     if (failure) return done(Answer<Done>::failure(*failure));
     files[path] = contents;
+    modified[path] = ++writes_;
     done(Answer<Done>::success(Done{}));
   });
 }
@@ -140,6 +160,7 @@ void FakeHost::writeBase64File(std::string path, std::string data, Callback<Done
     const Base64Result decoded = decodeBase64Strict(trimUnicodeWhiteSpace(data));
     if (!decoded.bytes) return done(Answer<Done>::failure(decoded.error));
     files[path] = *decoded.bytes;
+    modified[path] = ++writes_;
     done(Answer<Done>::success(Done{}));
   });
 }

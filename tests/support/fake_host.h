@@ -33,6 +33,9 @@ class FakeHost : public bw::host::HostServices {
   // Folders by path whose identity is not the usual one (a removed disk: another folder, or
   // none); every other folder exists with an identity made from its path.
   std::map<std::string, bw::host::FolderId> folders;
+  // Modification times by path: every write moves a file's time past all others; a file the
+  // test put there without one is older than every written one.
+  std::map<std::string, std::int64_t> modified;
   bw::host::AppPaths paths{"/data/nl.balkwerk.planner/autosave.bwproj",
                            "/data/nl.balkwerk.planner/session.json"};
   std::vector<HostCall> calls;
@@ -69,6 +72,8 @@ class FakeHost : public bw::host::HostServices {
                  bw::host::Callback<std::optional<bw::host::FileStamp>> done) override;
   void folderOf(std::string path,
                 bw::host::Callback<std::optional<bw::host::FolderId>> done) override;
+  void listFiles(std::string folder, std::string prefix, std::string suffix,
+                 bw::host::Callback<std::vector<std::string>> done) override;
   void openFileDialog(bw::host::OpenDialogOptions options,
                       bw::host::Callback<std::optional<std::string>> done) override;
   void saveFileDialog(bw::host::SaveDialogOptions options,
@@ -89,6 +94,7 @@ class FakeHost : public bw::host::HostServices {
   std::set<std::string> held_;
   std::map<std::string, std::deque<std::function<void()>>> heldAnswers_;
   int inFlight_ = 0;
+  std::int64_t writes_ = 0;
 };
 
 // A host that does nothing, for benchmarks of the window's parts; its save dialog gives

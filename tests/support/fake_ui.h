@@ -20,6 +20,12 @@ class ManualScheduler : public bw::Scheduler {
   void advance(int ms);
   int pending() const { return static_cast<int>(timers_.size()); }
   long long now() const { return now_; }
+  // 15 December 2026, 14:30:00 when the test began, moved on by advance().
+  bw::LocalTime localTime() const override {
+    const long long seconds = 14 * 3600 + 30 * 60 + now_ / 1000;
+    return {2026, 12, 15, static_cast<int>(seconds / 3600 % 24),
+            static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60)};
+  }
   // Work for the worker thread waits until the test lets it run (here, on this thread).
   void runInBackground(std::function<void()> work, std::function<void()> then) override {
     background_.push_back({std::move(work), std::move(then)});
