@@ -21,6 +21,7 @@
 #include "host/runtime_folder.h"
 #include "planner/application.h"
 #include "planner/single_instance.h"
+#include "planner/window_place.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
                                            static_cast<int>(bw::msg(bw::Msg::alreadyRunning).size())));
     return 1;
   }
+  const std::string windowPlacePath = dataFolder.toStdString() + "/venster.json";
   // The only planner on this data folder: what a killed write left behind can go.
   if (outcome == bw::ClaimOutcome::owner) bw::host::removeStaleTempFiles(dataFolder.toStdString());
 
@@ -99,8 +101,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<QLabel> failure;
   try {
     application = std::make_unique<bw::Application>();
-    application->window().placeInitially();
-    application->window().show();
+    const auto remembered = bw::host::readTextFileNow(windowPlacePath);
+    application->window().placeInitially(
+        remembered.ok() ? bw::windowPlaceFromText(*remembered.value) : std::nullopt);
+    application->window().showPlaced();
     application->start({}, absolute);
     if (instance) {
       bw::Application* app = application.get();
@@ -120,6 +124,12 @@ int main(int argc, char** argv) {
     }
   }
   const int code = QApplication::exec();
+  // Where the window was is where the next start opens it.
+  if (application && outcome == bw::ClaimOutcome::owner) {
+    const auto written = bw::host::replaceFile(
+        windowPlacePath, bw::windowPlaceText(application->window().currentPlace()));
+    if (!written.ok()) qWarning("balkwerk: window place not kept: %s", written.error.c_str());
+  }
   // The window is gone and pending work was written before the loop returned. The process ends
   // now, whatever a worker thread is still doing (a read that was stopped but has not looked
   // yet): the planner never lives on unseen. The lock and the hand-over channel go first.

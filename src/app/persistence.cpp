@@ -39,11 +39,13 @@ std::string importedName(const std::string& path) {
 }
 
 // What "Openen" offers: our projects, the plans of other planners, and all of them.
+// Every plan the program reads first, so that other planners' files show at once; the single
+// formats as further choices.
 std::vector<host::DialogFilter> openFilters() {
-  return {{std::string(msg(Msg::filterProjects)), {"bwproj"}},
+  return {{std::string(msg(Msg::filterAllSupported)), {"bwproj", "xml", "gan"}},
+          {std::string(msg(Msg::filterProjects)), {"bwproj"}},
           {std::string(msg(Msg::filterMspdi)), {"xml"}},
-          {std::string(msg(Msg::filterGan)), {"gan"}},
-          {std::string(msg(Msg::filterAllSupported)), {"bwproj", "xml", "gan"}}};
+          {std::string(msg(Msg::filterGan)), {"gan"}}};
 }
 
 }  // namespace

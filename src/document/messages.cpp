@@ -138,7 +138,7 @@ constexpr std::array<std::string_view, kMessageCount> kTexts = {
     "Balkwerk-projecten",
     "MS Project XML",
     "GanttProject",
-    "Alle ondersteunde bestanden",
+    "Alle plannen",
     "Nieuwjaarsdag",
     "Goede Vrijdag",
     "Eerste Paasdag",
@@ -181,6 +181,9 @@ constexpr std::array<std::string_view, kMessageCount> kTexts = {
     "het is geen plan in dit formaat",
     "te groot (meer dan 500 000 taken en koppelingen, of meer dan 256 niveaus diep)",
     "De laatste wijzigingen konden niet in het projectbestand worden opgeslagen; ze staan in de herstelkopie {pad}. Doorgaan?",
+    "Bouwvak {jaar} ({regio}): nog niet bekend — vul de weken in",
+    "Het bouwvakadvies per regio is ingebouwd voor {jaren} (zoals de werkgevers in de bouw het publiceerden); voor andere jaren vul je de weken zelf in.",
+    "Kopiëren",
 };
 
 constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
@@ -358,6 +361,9 @@ constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
     "importWrongKind",
     "importTooLarge",
     "confirmLeaveKept",
+    "bouwvakUnknown",
+    "bouwvakKnownSource",
+    "copyReport",
 };
 
 }  // namespace
@@ -456,6 +462,9 @@ std::string notFitLabel(NotFit kind, long long count) {
       break;
     case NotFit::durations:
       what = "Taken met een onleesbare of te lange duur (als taak van één dag overgenomen)";
+      break;
+    case NotFit::customFields:
+      what = "Eigen velden en hun waarden (niet overgenomen)";
       break;
   }
   return std::string(what) + ": " + std::to_string(count);

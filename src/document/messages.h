@@ -185,9 +185,12 @@ enum class Msg {
   importWrongKind,
   importTooLarge,
   confirmLeaveKept,
+  bouwvakUnknown,
+  bouwvakKnownSource,
+  copyReport,
 };
 
-inline constexpr std::size_t kMessageCount = 174;
+inline constexpr std::size_t kMessageCount = 177;
 
 // The text stored under the key.
 std::string_view msg(Msg key);
@@ -228,8 +231,9 @@ enum class NotFit {
   constraints,        // tasks with a constraint date
   flattened,          // intermediate summary tasks, kept as a prefix of their tasks' names
   durations,          // durations that are no readable number of days within the dates
+  customFields,       // the file's own fields (extended attributes, custom columns)
 };
-inline constexpr std::size_t kNotFitKinds = 11;
+inline constexpr std::size_t kNotFitKinds = 12;
 // "Koppelingen van een ander type dan einde-begin (niet overgenomen): 3"
 std::string notFitLabel(NotFit kind, long long count);
 // "Liggend" for landscape, "Staand" otherwise

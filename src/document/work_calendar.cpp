@@ -139,20 +139,70 @@ bool validBouwvakWeeks(const BouwvakWeeks& w) {
   return w.fromWeek >= 1 && w.fromWeek <= w.toWeek && w.toWeek <= isoWeeksInYear(w.year);
 }
 
+namespace {
+
+// The advice of the building trade's employers, as published for each year (weeks of Monday to
+// Friday). Years without a published advice have none here; a project sets its own weeks for
+// them.
+struct Advice {
+  int year;
+  int noord[2];
+  int midden[2];
+  int zuid[2];
+};
+constexpr Advice kAdvice[] = {
+    {2024, {32, 34}, {31, 33}, {30, 32}},
+    {2026, {30, 32}, {32, 34}, {31, 33}},
+};
+
+}  // namespace
+
+std::vector<int> publishedBouwvakYears() {
+  std::vector<int> years;
+  for (const Advice& a : kAdvice) years.push_back(a.year);
+  return years;
+}
+
+std::string publishedBouwvakSource() {
+  std::string years;
+  const std::vector<int> known = publishedBouwvakYears();
+  for (std::size_t i = 0; i < known.size(); ++i) {
+    if (i > 0) years += i + 1 == known.size() ? " en " : ", ";
+    years += std::to_string(known[i]);
+  }
+  std::string text(msg(Msg::bouwvakKnownSource));
+  text.replace(text.find("{jaren}"), 7, years);
+  return text;
+}
+
+std::vector<int> unknownBouwvakYears(int from, int to, const WorkCalendarSettings& settings,
+                                     std::size_t limit) {
+  std::vector<int> years;
+  if (settings.region == BouwvakRegion::none) return years;
+  for (int year = from; year <= to && years.size() < limit; ++year) {
+    if (!bouwvakOf(year, settings)) years.push_back(year);
+  }
+  return years;
+}
+
+std::string unknownBouwvakLine(int year, BouwvakRegion region) {
+  static constexpr Msg kNames[] = {Msg::regionNone, Msg::regionNoord, Msg::regionMidden,
+                                   Msg::regionZuid};
+  std::string text(msg(Msg::bouwvakUnknown));
+  text.replace(text.find("{jaar}"), 6, std::to_string(year));
+  text.replace(text.find("{regio}"), 7, msg(kNames[static_cast<std::size_t>(region)]));
+  return text;
+}
+
+std::optional<std::string> unknownBouwvakNote(IsoDate date, const WorkCalendarSettings& settings) {
+  if (isWeekend(date)) return std::nullopt;
+  const IsoWeek week = isoWeekOf(date);
+  if (week.week < 27 || week.week > 35) return std::nullopt;
+  if (unknownBouwvakYears(week.year, week.year, settings).empty()) return std::nullopt;
+  return unknownBouwvakLine(week.year, settings.region);
+}
+
 std::optional<BouwvakWeeks> publishedBouwvak(BouwvakRegion region, int year) {
-  // The advice of the building trade's employers, as published for each year (weeks of
-  // Monday to Friday). Years without a published advice have none here; a project sets its
-  // own weeks for them.
-  struct Advice {
-    int year;
-    int noord[2];
-    int midden[2];
-    int zuid[2];
-  };
-  static constexpr Advice kAdvice[] = {
-      {2024, {32, 34}, {31, 33}, {30, 32}},
-      {2026, {30, 32}, {32, 34}, {31, 33}},
-  };
   for (const Advice& a : kAdvice) {
     if (a.year != year) continue;
     switch (region) {

@@ -94,6 +94,19 @@ bool validBouwvakWeeks(const BouwvakWeeks& weeks);
 std::optional<BouwvakWeeks> publishedBouwvak(BouwvakRegion region, int year);
 // The project's own weeks for the year, else the published advice for its region.
 std::optional<BouwvakWeeks> bouwvakOf(int year, const WorkCalendarSettings& settings);
+// The years whose advice is built in, in order.
+std::vector<int> publishedBouwvakYears();
+// The years from `from` to `to` (at most `limit` of them) whose bouwvak the calendar cannot
+// know: a region is chosen, but the year has neither built-in advice nor own weeks.
+std::vector<int> unknownBouwvakYears(int from, int to, const WorkCalendarSettings& settings,
+                                     std::size_t limit = 12);
+// "Bouwvak 2027 (Midden): nog niet bekend — vul de weken in"
+std::string unknownBouwvakLine(int year, BouwvakRegion region);
+// The note for a summer weekday (ISO weeks 27 to 35, when bouwvakken fall) in a year whose
+// bouwvak is not known; none on other days.
+std::optional<std::string> unknownBouwvakNote(IsoDate date, const WorkCalendarSettings& settings);
+// Which years' advice is built in and where it comes from.
+std::string publishedBouwvakSource();
 
 // The days off of a calendar: holidays, bouwvak and closing days. The closing ranges are sorted
 // and merged once, when the calendar is made; holidays and bouwvak are worked out per year when

@@ -83,6 +83,9 @@ class GanReader {
     }
     if (!baselineTasks_.empty()) {
       out_.report.add(NotFit::baselines, static_cast<long long>(baselineTasks_.size()));
+      for (const OutlineTask& t : out_.tasks) {
+        if (baselineTasks_.contains(t.key)) out_.report.add(NotFit::baselines, 0, t.name);
+      }
     }
     return std::move(out_);
   }
@@ -94,9 +97,23 @@ class GanReader {
     while (xml_.readNextStartElement()) {
       if (xml_.name() == u"task")
         readTask(level);
+      else if (xml_.name() == u"taskproperties")
+        readCustomColumns();
       else
         xml_.skipCurrentElement();
     }
+  }
+
+  // The file's own task columns ("custom" properties): their names, for the report.
+  void readCustomColumns() {
+    forEachChild(xml_, u"taskproperty", [this] {
+      const QXmlStreamAttributes a = xml_.attributes();
+      if (a.value(QLatin1StringView("type")) == u"custom") {
+        customColumns_[a.value(QLatin1StringView("id")).toString().toStdString()] =
+            a.value(QLatin1StringView("name")).toString().toStdString();
+      }
+      xml_.skipCurrentElement();
+    });
   }
 
   void readTask(int level) {
@@ -141,6 +158,18 @@ class GanReader {
         readTask(level + 1);
       } else if (n == u"notes") {
         out_.tasks[at].notes = elementText(xml_);
+      } else if (n == u"customproperty") {
+        // A value in a column of the file's own: not taken, but told.
+        const QXmlStreamAttributes c = xml_.attributes();
+        if (!c.value(QLatin1StringView("value")).trimmed().isEmpty()) {
+          const std::string id = c.value(QLatin1StringView("taskproperty-id")).toString().toStdString();
+          const auto column = customColumns_.find(id);
+          const std::string field = column != customColumns_.end() && !column->second.empty()
+                                        ? column->second
+                                        : "veld " + id;
+          if (reportedFields_.insert(field).second) out_.report.add(NotFit::customFields, 1, field);
+        }
+        xml_.skipCurrentElement();
       } else if (n == u"depend") {
         if (full()) return;
         const QXmlStreamAttributes d = xml_.attributes();
@@ -183,7 +212,7 @@ class GanReader {
 
   void countChildren(QStringView name, NotFit kind) {
     forEachChild(xml_, name, [this, kind] {
-      out_.report.add(kind);
+      out_.report.add(kind, 1, xml_.attributes().value(QLatin1StringView("name")).toString().toStdString());
       xml_.skipCurrentElement();
     });
   }
@@ -199,6 +228,8 @@ class GanReader {
   std::string refusal_;
   std::vector<PendingLink> links_;
   std::unordered_set<std::string> baselineTasks_;
+  std::unordered_map<std::string, std::string> customColumns_;  // name by property id
+  std::unordered_set<std::string> reportedFields_;  // the file's own columns that had values
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "document/text.h"
 #include "interchange/readers.h"
 
 namespace bw {
@@ -27,10 +28,25 @@ bool ImportReport::empty() const {
   return true;
 }
 
+void ImportReport::add(NotFit kind, long long n, std::string_view name) {
+  const auto k = static_cast<std::size_t>(kind);
+  counts[k] += n;
+  name = trimWhiteSpace(name);
+  if (name.empty()) return;
+  ++namesSeen[k];
+  // A name of megabytes is cut: the report is read, not searched.
+  if (names[k].size() < kNamesShown) names[k].emplace_back(cutAtCharacter(name, 80));
+}
+
 std::vector<std::string> ImportReport::lines() const {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < counts.size(); ++i) {
-    if (counts[i] != 0) out.push_back(notFitLabel(static_cast<NotFit>(i), counts[i]));
+    if (counts[i] == 0) continue;
+    std::string line = notFitLabel(static_cast<NotFit>(i), counts[i]);
+    for (std::size_t n = 0; n < names[i].size(); ++n) line += (n == 0 ? " — " : ", ") + names[i][n];
+    const long long more = namesSeen[i] - static_cast<long long>(names[i].size());
+    if (more > 0) line += " en " + std::to_string(more) + " meer";
+    out.push_back(std::move(line));
   }
   return out;
 }

@@ -21,11 +21,17 @@ enum class ImportFormat { mspdi, ganttProject };
 std::optional<ImportFormat> importFormatOfPath(std::string_view path);
 
 struct ImportReport {
+  // Of each kind, the names of the first ten things it concerns (a task, a resource, a field).
+  static constexpr std::size_t kNamesShown = 10;
   std::array<long long, kNotFitKinds> counts{};
-  void add(NotFit kind, long long n = 1) { counts[static_cast<std::size_t>(kind)] += n; }
+  std::array<std::vector<std::string>, kNotFitKinds> names;
+  std::array<long long, kNotFitKinds> namesSeen{};
+  // Counts `n` of the kind; `name`, when given, names what it concerns.
+  void add(NotFit kind, long long n = 1, std::string_view name = {});
   long long count(NotFit kind) const { return counts[static_cast<std::size_t>(kind)]; }
   bool empty() const;
-  // One Dutch line per kind that occurred, in the order of NotFit.
+  // One Dutch line per kind that occurred, in the order of NotFit, with the names:
+  // "Resources (niet overgenomen): 12 — Piet, Jan, … en 2 meer".
   std::vector<std::string> lines() const;
 };
 

@@ -3,6 +3,7 @@
 
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <unordered_set>
 #include <cctype>
 #include <map>
 #include <unordered_map>
@@ -160,16 +161,24 @@ class MspdiReader {
   // Which of the file's extended attributes are Balkwerk's own, by their alias.
   void readFieldDefinitions() {
     forEachChild(xml_, u"ExtendedAttribute", [this] {
-      std::string id, alias;
+      std::string id, alias, fieldName;
       while (xml_.readNextStartElement()) {
         if (xml_.name() == u"FieldID")
           id = elementText(xml_);
         else if (xml_.name() == u"Alias")
           alias = elementText(xml_);
+        else if (xml_.name() == u"FieldName")
+          fieldName = elementText(xml_);
         else
           xml_.skipCurrentElement();
       }
-      if (auto field = ownFieldByAlias(alias)) ownFields_[std::string(trimWhiteSpace(id))] = *field;
+      id = std::string(trimWhiteSpace(id));
+      if (auto field = ownFieldByAlias(alias)) {
+        ownFields_[id] = *field;
+      } else {
+        // A field of the file's own: named in the report (its alias, else its field's name).
+        otherFields_[id] = !trimWhiteSpace(alias).empty() ? alias : fieldName;
+      }
     });
   }
 
@@ -178,8 +187,11 @@ class MspdiReader {
   void readCalendars() {
     forEachChild(xml_, u"Calendar", [this] {
       bool standard = true;
+      std::string name;
       while (xml_.readNextStartElement()) {
-        if (xml_.name() == u"WeekDays") {
+        if (xml_.name() == u"Name") {
+          name = elementText(xml_);
+        } else if (xml_.name() == u"WeekDays") {
           forEachChild(xml_, u"WeekDay", [this, &standard] {
             long long type = -1;
             bool working = false;
@@ -204,7 +216,7 @@ class MspdiReader {
           xml_.skipCurrentElement();
         }
       }
-      if (!standard) out_.report.add(NotFit::calendars);
+      if (!standard) out_.report.add(NotFit::calendars, 1, name);
     });
   }
 
@@ -279,9 +291,11 @@ class MspdiReader {
     t.start = dateOf(startText);
     t.finish = finishOf(finishText, t.start);
     t.milestone = milestoneFlag || (!durationText.empty() && isZeroDuration(durationText));
-    if (baseline) out_.report.add(NotFit::baselines);
+    if (baseline) out_.report.add(NotFit::baselines, 1, t.name);
     // A constraint on the start we keep carries nothing more; any other is reported.
-    if (constraint >= 2 && dateOf(constraintDate) != t.start) out_.report.add(NotFit::constraints);
+    if (constraint >= 2 && dateOf(constraintDate) != t.start) {
+      out_.report.add(NotFit::constraints, 1, t.name);
+    }
     for (const auto& [field, value] : own) applyOwnField(t, field, value);
     records_ += 1 + t.predecessors.size();
     if (records_ > kMaxProjectRecords) {
@@ -320,8 +334,16 @@ class MspdiReader {
       else
         xml_.skipCurrentElement();
     }
-    if (auto f = ownFields_.find(std::string(trimWhiteSpace(id))); f != ownFields_.end()) {
+    const std::string key(trimWhiteSpace(id));
+    if (auto f = ownFields_.find(key); f != ownFields_.end()) {
       own[f->second] = value;
+    } else if (!trimWhiteSpace(value).empty()) {
+      // A value of the file's own field (a text, a number, a flag): not taken, but told.
+      const auto defined = otherFields_.find(key);
+      const std::string field =
+          defined != otherFields_.end() && !defined->second.empty() ? defined->second
+                                                                     : "veld " + key;
+      if (reportedFields_.insert(field).second) out_.report.add(NotFit::customFields, 1, field);
     }
   }
 
@@ -330,16 +352,19 @@ class MspdiReader {
       if (stopRequested(xml_, progress_)) return;
       long long uid = -1;
       bool isNull = false;
+      std::string name;
       while (xml_.readNextStartElement()) {
         if (xml_.name() == u"UID")
           uid = integerOf(elementText(xml_), -1);
         else if (xml_.name() == u"IsNull")
           isNull = isTrue(elementText(xml_));
+        else if (xml_.name() == u"Name")
+          name = elementText(xml_);
         else
           xml_.skipCurrentElement();
       }
       // UID 0 is the unassigned resource every file has.
-      if (uid > 0 && !isNull) out_.report.add(NotFit::resources);
+      if (uid > 0 && !isNull) out_.report.add(NotFit::resources, 1, name);
     });
   }
 
@@ -375,6 +400,8 @@ class MspdiReader {
   std::string refusal_;
   std::string finishText_;
   std::unordered_map<std::string, OwnField> ownFields_;
+  std::unordered_map<std::string, std::string> otherFields_;  // the file's own, by field id
+  std::unordered_set<std::string> reportedFields_;  // the file's own fields that had values
   std::vector<bool> summaryFlags_;
   std::size_t records_ = 0;  // tasks and links read so far
 };

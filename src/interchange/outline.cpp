@@ -110,7 +110,7 @@ ImportResult buildDocument(std::optional<Outline> outline, std::string_view fall
         f.phases.push_back(Phase{id, name, t.order.value_or(phaseCount), t.collapsed});
         placed[t.key] = {Became::phase, id, finish};
       } else {
-        result.report.add(NotFit::flattened);
+        result.report.add(NotFit::flattened, 1, t.name);
         placed[t.key] = {Became::summary, placed[tasks[stack.front()].key].id, finish};
       }
       stack.push_back(i);
@@ -170,11 +170,11 @@ ImportResult buildDocument(std::optional<Outline> outline, std::string_view fall
       const auto from = placed.find(link.predecessor);
       if (from == placed.end()) continue;
       if (!link.finishToStart) {
-        result.report.add(NotFit::otherLinkTypes);
+        result.report.add(NotFit::otherLinkTypes, 1, t.name);
         continue;
       }
       if (self->second.kind != Became::task || from->second.kind != Became::task) {
-        result.report.add(NotFit::otherLinks);
+        result.report.add(NotFit::otherLinks, 1, t.name);
         continue;
       }
       ++candidates;
@@ -184,8 +184,8 @@ ImportResult buildDocument(std::optional<Outline> outline, std::string_view fall
       }
     }
     if (!chosen) continue;
-    if (candidates > 1) result.report.add(NotFit::extraPredecessors, candidates - 1);
-    if (chosen->lag) result.report.add(NotFit::linkLag);
+    if (candidates > 1) result.report.add(NotFit::extraPredecessors, candidates - 1, t.name);
+    if (chosen->lag) result.report.add(NotFit::linkLag, 1, t.name);
     f.dependencies.push_back(Dependency{takeId(t.linkId, taken), chosenFrom->id, self->second.id});
   }
 

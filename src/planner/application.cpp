@@ -1,6 +1,7 @@
 #include "planner/application.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -248,10 +249,20 @@ void WidgetUi::showImportReport(const std::vector<std::string>& notFitted) {
   QStringList lines;
   for (const std::string& line : notFitted) lines << QStringLiteral("• ") + qs(line);
   box.setInformativeText(lines.join(u'\n'));
+  // The report can be selected, and "Kopiëren" puts all of it on the clipboard (for a mail to
+  // whoever made the file).
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  QPushButton* copy =
+      notFitted.empty() ? nullptr : box.addButton(qs(msg(Msg::copyReport)), QMessageBox::ActionRole);
   QPushButton* close = box.addButton(qs(msg(Msg::close)), QMessageBox::AcceptRole);
   box.setDefaultButton(close);
   box.setEscapeButton(close);
-  box.exec();
+  do {
+    box.exec();
+    if (copy && box.clickedButton() == copy) {
+      QGuiApplication::clipboard()->setText(box.text() + u'\n' + lines.join(u'\n') + u'\n');
+    }
+  } while (copy && box.clickedButton() == copy);
 }
 
 void WidgetUi::hideReadProgress() {

@@ -1,5 +1,7 @@
 #include "planner/main_window.h"
 
+#include <algorithm>
+
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -189,12 +191,34 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QWidget(parent), stat
   chart_->setFocus();
 }
 
-void MainWindow::placeInitially() {
-  resize(1440, 900);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect available = screen->availableGeometry();
-    move(available.center() - QPoint(720, 450));
+void MainWindow::placeInitially(const std::optional<WindowPlace>& remembered) {
+  std::vector<ScreenArea> screens;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary) screens.push_back({primary->name(), primary->availableGeometry()});
+  for (const QScreen* s : QGuiApplication::screens()) {
+    if (s != primary) screens.push_back({s->name(), s->availableGeometry()});
   }
+  // The window manager's frame is known only once the window shows: room for a title bar.
+  const QRect area = openingGeometry(remembered, screens, QMargins(0, 40, 0, 0));
+  setGeometry(area);
+  openMaximised_ = remembered && remembered->maximised &&
+                   std::any_of(screens.begin(), screens.end(), [&](const ScreenArea& s) {
+                     return s.name == remembered->screen;
+                   });
+}
+
+void MainWindow::showPlaced() {
+  if (openMaximised_) {
+    showMaximized();
+  } else {
+    show();
+  }
+}
+
+WindowPlace MainWindow::currentPlace() const {
+  const QScreen* on = screen();
+  return {normalGeometry().isValid() ? normalGeometry() : geometry(), isMaximized(),
+          on ? on->name() : QString()};
 }
 
 void MainWindow::showStartupFailure(const QString& message) {

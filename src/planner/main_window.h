@@ -11,6 +11,8 @@
 #include "app/app_state.h"
 #include "host/host_services.h"
 
+#include "planner/window_place.h"
+
 namespace bw {
 
 class ChartView;
@@ -62,8 +64,13 @@ class MainWindow : public QWidget {
   void setCloseHandler(host::CloseHandler handler) { closeHandler_ = std::move(handler); }
   // Closes the window for good (completes a close request).
   void destroyWindow();
-  // Centred on the primary screen at 1440 x 900.
-  void placeInitially();
+  // Where it was left (`remembered`, when its screen is still there), else centred on the
+  // primary screen at 1440 x 900, never larger than the screen's available area; then shown
+  // (maximised when it was).
+  void placeInitially(const std::optional<WindowPlace>& remembered = std::nullopt);
+  void showPlaced();
+  // Where it is now, to be remembered for the next start.
+  WindowPlace currentPlace() const;
   // After a failure that escaped start-up: the window shows only this text.
   void showStartupFailure(const QString& message);
 
@@ -87,6 +94,7 @@ class MainWindow : public QWidget {
   QWidget* printRoot_;
   host::CloseHandler closeHandler_;
   bool closing_ = false;      // a close request is being handled
+  bool openMaximised_ = false;
   bool mayClose_ = false;     // the handler let the window go
 };
 

@@ -246,6 +246,9 @@ ScreenScale screenScaleBands(const TimelineRange& range, double dayWidth, ZoomLe
                                    [](IsoDate d) { return std::to_string(d.day()); });
     return scale;
   }
+  scale.weeks = groupScaleCells(days, dayWidth, weekKeyNumber, [](IsoDate d) {
+    return "wk " + std::to_string(isoWeekOf(d).week);
+  });
   scale.bottom.reserve(days.size());
   for (std::size_t i = 0; i < days.size(); ++i) {
     const IsoDate d = days[i];

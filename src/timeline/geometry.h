@@ -82,6 +82,9 @@ struct ScaleCell {
 struct ScreenScale {
   std::vector<ScaleCell> top;
   std::vector<ScaleCell> bottom;
+  // At the day and week zooms: one cell per ISO week ("wk 30"), shown in the top band beside
+  // the month's name where it fits.
+  std::vector<ScaleCell> weeks;
 };
 
 struct Point {

@@ -467,8 +467,8 @@ TEST_F(PersistenceTest, AnImportOpensAsANewUnsavedPlanThatNeverWritesTheOriginal
   persistence.openCommand();
   settle();
   EXPECT_EQ(host.calls[0].content,
-            "Balkwerk-projecten: bwproj\nMS Project XML: xml\nGanttProject: gan\n"
-            "Alle ondersteunde bestanden: bwproj xml gan\n");
+            "Alle plannen: bwproj xml gan\nBalkwerk-projecten: bwproj\n"
+            "MS Project XML: xml\nGanttProject: gan\n");  // other planners' files show at once
   EXPECT_EQ(state.file.project.name, "Van de opdrachtgever");
   EXPECT_EQ(state.file.tasks, other.tasks);
   EXPECT_EQ(state.filePath, std::nullopt);

@@ -183,7 +183,7 @@ TEST_F(Cli, MspdiOutAndImportBackWithWhatDidNotFitOnStandardError) {
   ASSERT_EQ(run("import " + path("schuur.gan") + " " + path("schuur.bwproj")), 0) << stderr_;
   EXPECT_EQ(stderr_,
             "Niet alles uit het bestand past in een Balkwerk-planning:\n"
-            "  Koppelingen van een ander type dan einde-begin (niet overgenomen): 1\n");
+            "  Koppelingen van een ander type dan einde-begin (niet overgenomen): 1 — B\n");
   EXPECT_NE(read(path("schuur.bwproj")).find("\"name\": \"schuur\""), std::string::npos);
 
   write(path("kapot.xml"), "<Project");

@@ -227,6 +227,30 @@ TEST(WorkCalendar, OwnClosingDaysAreNamedAndCountedOnce) {
   EXPECT_EQ(endAfterWorkingDays(day("9999-12-30"), 3, settings), IsoDate::kMax);
 }
 
+// A region's bouwvak in a year without built-in advice and without own weeks is not known:
+// those years are named, and their summer weekdays carry the note.
+TEST(WorkCalendar, YearsWithoutAKnownBouwvakAreNamed) {
+  WorkCalendarSettings settings;
+  EXPECT_TRUE(unknownBouwvakYears(2024, 2030, settings).empty());  // no region, nothing missing
+  settings.region = BouwvakRegion::midden;
+  settings.bouwvak = {{2027, 30, 32}};
+  EXPECT_EQ(unknownBouwvakYears(2024, 2030, settings), (std::vector<int>{2025, 2028, 2029, 2030}));
+  EXPECT_EQ(unknownBouwvakYears(1000, 9999, settings).size(), 12u);  // bounded
+  EXPECT_EQ(unknownBouwvakLine(2028, BouwvakRegion::midden),
+            "Bouwvak 2028 (Midden): nog niet bekend — vul de weken in");
+  const struct {
+    const char* date;
+    bool noted;
+  } days[] = {{"2028-07-03", true},  {"2028-07-08", false},  // week 27; a Saturday
+              {"2028-06-30", false}, {"2028-09-04", false},  // weeks 26 and 36
+              {"2028-08-28", true},  {"2027-08-03", false},  // week 35; 2027 has own weeks
+              {"2026-08-04", false}};                        // 2026 is built in
+  for (const auto& d : days) {
+    EXPECT_EQ(unknownBouwvakNote(day(d.date), settings).has_value(), d.noted) << d.date;
+  }
+  EXPECT_EQ(publishedBouwvakYears(), (std::vector<int>{2024, 2026}));
+}
+
 // Any calendar answers as a walk over its days would: random regions, own bouwvak weeks and
 // closing ranges (overlapping, touching, across years and weekends) against a day-by-day
 // reference built from the rules alone, over short spans and over spans of a century.

@@ -222,11 +222,19 @@ TEST(MspdiImport, WhatDoesNotFitIsCountedAndListedInDutch) {
       "<Calendar><UID>1</UID>" +
       standardWeek +
       "</Calendar>"  // standard: not reported
-      "<Calendar><UID>2</UID>" +
+      "<Calendar><UID>2</UID><Name>Bouwrooster</Name>" +
       standardWeek +
       "<Exceptions><Exception><Name>Bouwvak</Name></Exception></Exceptions></Calendar>"
       "<Calendar><UID>3</UID><WeekDays><WeekDay><DayType>7</DayType><DayWorking>1</DayWorking>"
-      "</WeekDay></WeekDays></Calendar></Calendars>";
+      "</WeekDay></WeekDays></Calendar></Calendars>"
+      // The file's own fields: one defined with an alias, one only by its number.
+      "<ExtendedAttributes><ExtendedAttribute><FieldID>188743731</FieldID><FieldName>Text1"
+      "</FieldName><Alias>Bestek</Alias></ExtendedAttribute></ExtendedAttributes>";
+  std::string values;
+  for (const char* id : {"188743731", "188743734"}) {
+    values += std::string("<ExtendedAttribute><FieldID>") + id +
+              "</FieldID><Value>waarde</Value></ExtendedAttribute>";
+  }
   const std::string tail =
       "<Resources><Resource><UID>0</UID></Resource><Resource><UID>1</UID><Name>Jan</Name></"
       "Resource>"
@@ -239,7 +247,8 @@ TEST(MspdiImport, WhatDoesNotFitIsCountedAndListedInDutch) {
        {2, 2, "Met basislijn", d, d,
         "<Baseline><Number>0</Number><Start>" + d + "</Start></Baseline>"},
        {3, 2, "Moet eindigen", d, d,
-        "<ConstraintType>3</ConstraintType><ConstraintDate>2026-10-01T17:00:00</ConstraintDate>"},
+        "<ConstraintType>3</ConstraintType><ConstraintDate>2026-10-01T17:00:00</ConstraintDate>" +
+            values},
        {4, 2, "Niet eerder dan de eigen start", d, d,
         "<ConstraintType>4</ConstraintType><ConstraintDate>" + d + "</ConstraintDate>"}},
       head, tail));
@@ -249,13 +258,24 @@ TEST(MspdiImport, WhatDoesNotFitIsCountedAndListedInDutch) {
   EXPECT_EQ(r.report.count(NotFit::assignments), 1);
   EXPECT_EQ(r.report.count(NotFit::baselines), 1);
   EXPECT_EQ(r.report.count(NotFit::constraints), 1);
+  // Each kind names what it concerns (a resource without a name is counted, not named).
   EXPECT_EQ(
       r.report.lines(),
       (std::vector<std::string>{
-          "Resources (niet overgenomen): 2", "Toewijzingen van resources (niet overgenomen): 1",
-          "Kalenders met eigen werktijden of vrije dagen (niet overgenomen): 2",
-          "Taken met basislijnvelden (niet overgenomen): 1",
-          "Taken met een beperkingsdatum (niet overgenomen): 1"}));
+          "Resources (niet overgenomen): 2 — Jan",
+          "Toewijzingen van resources (niet overgenomen): 1",
+          "Kalenders met eigen werktijden of vrije dagen (niet overgenomen): 2 — Bouwrooster",
+          "Taken met basislijnvelden (niet overgenomen): 1 — Met basislijn",
+          "Taken met een beperkingsdatum (niet overgenomen): 1 — Moet eindigen",
+          "Eigen velden en hun waarden (niet overgenomen): 2 — Bestek, veld 188743734"}));
+
+  // Of many, the first ten are named and the rest counted.
+  ImportReport many;
+  for (int i = 1; i <= 13; ++i) many.add(NotFit::constraints, 1, "Taak " + std::to_string(i));
+  EXPECT_EQ(many.lines(), std::vector<std::string>{
+                              "Taken met een beperkingsdatum (niet overgenomen): 13 — Taak 1, "
+                              "Taak 2, Taak 3, Taak 4, Taak 5, Taak 6, Taak 7, Taak 8, Taak 9, "
+                              "Taak 10 en 3 meer"});
 }
 
 TEST(MspdiImport, Project2003And2019FlavoursAndTheProjectsOwnFields) {

@@ -153,8 +153,9 @@ TEST_F(ChartPixels, DaysOffOfTheWorkingCalendarAreShadedAndNamed) {
   EXPECT_EQ(body("2026-07-31"), QColor(Qt::white));
   EXPECT_EQ(body("2026-08-24"), QColor(Qt::white));
   const QPoint header(static_cast<int>(chart->viewportXOfDay(day(D("2026-08-04"))) + px / 2), 40);
-  EXPECT_EQ(chart->tooltipAt(header), "04-08-2026 · Bouwvak");
-  EXPECT_EQ(chart->tooltipAt(header + QPoint(static_cast<int>(4 * px), 0)), "");  // a Saturday
+  EXPECT_EQ(chart->tooltipAt(header), "04-08-2026 · week 32 · Bouwvak");
+  EXPECT_EQ(chart->tooltipAt(header + QPoint(static_cast<int>(4 * px), 0)),
+            "08-08-2026 · week 32");  // a Saturday
   EXPECT_EQ(at(header.x(), 40), dayOff);  // the day's own cell in the timescale
 
   // Without a region only the holidays are off: Eerste Kerstdag, a Friday.
@@ -163,7 +164,18 @@ TEST_F(ChartPixels, DaysOffOfTheWorkingCalendarAreShadedAndNamed) {
   EXPECT_EQ(at(chart->viewportXOfDay(day(D("2026-12-25"))) + px / 2, planningY), dayOff);
   EXPECT_EQ(at(chart->viewportXOfDay(day(D("2026-12-24"))) + px / 2, planningY), QColor(Qt::white));
   EXPECT_EQ(chart->tooltipAt(QPoint(static_cast<int>(chart->viewportXOfDay(day(D("2026-12-25"))) + px / 2), 40)),
-            "25-12-2026 · Eerste Kerstdag");
+            "25-12-2026 · week 52 · Eerste Kerstdag");
+
+  // Region Midden in 2027, a year whose bouwvak is not built in: the summer days say so.
+  state.file.project.calendar.region = BouwvakRegion::midden;
+  state.file.project.endDate = D("2027-09-30");
+  render(ZoomLevel::week, D("2027-07-25"));
+  const auto tipOf = [&](const char* date) {
+    return chart->tooltipAt(QPoint(static_cast<int>(chart->viewportXOfDay(day(D(date))) + px / 2), 40));
+  };
+  EXPECT_EQ(tipOf("2027-08-03"),
+            "03-08-2027 · week 31 · Bouwvak 2027 (Midden): nog niet bekend — vul de weken in");
+  EXPECT_EQ(tipOf("2027-08-07"), "07-08-2027 · week 31");  // a Saturday
 }
 
 // The print page shades the same days, behind the rows.

@@ -525,8 +525,15 @@ TEST_F(Editing, ProjectSettingsLogoAndScroll) {
 // line that cannot be read is named and keeps the dialog open, and the label column counts
 // working days when asked.
 TEST_F(Editing, TheWorkingCalendarSectionSetsTheProjectsCalendar) {
+  state().applyEdit([](ProjectFile& f) { f.project.endDate = *IsoDate::parse("2027-10-01"); });
   app->dialogs().openProjectSettings();
   auto* region = field<QComboBox>("Bouwvakregio");
+  auto* known = dialog()->findChild<QLabel*>(QStringLiteral("bouwvak-state"));
+  ASSERT_NE(known, nullptr);
+  const QString source = QStringLiteral(
+      "Het bouwvakadvies per regio is ingebouwd voor 2024 en 2026 (zoals de werkgevers in de "
+      "bouw het publiceerden); voor andere jaren vul je de weken zelf in.");
+  EXPECT_EQ(known->text(), source);  // no region: nothing is missing
   auto* liberation = field<QComboBox>("Bevrijdingsdag vrij");
   ASSERT_TRUE(region && liberation);
   EXPECT_EQ(region->currentText(), QStringLiteral("Geen"));
@@ -535,6 +542,10 @@ TEST_F(Editing, TheWorkingCalendarSectionSetsTheProjectsCalendar) {
   QTest::keyClick(region, Qt::Key_Down);
   QTest::keyClick(region, Qt::Key_Down);
   EXPECT_EQ(region->currentText(), QStringLiteral("Midden"));
+  // The plan runs into 2027, whose bouwvak is not built in: the section says so until the weeks
+  // are typed.
+  EXPECT_EQ(known->text(),
+            QStringLiteral("Bouwvak 2027 (Midden): nog niet bekend — vul de weken in\n") + source);
   QCheckBox* workingDays = nullptr;
   for (QCheckBox* box : dialog()->findChildren<QCheckBox*>()) {
     if (box->text() == QStringLiteral("Duur in werkdagen")) workingDays = box;
@@ -557,6 +568,7 @@ TEST_F(Editing, TheWorkingCalendarSectionSetsTheProjectsCalendar) {
   EXPECT_TRUE(modal().isDialogOpen());
   EXPECT_TRUE(state().file.project.calendar.isDefault());
   bouwvak->setPlainText(QStringLiteral("2027: week 30–32"));
+  EXPECT_EQ(known->text(), source);
   pressSave();
   EXPECT_FALSE(modal().isDialogOpen());
   WorkCalendarSettings expected;

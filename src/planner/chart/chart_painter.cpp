@@ -416,6 +416,32 @@ void ChartPainter::paintLabels(QPainter& p, const ChartModel& model, const Viewp
   p.restore();
 }
 
+void ChartPainter::paintWeekNumbers(QPainter& p, const std::vector<ScaleCell>& weeks,
+                                    const Viewport& v,
+                                    const std::vector<std::pair<double, double>>& taken) const {
+  const double lw = v.labelWidth;
+  auto it = std::upper_bound(weeks.begin(), weeks.end(), v.hOffset,
+                             [](double value, const ScaleCell& c) { return value < c.x + c.width; });
+  p.setFont(s_.bottom11);
+  p.setPen(s_.muted);
+  for (; it != weeks.end(); ++it) {
+    const double x = lw + it->x - v.hOffset;
+    if (x > v.width) break;
+    const QString label = qs(it->label);
+    const double textW = bottomMetrics_->horizontalAdvance(label);
+    // At the end of its week, inside the week and the visible timeline, clear of the months'
+    // names: else not at all.
+    const double right = x + it->width - 6;
+    const double left = right - textW;
+    if (left < x + 4 || left < lw + 4 || right > std::min(v.width, v.timelineEnd())) continue;
+    const bool clear = std::none_of(taken.begin(), taken.end(), [&](const auto& span) {
+      return left < span.second + 8 && right > span.first - 8;
+    });
+    if (!clear) continue;
+    p.drawText(QRectF(left, 0, textW + 1, bandHeight), Qt::AlignLeft | Qt::AlignVCenter, label);
+  }
+}
+
 void ChartPainter::paintHeader(QPainter& p, const ChartModel& model, const Viewport& v) const {
   const double lw = v.labelWidth;
   const double width = v.width;
@@ -427,6 +453,8 @@ void ChartPainter::paintHeader(QPainter& p, const ChartModel& model, const Viewp
   p.fillRect(QRectF(0, 0, headWidth, headerHeight), s_.headerBand);
   p.setClipRect(QRectF(lw, 0, std::max(0.0, timeEnd - lw), headerHeight));
   p.fillRect(QRectF(lw, bandHeight, width - lw, 1), s_.grid);
+  // Where the top band's labels stand, so that the week numbers keep clear of them.
+  std::vector<std::pair<double, double>> topLabels;
   const auto drawBand = [&](const std::vector<ScaleCell>& cells, double y, bool topBand) {
     // First cell that reaches into view.
     auto it = std::upper_bound(cells.begin(), cells.end(), v.hOffset,
@@ -457,6 +485,7 @@ void ChartPainter::paintHeader(QPainter& p, const ChartModel& model, const Viewp
       }
       // The text is cut at the cell's edge (inner space on the left only): a clip only where
       // it does not fit.
+      if (topBand) topLabels.emplace_back(textX, textX + textW);
       const bool fits = textX + textW <= x + it->width && x >= lw && x + it->width <= timeEnd;
       if (!fits) {
         p.save();
@@ -469,6 +498,7 @@ void ChartPainter::paintHeader(QPainter& p, const ChartModel& model, const Viewp
   };
   drawBand(model.scale().top, 0, true);
   drawBand(model.scale().bottom, bandHeight, false);
+  paintWeekNumbers(p, model.scale().weeks, v, topLabels);
   if (model.todayColumn()) {
     const double x = v.xOfDay(*model.todayColumn());
     p.fillRect(QRectF(x, 0, 2, headerHeight), s_.todayLine);

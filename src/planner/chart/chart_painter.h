@@ -57,6 +57,10 @@ class ChartPainter {
   void paintLabels(QPainter& p, const ChartModel& model, const chart::Viewport& v,
                    const ChartMarks& marks) const;
   void paintHeader(QPainter& p, const ChartModel& model, const chart::Viewport& v) const;
+  // The ISO week numbers in the top band, where they fit beside the months' names (`taken`).
+  void paintWeekNumbers(QPainter& p, const std::vector<ScaleCell>& weeks,
+                        const chart::Viewport& v,
+                        const std::vector<std::pair<double, double>>& taken) const;
   // One line of text in a cell, elided with an ellipsis, vertically centred.
   void cellText(QPainter& p, const QString& text, QRectF box, const QFont& font,
                 const QColor& colour) const;

@@ -18,9 +18,16 @@ std::string dayTooltip(const ChartModel& model, const Viewport& v, double x) {
   const double column = std::floor(v.timelineX(x) / v.dayWidth);
   if (column < 0 || column >= model.geometry().dayCount) return {};
   const IsoDate day = addDays(model.geometry().rangeStart, static_cast<int>(column));
+  // Contractors speak in weeks: every day says its ISO week, a day off its name, and a summer
+  // day of a year whose bouwvak is not known says so.
+  std::string text = formatDate(day) + " · week " + std::to_string(isoWeekOf(day).week);
   const std::string name = model.calendar().dayOffName(day);
-  if (name.empty()) return {};
-  return formatDate(day) + " · " + std::string(name);
+  if (!name.empty()) {
+    text += " · " + name;
+  } else if (const auto note = unknownBouwvakNote(day, model.calendar().settings())) {
+    text += " · " + *note;
+  }
+  return text;
 }
 
 }  // namespace

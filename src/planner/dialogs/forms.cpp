@@ -18,6 +18,7 @@
 #include "document/numbers.h"
 #include "document/text.h"
 #include "document/validation.h"
+#include "document/work_calendar_text.h"
 #include "planner/dialogs/fields.h"
 #include "planner/dialogs/modal.h"
 #include "print/qt_text.h"
@@ -333,7 +334,21 @@ struct CalendarFields {
   QCheckBox* workingDays;
   NotesField* bouwvak;
   NotesField* closingDays;
+  QLabel* bouwvakState;  // the years of the plan whose bouwvak is not known, and the source
 
+  // Says which of the plan's years have no bouwvak the calendar knows, as the fields stand now.
+  void showBouwvakState(int fromYear, int toYear) const {
+    WorkCalendarSettings now;
+    now.region = bouwvakRegionFromText(region->value()).value_or(BouwvakRegion::none);
+    const auto parsed = parseBouwvakLines(bouwvak->value());
+    if (const auto* weeks = std::get_if<std::vector<BouwvakWeeks>>(&parsed)) now.bouwvak = *weeks;
+    QStringList lines;
+    for (const int year : unknownBouwvakYears(fromYear, toYear, now)) {
+      lines << qs(unknownBouwvakLine(year, now.region));
+    }
+    lines << qs(publishedBouwvakSource());
+    bouwvakState->setText(lines.join(u'\n'));
+  }
   void addTo(FormGrid* form) const {
     auto* heading = new QLabel(qmsg(Msg::workCalendar), form);
     heading->setProperty("class", QStringLiteral("form-section"));
@@ -346,6 +361,7 @@ struct CalendarFields {
     form->addRow(QString(), workingDays);
     form->addRow(qmsg(Msg::bouwvakWeeks), bouwvak, true);
     form->addWide(hint(Msg::bouwvakWeeksHint, form));
+    form->addWide(bouwvakState);
     form->addRow(qmsg(Msg::closingDays), closingDays, true);
     form->addWide(hint(Msg::closingDaysHint, form));
   }
@@ -391,7 +407,18 @@ CalendarFields makeCalendarFields(const WorkCalendarSettings& calendar, QWidget*
       new ChoiceField(enumChoices(liberationDayRules, ruleLabel), shown.liberationDay, parent),
       check(Msg::goodFridayOff, shown.goodFriday),
       check(Msg::durationInWorkingDays, shown.durationInWorkingDays),
-      new NotesField(qs(shown.bouwvak), parent), new NotesField(qs(shown.closingDays), parent)};
+      new NotesField(qs(shown.bouwvak), parent), new NotesField(qs(shown.closingDays), parent),
+      CalendarFields::hint(Msg::bouwvakKnownSource, parent)};
+}
+
+// The section's note on unknown bouwvak years follows the region and the own weeks as they are
+// typed, over the years of the plan.
+void followBouwvakState(const CalendarFields& fields, int fromYear, int toYear) {
+  fields.bouwvakState->setObjectName(QStringLiteral("bouwvak-state"));
+  const auto update = [fields, fromYear, toYear] { fields.showBouwvakState(fromYear, toYear); };
+  update();
+  QObject::connect(fields.region, &QComboBox::currentIndexChanged, fields.bouwvakState, update);
+  QObject::connect(fields.bouwvak, &QPlainTextEdit::textChanged, fields.bouwvakState, update);
 }
 
 }  // namespace
@@ -426,6 +453,7 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
   form->addRow(qmsg(Msg::end), end);
   form->addRow(qmsg(Msg::logo), block, true);
   calendar.addTo(form);
+  followBouwvakState(calendar, copy->startDate.year(), copy->endDate.year());
   form->addWide(error);
   preview->showLogo(copy->logo, copy->company);
 
