@@ -198,9 +198,11 @@ void MainWindow::placeInitially(const std::optional<WindowPlace>& remembered) {
   for (const QScreen* s : QGuiApplication::screens()) {
     if (s != primary) screens.push_back({s->name(), s->availableGeometry()});
   }
-  // The window manager's frame is known only once the window shows: room for a title bar.
-  const QRect area = openingGeometry(remembered, screens, QMargins(0, 40, 0, 0));
-  setGeometry(area);
+  // The window manager's frame is known only once the window shows: room for a title bar and
+  // borders. A top-level window's position is its frame's.
+  const QRect place = openingGeometry(remembered, screens, QMargins(2, 40, 2, 4));
+  resize(place.size());
+  move(place.topLeft());
   openMaximised_ = remembered && remembered->maximised &&
                    std::any_of(screens.begin(), screens.end(), [&](const ScreenArea& s) {
                      return s.name == remembered->screen;
@@ -217,8 +219,9 @@ void MainWindow::showPlaced() {
 
 WindowPlace MainWindow::currentPlace() const {
   const QScreen* on = screen();
-  return {normalGeometry().isValid() ? normalGeometry() : geometry(), isMaximized(),
-          on ? on->name() : QString()};
+  const QRect normal = isMaximized() && normalGeometry().isValid() ? normalGeometry()
+                                                                   : QRect(pos(), size());
+  return {normal, isMaximized(), on ? on->name() : QString()};
 }
 
 void MainWindow::showStartupFailure(const QString& message) {

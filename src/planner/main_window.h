@@ -95,6 +95,7 @@ class MainWindow : public QWidget {
   host::CloseHandler closeHandler_;
   bool closing_ = false;      // a close request is being handled
   bool openMaximised_ = false;
+
   bool mayClose_ = false;     // the handler let the window go
 };
 

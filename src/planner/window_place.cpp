@@ -11,17 +11,16 @@ constexpr int kWidth = 1440;
 constexpr int kHeight = 900;
 constexpr int kSmallest = 320;
 
-// The rectangle moved and, where it must, shrunk so that it and its frame lie inside `area`.
+// The place moved and, where it must, shrunk so that the window with its frame lies inside
+// `area`. A place is the frame's top-left corner with the window's own size.
 QRect inside(QRect wanted, const QRect& area, const QMargins& frame) {
-  const int roomW = std::max(kSmallest, area.width() - frame.left() - frame.right());
-  const int roomH = std::max(kSmallest, area.height() - frame.top() - frame.bottom());
-  wanted.setWidth(std::clamp(wanted.width(), kSmallest, roomW));
-  wanted.setHeight(std::clamp(wanted.height(), kSmallest, roomH));
-  const int minX = area.left() + frame.left();
-  const int minY = area.top() + frame.top();
-  const int maxX = std::max(minX, area.right() + 1 - frame.right() - wanted.width());
-  const int maxY = std::max(minY, area.bottom() + 1 - frame.bottom() - wanted.height());
-  wanted.moveTo(std::clamp(wanted.x(), minX, maxX), std::clamp(wanted.y(), minY, maxY));
+  const int extraW = frame.left() + frame.right();
+  const int extraH = frame.top() + frame.bottom();
+  wanted.setWidth(std::clamp(wanted.width(), kSmallest, std::max(kSmallest, area.width() - extraW)));
+  wanted.setHeight(std::clamp(wanted.height(), kSmallest, std::max(kSmallest, area.height() - extraH)));
+  const int maxX = std::max(area.left(), area.right() + 1 - extraW - wanted.width());
+  const int maxY = std::max(area.top(), area.bottom() + 1 - extraH - wanted.height());
+  wanted.moveTo(std::clamp(wanted.x(), area.left(), maxX), std::clamp(wanted.y(), area.top(), maxY));
   return wanted;
 }
 
@@ -36,11 +35,10 @@ QRect openingGeometry(const std::optional<WindowPlace>& remembered,
     }
   }
   const QRect area = screens.front().available;
-  QRect centred(0, 0, kWidth, kHeight);
-  centred = inside(centred, area, frame);
-  const QRect outer = centred.marginsAdded(frame);
-  centred.moveTo(area.x() + (area.width() - outer.width()) / 2 + frame.left(),
-                 area.y() + (area.height() - outer.height()) / 2 + frame.top());
+  QRect centred = inside(QRect(0, 0, kWidth, kHeight), area, frame);
+  const int outerW = centred.width() + frame.left() + frame.right();
+  const int outerH = centred.height() + frame.top() + frame.bottom();
+  centred.moveTo(area.x() + (area.width() - outerW) / 2, area.y() + (area.height() - outerH) / 2);
   return inside(centred, area, frame);
 }
 

@@ -13,7 +13,7 @@
 namespace bw {
 
 struct WindowPlace {
-  QRect normal;  // the window's own area (without the frame) when not maximised
+  QRect normal;  // where its frame's top-left corner is, and its own size, when not maximised
   bool maximised = false;
   QString screen;  // the name of the screen it was on
   friend bool operator==(const WindowPlace&, const WindowPlace&) = default;
@@ -24,8 +24,10 @@ struct ScreenArea {
   QRect available;  // without panels and task bars
 };
 
-// The window's own area at the start. `frame` is the room the window manager's frame takes
-// around it (the title bar above); `screens` the screens there are, the primary one first.
+// Where the window's frame starts and the window's own size at the start: the frame's position,
+// because the window manager puts the frame there (the window's own area is below the title bar).
+// `frame` is the room the frame takes around the window (at least); `screens` the screens there
+// are, the primary one first.
 QRect openingGeometry(const std::optional<WindowPlace>& remembered,
                       const std::vector<ScreenArea>& screens, QMargins frame);
 

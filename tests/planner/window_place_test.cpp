@@ -7,6 +7,7 @@
 namespace bw {
 namespace {
 
+// Places are the frame's top-left corner with the window's own size.
 TEST(WindowPlace, TheWindowOpensWithinTheScreen) {
   const QMargins frame(0, 40, 0, 0);
   const ScreenArea large{"groot", QRect(0, 0, 1920, 1080)};
@@ -19,21 +20,21 @@ TEST(WindowPlace, TheWindowOpensWithinTheScreen) {
     QRect expected;
   } cases[] = {
       {"first start on a large screen: 1440 x 900, centred with its title bar",
-       std::nullopt, {large}, QRect(240, 110, 1440, 900)},
+       std::nullopt, {large}, QRect(240, 70, 1440, 900)},
       {"first start at 1440 x 900: shorter, so the foot of the window shows",
-       std::nullopt, {laptop}, QRect(0, 40, 1440, 860)},
+       std::nullopt, {laptop}, QRect(0, 0, 1440, 860)},
       {"remembered on a screen that is there",
        WindowPlace{QRect(2000, 100, 1000, 700), false, "rechts"}, {large, right},
        QRect(2000, 100, 1000, 700)},
       {"remembered partly off its screen: moved inside",
        WindowPlace{QRect(2800, 600, 1000, 700), false, "rechts"}, {large, right},
-       QRect(2200, 324, 1000, 700)},
+       QRect(2200, 284, 1000, 700)},
       {"remembered on a screen that is gone: centred on the primary one",
        WindowPlace{QRect(2000, 100, 1000, 700), false, "rechts"}, {large},
-       QRect(240, 110, 1440, 900)},
+       QRect(240, 70, 1440, 900)},
       {"remembered larger than its screen is now: shrunk to it",
        WindowPlace{QRect(0, 40, 1920, 1040), false, "laptop"}, {laptop},
-       QRect(0, 40, 1440, 860)},
+       QRect(0, 0, 1440, 860)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(openingGeometry(c.remembered, c.screens, frame), c.expected) << c.what;
