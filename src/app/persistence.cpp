@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "document/file_format.h"
 #include "document/messages.h"
 #include "document/sample.h"
@@ -550,10 +552,101 @@ void Persistence::recordSession(std::optional<std::string> path, bool useAutosav
       logFailure("session record failed:", *error);
       return done(false);
     }
-    writeSessionRecord(path, useAutosave, [done](std::optional<std::string> writeError) {
+    writeSessionRecord(path, useAutosave, [=, this](std::optional<std::string> writeError) {
       if (writeError) logFailure("session record failed:", *writeError);
+      if (!writeError && path) rememberRecent(*path);
       done(!writeError);
     });
+  });
+}
+
+namespace {
+
+std::string recentPath(const host::AppPaths& paths) {
+  return (std::filesystem::path(paths.session).parent_path() / "recent.json").string();
+}
+
+}  // namespace
+
+void Persistence::loadRecent(std::optional<std::string> current, std::function<void()> done) {
+  ensurePaths([=, this](std::optional<std::string> error) {
+    if (error) {
+      if (done) done();
+      return;
+    }
+    readTextIfExists(recentPath(*cachedPaths_), [=, this](std::optional<std::string> text,
+                                                          std::optional<std::string>) {
+      std::vector<RecentProject> read;
+      if (text) {
+        const nlohmann::json list = nlohmann::json::parse(*text, nullptr, false);
+        if (list.is_array()) {
+          for (const nlohmann::json& item : list) {
+            if (item.is_string() && read.size() < kRecentProjects) {
+              read.push_back({item.get<std::string>(), false});
+            }
+          }
+        }
+      }
+      // What this program remembered meanwhile comes first.
+      for (auto it = recent_.rbegin(); it != recent_.rend(); ++it) {
+        std::erase_if(read, [&](const RecentProject& r) { return r.path == it->path; });
+        read.insert(read.begin(), *it);
+      }
+      recent_ = std::move(read);
+      if (current && !isRecoveryFile(*current)) {
+        std::erase_if(recent_, [&](const RecentProject& r) { return r.path == *current; });
+        recent_.insert(recent_.begin(), {*current, false});
+      }
+      if (recent_.size() > kRecentProjects) recent_.resize(kRecentProjects);
+      // Which files are still there, one after the other.
+      auto look = std::make_shared<std::function<void(std::size_t)>>();
+      *look = [this, look, done](std::size_t i) {
+        if (i >= recent_.size()) {
+          const auto finish = done;
+          *look = nullptr;
+          if (finish) finish();
+          return;
+        }
+        const std::string path = recent_[i].path;
+        host_.fileExists(path, [this, look, i, path](host::Answer<bool> exists) {
+          if (i < recent_.size() && recent_[i].path == path) {
+            recent_[i].missing = !exists.ok() || !*exists.value;
+          }
+          (*look)(i + 1);
+        });
+      };
+      (*look)(0);
+    });
+  });
+}
+
+void Persistence::rememberRecent(const std::string& path) {
+  if (isRecoveryFile(path)) return;
+  std::erase_if(recent_, [&](const RecentProject& r) { return r.path == path; });
+  recent_.insert(recent_.begin(), {path, false});
+  if (recent_.size() > kRecentProjects) recent_.resize(kRecentProjects);
+  writeRecent();
+}
+
+void Persistence::forgetRecent(const std::string& path) {
+  if (path.empty()) {
+    recent_.clear();
+  } else {
+    std::erase_if(recent_, [&](const RecentProject& r) { return r.path == path; });
+  }
+  writeRecent();
+}
+
+void Persistence::writeRecent() {
+  if (!cachedPaths_) return;
+  std::string text = "[";
+  for (std::size_t i = 0; i < recent_.size(); ++i) {
+    if (i > 0) text += ", ";
+    appendJsonString(text, recent_[i].path);
+  }
+  text += "]\n";
+  host_.writeTextFile(recentPath(*cachedPaths_), text, [](host::Answer<host::Done> written) {
+    if (!written.ok()) logFailure("recent projects not kept:", written.error);
   });
 }
 

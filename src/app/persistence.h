@@ -32,6 +32,14 @@ struct RestoredProject {
   SaveStatus saveStatus = SaveStatus::unsaved;
 };
 
+// A project opened or saved lately, and whether its file was there when last looked at.
+struct RecentProject {
+  std::string path;
+  bool missing = false;
+  friend bool operator==(const RecentProject&, const RecentProject&) = default;
+};
+inline constexpr std::size_t kRecentProjects = 8;
+
 class Persistence {
  public:
   using Outcome = std::function<void(bool)>;
@@ -69,6 +77,14 @@ class Persistence {
   // Where a recovery copy may be written, in order: the data folder, home, the temporary folder.
   static std::vector<std::string> recoveryFolders(const std::string& dataFolder);
   std::string takeRestoreMessage();
+
+  // The last eight projects opened or saved, newest first, kept in the data folder
+  // ("recent.json"). loadRecent reads the list, adds `current` (the project on screen) and
+  // looks which files are still there; `done` then has the list.
+  const std::vector<RecentProject>& recentProjects() const { return recent_; }
+  void loadRecent(std::optional<std::string> current, std::function<void()> done = {});
+  // Takes a project out of the list; an empty path empties it.
+  void forgetRecent(const std::string& path);
   // The restored project is on screen: the next start need not be wary of it. A start that
   // read a project's file and never got this far (a plan that hangs or ends the program) leaves
   // its mark, and the next start opens an empty project and says where the file still is,
@@ -180,6 +196,10 @@ class Persistence {
   // The stamp of each project file as this program last read or wrote it.
   std::map<std::string, host::FileStamp> stamps_;
   bool askingOutside_ = false;
+  std::vector<RecentProject> recent_;
+  // Puts the project first in the list of recent ones and writes the list.
+  void rememberRecent(const std::string& path);
+  void writeRecent();
   // The recovery copy of the document whose saves are held back: its generation and path.
   std::optional<std::pair<int, std::string>> recoveryCopy_;
   bool openingMarked_ = false;

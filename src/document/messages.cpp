@@ -184,6 +184,10 @@ constexpr std::array<std::string_view, kMessageCount> kTexts = {
     "Bouwvak {jaar} ({regio}): nog niet bekend — vul de weken in",
     "Het bouwvakadvies per regio is ingebouwd voor {jaren} (zoals de werkgevers in de bouw het publiceerden); voor andere jaren vul je de weken zelf in.",
     "Kopiëren",
+    "Recente projecten",
+    "{naam} — ontbreekt; kiezen haalt het uit de lijst",
+    "Lijst wissen",
+    "Nog geen recente projecten",
 };
 
 constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
@@ -364,6 +368,10 @@ constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
     "bouwvakUnknown",
     "bouwvakKnownSource",
     "copyReport",
+    "recentProjects",
+    "recentMissing",
+    "recentClear",
+    "recentNone",
 };
 
 }  // namespace

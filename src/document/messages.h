@@ -188,9 +188,13 @@ enum class Msg {
   bouwvakUnknown,
   bouwvakKnownSource,
   copyReport,
+  recentProjects,
+  recentMissing,
+  recentClear,
+  recentNone,
 };
 
-inline constexpr std::size_t kMessageCount = 177;
+inline constexpr std::size_t kMessageCount = 181;
 
 // The text stored under the key.
 std::string_view msg(Msg key);

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QMenu>
 #include <QTranslator>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -364,6 +365,7 @@ void Application::wireToolbar() {
   actions.print = [this] { exportDialog_->open(); };
   actions.exportCsv = [this] { exports_->exportCsvFile(); };
   actions.exportMspdi = [this] { exports_->exportMspdiFile(); };
+  actions.fillRecent = [this](QMenu* menu) { fillRecentMenu(menu); };
   window_->toolbar()->setActions(std::move(actions));
   window_->chart()->zoomStep = [this](int direction) { commands_->stepZoom(direction); };
   window_->chart()->openTaskDialog = [this](const std::string& id) {
@@ -478,6 +480,35 @@ void Application::writeRecoveryCopy(std::function<void()> then) {
   });
 }
 
+void Application::fillRecentMenu(QMenu* menu) {
+  const std::vector<RecentProject>& recent = persistence_->recentProjects();
+  if (recent.empty()) menu->addAction(qmsg(Msg::recentNone))->setEnabled(false);
+  for (const RecentProject& project : recent) {
+    const QFileInfo file(qs(project.path));
+    QString text = file.fileName() + QStringLiteral(" — ") + file.absolutePath();
+    if (project.missing) {
+      std::string missing(msg(Msg::recentMissing));
+      missing.replace(missing.find("{naam}"), 6, file.fileName().toStdString());
+      text = qs(missing);
+    }
+    QAction* action = menu->addAction(text);
+    action->setToolTip(qs(project.path));
+    const std::string path = project.path;
+    const bool missing = project.missing;
+    QObject::connect(action, &QAction::triggered, window_.get(), [this, path, missing] {
+      if (missing) return persistence_->forgetRecent(path);
+      persistence_->openPath(path);
+    });
+  }
+  if (!recent.empty()) {
+    menu->addSeparator();
+    QObject::connect(menu->addAction(qmsg(Msg::recentClear)), &QAction::triggered, window_.get(),
+            [this] { persistence_->forgetRecent(std::string()); });
+  }
+  // Whether the files are still there is looked at again for the next time the menu opens.
+  persistence_->loadRecent(state_.filePath);
+}
+
 void Application::onChange(ChangeKind kind) {
   if (kind == ChangeKind::all) {
     window_->toolbar()->rebuild();
@@ -584,6 +615,7 @@ void Application::finishStart(RestoredProject restored) {
                        if (!*finished) loop.exec();
                      }, Qt::DirectConnection);
   }
+  persistence_->loadRecent(state_.filePath);
   // Once the restored plan has been painted, the next start need not be wary of it.
   QTimer::singleShot(0, window_.get(), [this] {
     window_->repaint();

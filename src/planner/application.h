@@ -14,6 +14,8 @@
 #include "host/desktop_file_services.h"
 #include "planner/main_window.h"
 
+class QMenu;
+
 namespace bw {
 
 // The desktop host: the file operations of the desktop file services plus the window's dialogs,
@@ -136,6 +138,8 @@ class Application {
   ExportDialog& exportDialog() { return *exportDialog_; }
 
  private:
+  // The toolbar's menu of recent projects: each opens its plan, a missing one leaves the list.
+  void fillRecentMenu(QMenu* menu);
   void onChange(ChangeKind kind);
   void finishStart(RestoredProject restored);
   void startupFailed(const std::string& message);

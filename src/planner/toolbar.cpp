@@ -7,6 +7,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -272,6 +273,7 @@ Toolbar::Toolbar(AppState& state, QWidget* parent) : QWidget(parent), state_(sta
 
   button(qmsg(Msg::newProject), qmsg(Msg::newTitle), QString(), &Actions::newProject);
   button(qmsg(Msg::open), qmsg(Msg::openTitle), QString(), &Actions::open);
+  addRecentMenu();
   button(qmsg(Msg::save), qmsg(Msg::saveTitle), QString(), &Actions::save);
   button(qmsg(Msg::saveAs), qmsg(Msg::saveAsTitle), QString(), &Actions::saveAs);
   separator();
@@ -312,6 +314,25 @@ QPushButton* Toolbar::button(const QString& text, const QString& tip, const QStr
   });
   flow_->addWidget(b);
   return b;
+}
+
+void Toolbar::addRecentMenu() {
+  // Beside "Openen": the last projects, in a menu of their own.
+  auto* b = new QPushButton(QStringLiteral("▾"), this);
+  b->setObjectName(QStringLiteral("recent"));
+  b->setToolTip(qmsg(Msg::recentProjects));
+  b->setAccessibleName(qmsg(Msg::recentProjects));
+  setStyleClass(b, QStringLiteral("btn"));
+  b->setCursor(Qt::PointingHandCursor);
+  auto* menu = new QMenu(b);
+  menu->setObjectName(QStringLiteral("recent-menu"));
+  menu->setAccessibleName(qmsg(Msg::recentProjects));
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    menu->clear();
+    if (actions_.fillRecent) actions_.fillRecent(menu);
+  });
+  b->setMenu(menu);
+  flow_->addWidget(b);
 }
 
 void Toolbar::separator() {

@@ -40,6 +40,8 @@ class Toolbar : public QWidget {
     std::function<void()> newProject, open, save, saveAs, settings, addTask, addPhase,
         addMilestone, today, exportPdf, exportCsv, exportMspdi, print;
     std::function<void(ZoomLevel)> zoom;
+    // Fills the menu of recent projects as it opens.
+    std::function<void(QMenu*)> fillRecent;
   };
 
   Toolbar(AppState& state, QWidget* parent);
@@ -62,6 +64,7 @@ class Toolbar : public QWidget {
   QPushButton* button(const QString& text, const QString& tip, const QString& variant,
                       std::function<void()> Actions::*action);
   void separator();
+  void addRecentMenu();
   void addZoomGroup();
   void addExportMenu(QWidget* parent);
 

@@ -422,9 +422,12 @@ TEST_F(PersistenceTest, Open) {
   host.calls.clear();
   persistence.openCommand();
   settle();
+  // The session record, then the list of recent projects.
   EXPECT_EQ(host.callNames(), (std::vector<std::string>{"openFileDialog", "file_stamp",
-                                                        "read_text_file", "write_text_file"}));
+                                                        "read_text_file", "write_text_file",
+                                                        "write_text_file"}));
   EXPECT_EQ(host.calls[0].path, "Openen");
+  EXPECT_EQ(host.files["/data/nl.balkwerk.planner/recent.json"], "[\"/p/ander.bwproj\"]\n");
   EXPECT_EQ(state.file.project.name, "Ander");
   EXPECT_EQ(state.filePath, "/p/ander.bwproj");
   EXPECT_EQ(state.saveStatus, SaveStatus::saved);
@@ -845,6 +848,51 @@ TEST_F(PersistenceTest, TheNewestRecoveryCopyAnywhereComesBack) {
   host.modified[kSession] = 3;
   restore();
   EXPECT_EQ(state.filePath, std::string("/p/a.bwproj"));
+}
+
+// The last eight projects opened or saved, newest first and each once, kept in the data folder
+// across starts; a file that is gone is marked, and can be taken out of the list.
+TEST_F(PersistenceTest, RecentProjectsAreKeptNewestFirst) {
+  restore();
+  for (int i = 1; i <= 10; ++i) {
+    const std::string path = "/p/plan" + std::to_string(i) + ".bwproj";
+    host.files[path] = serializeProject(sampleProject());
+    persistence.openPath(path);
+    settle();
+  }
+  persistence.openPath("/p/plan4.bwproj");
+  settle();
+  const auto paths = [](const std::vector<RecentProject>& list) {
+    std::vector<std::string> out;
+    for (const RecentProject& r : list) out.push_back(r.path + (r.missing ? " (weg)" : ""));
+    return out;
+  };
+  EXPECT_EQ(paths(persistence.recentProjects()),
+            (std::vector<std::string>{"/p/plan4.bwproj", "/p/plan10.bwproj", "/p/plan9.bwproj",
+                                      "/p/plan8.bwproj", "/p/plan7.bwproj", "/p/plan6.bwproj",
+                                      "/p/plan5.bwproj", "/p/plan3.bwproj"}));
+
+  // The next start reads the list back and sees which files are gone.
+  host.files.erase("/p/plan9.bwproj");
+  AppState next;
+  Persistence again(next, host, ui, clock);
+  again.loadRecent(std::string("/p/plan2.bwproj"));
+  settle();
+  EXPECT_EQ(paths(again.recentProjects()),
+            (std::vector<std::string>{"/p/plan2.bwproj", "/p/plan4.bwproj", "/p/plan10.bwproj",
+                                      "/p/plan9.bwproj (weg)", "/p/plan8.bwproj",
+                                      "/p/plan7.bwproj", "/p/plan6.bwproj", "/p/plan5.bwproj"}));
+  again.forgetRecent("/p/plan9.bwproj");
+  settle();
+  EXPECT_EQ(again.recentProjects().size(), 7u);
+  AppState third;
+  Persistence once(third, host, ui, clock);
+  once.loadRecent(std::nullopt);
+  settle();
+  EXPECT_EQ(once.recentProjects(), again.recentProjects());
+  once.forgetRecent(std::string());
+  settle();
+  EXPECT_EQ(host.files["/data/nl.balkwerk.planner/recent.json"], "[]\n");
 }
 
 // A project on a disk that was taken away while it was open: its path now names an empty mount
