@@ -237,13 +237,8 @@ class GanReader {
 ImportResult readGanttProject(std::string_view text, std::string_view fallbackName,
                               ReadProgress* progress) {
   GanReader reader(text, progress);
-  ImportResult result = buildDocument(reader.read(), fallbackName);
-  if (!result.ok()) {
-    result.error = unreadableMessage("GanttProject", reader.refusal().empty()
-                                                         ? std::string(msg(Msg::importTooLarge))
-                                                         : reader.refusal());
-  }
-  return result;
+  std::optional<Outline> outline = reader.read();
+  return importedDocument(std::move(outline), fallbackName, "GanttProject", reader.refusal());
 }
 
 }  // namespace bw::interchange

@@ -658,13 +658,8 @@ std::string mspdiText(const ProjectFile& file) {
 ImportResult readMspdi(std::string_view text, std::string_view fallbackName,
                        ReadProgress* progress) {
   MspdiReader reader(text, progress);
-  ImportResult result = buildDocument(reader.read(), fallbackName);
-  if (!result.ok()) {
-    result.error = unreadableMessage("MS Project XML", reader.refusal().empty()
-                                                           ? std::string(msg(Msg::importTooLarge))
-                                                           : reader.refusal());
-  }
-  return result;
+  std::optional<Outline> outline = reader.read();
+  return importedDocument(std::move(outline), fallbackName, "MS Project XML", reader.refusal());
 }
 
 }  // namespace bw::interchange

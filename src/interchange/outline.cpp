@@ -6,6 +6,7 @@
 
 #include "document/file_format.h"
 #include "document/text.h"
+#include "interchange/xml_input.h"
 
 namespace bw::interchange {
 namespace {
@@ -196,6 +197,16 @@ ImportResult buildDocument(std::optional<Outline> outline, std::string_view fall
     return result;
   }
   result.file = std::move(*read.file);
+  return result;
+}
+
+ImportResult importedDocument(std::optional<Outline> outline, std::string_view fallbackName,
+                              std::string_view format, const std::string& refusal) {
+  ImportResult result = buildDocument(std::move(outline), fallbackName);
+  if (!result.ok()) {
+    result.error = unreadableMessage(
+        format, refusal.empty() ? std::string(msg(Msg::importTooLarge)) : refusal);
+  }
   return result;
 }
 

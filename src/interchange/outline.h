@@ -48,11 +48,16 @@ struct Outline {
 
 // The document by the mapping rules: top-level summary tasks are phases; the tasks under
 // them, at any depth, are that phase's tasks in outline order, with the names of summary tasks
-// in between as a prefix ("Ruwbouw / Fundering"); top-level tasks without a summary go to a
+// in between as a prefix ("Ruwbouw / Fundering"; the nearest three levels, each name cut to 80
+// bytes, "… / " before more); top-level tasks without a summary go to a
 // phase named after the project; milestones (any level) are milestones; a task keeps one
 // finish-to-start predecessor, the one that finishes first. The result went through the
 // project reader, so it obeys every repair rule of a project file. No outline (the reader
 // refused the text) gives the invalid-project message.
 ImportResult buildDocument(std::optional<Outline> outline, std::string_view fallbackName);
+// A format reader's result as a document; when there is none, the message says the file is not
+// readable as `format`, for the reader's `refusal` (else as too large).
+ImportResult importedDocument(std::optional<Outline> outline, std::string_view fallbackName,
+                              std::string_view format, const std::string& refusal);
 
 }  // namespace bw::interchange

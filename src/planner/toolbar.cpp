@@ -324,6 +324,9 @@ void Toolbar::addRecentMenu() {
   b->setAccessibleName(qmsg(Msg::recentProjects));
   setStyleClass(b, QStringLiteral("btn"));
   b->setCursor(Qt::PointingHandCursor);
+  // Narrow: the arrow is its label, so the toolbar keeps its one line.
+  b->setStyleSheet(QStringLiteral("QPushButton { padding-left: 6px; padding-right: 6px; }"
+                                  "QPushButton::menu-indicator { image: none; width: 0px; }"));
   auto* menu = new QMenu(b);
   menu->setObjectName(QStringLiteral("recent-menu"));
   menu->setAccessibleName(qmsg(Msg::recentProjects));
@@ -370,8 +373,9 @@ void Toolbar::refreshSaveStatus() {
     width = std::max(width, metrics.horizontalAdvance(qmsg(fixed)));
   }
   width = std::max(width, metrics.horizontalAdvance(qmsg(Msg::saved) + QStringLiteral(" · ") + qmsg(Msg::draft)));
-  // Room for a file name of about twenty letters, which the toolbar has to spare at 1440 px.
-  width += metrics.horizontalAdvance(QStringLiteral("nnnnnnnnnn"));
+  // Room for a file name of a dozen letters, which the toolbar has to spare at 1440 px (with
+  // the menu of recent projects beside "Openen").
+  width += metrics.horizontalAdvance(QStringLiteral("nnnn"));
   saveStatus_->setFixedWidth(width);
   const QString shown = metrics.elidedText(text, Qt::ElideMiddle, width);
   saveStatus_->setText(shown);
