@@ -470,7 +470,8 @@ void Persistence::keepRecoveryCopy(std::shared_ptr<const std::string> text,
     // One copy per document: the held-back saves of one document overwrite their own copy.
     if (!recoveryCopy_ || recoveryCopy_->first != saveGeneration_) {
       const LocalTime t = scheduler_.localTime();
-      const std::string folder = std::filesystem::path(cachedPaths_->session).parent_path();
+      const std::string folder =
+          std::filesystem::path(cachedPaths_->session).parent_path().string();
       recoveryCopy_ = std::make_pair(
           saveGeneration_,
           (std::filesystem::path(folder) /
