@@ -249,6 +249,15 @@ TEST_F(Cli, KalenderPrintsTheNonWorkingWeekdaysAsJsonLines) {
   EXPECT_EQ(run("kalender 2026 --project " + path("missing.bwproj")), 1);
 }
 
+// The most memory the tool may take for a hostile file: it takes about 16 MiB here, and
+// AddressSanitizer's own bookkeeping makes that some hundreds. Either is far below the
+// gigabytes a walk over every day of eight thousand years took.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kPeakMiB = 1024;
+#else
+constexpr long kPeakMiB = 200;
+#endif
+
 // A calendar of a thousand closing ranges spread over the years 1000 to 9999, with tasks across
 // that span and durations in working days: counting its working days costs what the ranges
 // cost, not a walk over eight thousand years.
@@ -278,7 +287,7 @@ TEST_F(Cli, AHostileCalendarCostsLittleTimeAndMemory) {
             : std::vector<std::string>{"plan", path("vijandig.bwproj")};
     const auto [code, peakMiB] = runLimited(args, 30);
     EXPECT_EQ(code, 0) << command;
-    EXPECT_LT(peakMiB, 400) << command;
+    EXPECT_LT(peakMiB, kPeakMiB) << command;
   }
   const std::string csv = read(path("taken.csv"));
   EXPECT_NE(csv.find("Werkdagen"), std::string::npos);
@@ -301,7 +310,7 @@ TEST_F(Cli, ADeepOutlineImportsInLittleTimeAndMemory) {
   const auto [code, peakMiB] =
       runLimited({"import", path("diep.xml"), path("diep.bwproj")}, 30);
   EXPECT_EQ(code, 0);
-  EXPECT_LT(peakMiB, 400);
+  EXPECT_LT(peakMiB, kPeakMiB);
   const std::string plan = read(path("diep.bwproj"));
   EXPECT_NE(plan.find("\"… / Niveau 4998 / Niveau 4999 / Niveau 5000 / Blad 4999\""),
             std::string::npos);
