@@ -239,6 +239,23 @@ std::optional<std::pair<IsoDate, IsoDate>> bouwvakSpan(int year,
 
 bool inYearRange(int year) { return year >= IsoDate::kMin.year() && year <= IsoDate::kMax.year(); }
 
+// Calls `visit` with each bouwvak weekday in the calendar year: an ISO year's weeks may begin in
+// the year before (week 1) or end in the next (week 53), so the neighbours' bouwvak counts too.
+template <typename Visit>
+void forEachBouwvakDay(int year, const WorkCalendarSettings& settings, Visit visit) {
+  if (!inYearRange(year)) return;
+  const IsoDate first = IsoDate::fromCivil(year, 1, 1);
+  const IsoDate last = IsoDate::fromCivil(year, 12, 31);
+  for (int isoYear = year - 1; isoYear <= year + 1; ++isoYear) {
+    const auto span = bouwvakSpan(isoYear, settings);
+    if (!span) continue;
+    for (IsoDate d = std::max(span->first, first); d <= std::min(span->second, last);
+         d = addDays(d, 1)) {
+      if (!isWeekend(d)) visit(d);
+    }
+  }
+}
+
 }  // namespace
 
 WorkCalendar::WorkCalendar(WorkCalendarSettings settings) : settings_(std::move(settings)) {
@@ -299,9 +316,7 @@ const std::vector<std::int32_t>& WorkCalendar::fixedDaysOff(int year) const {
     if (!isWeekend(d) && !isClosed(d)) days.push_back(d.dayNumber());
   };
   for (const NamedDay& h : publicHolidays(year, settings_.holidays)) keep(h.date);
-  if (const auto span = bouwvakSpan(year, settings_)) {
-    for (IsoDate d = span->first; d <= span->second; d = addDays(d, 1)) keep(d);
-  }
+  forEachBouwvakDay(year, settings_, keep);
   std::sort(days.begin(), days.end());
   days.erase(std::unique(days.begin(), days.end()), days.end());
   return fixed_.emplace(year, std::move(days)).first->second;
@@ -362,11 +377,12 @@ std::string WorkCalendar::namesOn(IsoDate date, const std::vector<NamedDay>& hol
   for (const NamedDay& h : holidays) {
     if (h.date == date) add(h.name);
   }
-  if (const auto span = bouwvakSpan(date.year(), settings_)) {
-    if (date >= span->first && date <= span->second && !isWeekend(date)) {
-      add(std::string(msg(Msg::bouwvak)));
-    }
+  bool bouwvak = false;
+  for (int isoYear = date.year() - 1; isoYear <= date.year() + 1 && !isWeekend(date); ++isoYear) {
+    const auto span = bouwvakSpan(isoYear, settings_);
+    bouwvak = bouwvak || (span && date >= span->first && date <= span->second);
   }
+  if (bouwvak) add(std::string(msg(Msg::bouwvak)));
   if (isClosed(date)) {
     for (const ClosingDays& c : settings_.closingDays) {
       if (c.startDate <= date && date <= c.endDate) add(c.name);
@@ -383,11 +399,7 @@ const std::vector<NamedDay>& WorkCalendar::daysOff(int year) const {
     const std::vector<NamedDay> holidays = publicHolidays(year, settings_.holidays);
     std::vector<std::int32_t> days;
     for (const NamedDay& h : holidays) days.push_back(h.date.dayNumber());
-    if (const auto span = bouwvakSpan(year, settings_)) {
-      for (IsoDate d = span->first; d <= span->second; d = addDays(d, 1)) {
-        if (!isWeekend(d)) days.push_back(d.dayNumber());
-      }
-    }
+    forEachBouwvakDay(year, settings_, [&days](IsoDate d) { days.push_back(d.dayNumber()); });
     const std::int32_t first = IsoDate::fromCivil(year, 1, 1).dayNumber();
     const std::int32_t last = IsoDate::fromCivil(year, 12, 31).dayNumber();
     const auto from = std::lower_bound(closed_.begin(), closed_.end(), first,

@@ -265,6 +265,10 @@ TEST(WorkCalendar, AnyCalendarCountsAsAWalkOverItsDaysDoes) {
     settings.holidays.goodFriday = pick(0, 1) == 1;
     settings.holidays.liberationDay = liberationDayRules[static_cast<std::size_t>(pick(0, 2))];
     if (pick(0, 1)) settings.bouwvak.push_back({2025, pick(28, 31), pick(31, 34)});
+    // Weeks that reach into the calendar year before or after: week 1 of 2026 begins on
+    // 29 December 2025, week 53 of 2026 ends on 1 January 2027.
+    if (pick(0, 1)) settings.bouwvak.push_back({2026, 53 - pick(0, 1), 53});
+    if (pick(0, 1)) settings.bouwvak.push_back({2030, 1, pick(1, 2)});
     const IsoDate base = day("1990-01-01");
     for (int i = pick(0, 12); i > 0; --i) {
       const IsoDate start = addDays(base, pick(0, 365 * 70));
@@ -276,9 +280,10 @@ TEST(WorkCalendar, AnyCalendarCountsAsAWalkOverItsDaysDoes) {
       for (const NamedDay& h : publicHolidays(d.year(), settings.holidays)) {
         if (h.date == d) return true;
       }
-      if (const auto w = bouwvakOf(d.year(), settings)) {
-        if (!isWeekend(d) && d >= isoWeekMonday(d.year(), w->fromWeek) &&
-            d <= addDays(isoWeekMonday(d.year(), w->toWeek), 4)) {
+      for (int year = d.year() - 1; year <= d.year() + 1; ++year) {
+        const auto w = bouwvakOf(year, settings);
+        if (w && !isWeekend(d) && d >= isoWeekMonday(year, w->fromWeek) &&
+            d <= addDays(isoWeekMonday(year, w->toWeek), 4)) {
           return true;
         }
       }
