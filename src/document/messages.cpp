@@ -188,6 +188,8 @@ constexpr std::array<std::string_view, kMessageCount> kTexts = {
     "{naam} — ontbreekt; kiezen haalt het uit de lijst",
     "Lijst wissen",
     "Nog geen recente projecten",
+    "het lezen werd gestopt",
+    "veld {n}",
 };
 
 constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
@@ -372,6 +374,8 @@ constexpr std::array<std::string_view, kMessageCount> kKeyNames = {
     "recentMissing",
     "recentClear",
     "recentNone",
+    "importStopped",
+    "customFieldNumber",
 };
 
 }  // namespace

@@ -192,9 +192,11 @@ enum class Msg {
   recentMissing,
   recentClear,
   recentNone,
+  importStopped,
+  customFieldNumber,
 };
 
-inline constexpr std::size_t kMessageCount = 181;
+inline constexpr std::size_t kMessageCount = 183;
 
 // The text stored under the key.
 std::string_view msg(Msg key);

@@ -164,9 +164,8 @@ class GanReader {
         if (!c.value(QLatin1StringView("value")).trimmed().isEmpty()) {
           const std::string id = c.value(QLatin1StringView("taskproperty-id")).toString().toStdString();
           const auto column = customColumns_.find(id);
-          const std::string field = column != customColumns_.end() && !column->second.empty()
-                                        ? column->second
-                                        : "veld " + id;
+          const std::string field =
+              customFieldName(column != customColumns_.end() ? column->second : std::string(), id);
           if (reportedFields_.insert(field).second) out_.report.add(NotFit::customFields, 1, field);
         }
         xml_.skipCurrentElement();

@@ -341,8 +341,7 @@ class MspdiReader {
       // A value of the file's own field (a text, a number, a flag): not taken, but told.
       const auto defined = otherFields_.find(key);
       const std::string field =
-          defined != otherFields_.end() && !defined->second.empty() ? defined->second
-                                                                     : "veld " + key;
+          customFieldName(defined != otherFields_.end() ? defined->second : std::string(), key);
       if (reportedFields_.insert(field).second) out_.report.add(NotFit::customFields, 1, field);
     }
   }

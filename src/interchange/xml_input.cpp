@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/messages.h"
+#include "document/text.h"
 
 namespace bw::interchange {
 
@@ -82,13 +83,20 @@ bool openRoot(QXmlStreamReader& xml, std::string* why) {
 std::string refusalOf(const QXmlStreamReader& xml) {
   const QString error = xml.errorString();
   if (error == u"too deep" || error == u"too many records") return std::string(msg(Msg::importTooLarge));
-  if (error == u"stopped") return "gestopt";
+  if (error == u"stopped") return std::string(msg(Msg::importStopped));
   std::string damaged(msg(Msg::importDamaged));
   damaged.replace(damaged.find("{n}"), 3, std::to_string(std::max<qint64>(1, xml.lineNumber())));
   return damaged;
 }
 
 std::string wrongKindRefusal() { return std::string(msg(Msg::importWrongKind)); }
+
+std::string customFieldName(const std::string& name, const std::string& id) {
+  if (!trimWhiteSpace(name).empty()) return name;
+  std::string text(msg(Msg::customFieldNumber));
+  text.replace(text.find("{n}"), 3, id);
+  return text;
+}
 
 std::string unreadableMessage(std::string_view format, std::string_view why) {
   std::string text(msg(Msg::importUnreadable));

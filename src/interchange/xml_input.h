@@ -29,6 +29,8 @@ bool openRoot(QXmlStreamReader& xml, std::string* why = nullptr);
 std::string refusalOf(const QXmlStreamReader& xml);
 // The reason a file's root element is not the format's.
 std::string wrongKindRefusal();
+// A field of the file's own in the report: its name, else "veld ID".
+std::string customFieldName(const std::string& name, const std::string& id);
 // "Dit bestand is niet leesbaar als MS Project XML: …."
 std::string unreadableMessage(std::string_view format, std::string_view why);
 
