@@ -461,9 +461,9 @@ void tryRecoveryFolder(host::HostServices& host, std::shared_ptr<RecoveryJob> jo
 
 void Application::writeRecoveryCopy(std::function<void()> then) {
   auto job = std::make_shared<RecoveryJob>();
-  const QDateTime now = QDateTime::currentDateTime();
-  job->name = recoveryFileName(now.date().year(), now.date().month(), now.date().day(),
-                               now.time().hour(), now.time().minute(), now.time().second());
+  // The same clock names the copies of held-back saves.
+  const LocalTime now = scheduler_->localTime();
+  job->name = recoveryFileName(now.year, now.month, now.day, now.hour, now.minute, now.second);
   job->text = serializeProject(state_.file);
   job->then = std::move(then);
   host_->appPaths([this, job](host::Answer<host::AppPaths> paths) {

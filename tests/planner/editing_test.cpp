@@ -262,6 +262,15 @@ TEST_F(Editing, DatesSetThroughTheAccessibilityInterfaceCountAsTyped) {
   pressSave();
   setText(start, QStringLiteral("05-10-2026"));
   EXPECT_EQ(error(), QStringLiteral("Voortgang moet tussen 0 en 100 liggen."));
+
+  // The project settings' dates alike: an end before the start, mended.
+  modal().closeDialog();
+  app->dialogs().openProjectSettings();
+  setText(field<DateField>("Einde"), QStringLiteral("01-01-2026"));
+  pressSave();
+  EXPECT_EQ(error(), QStringLiteral("De einddatum kan niet vóór de startdatum liggen."));
+  setText(field<DateField>("Einde"), QStringLiteral("31-12-2026"));
+  EXPECT_EQ(error(), QString());
 }
 
 TEST_F(Editing, InvalidTaskValuesShowTheFirstFailingRuleAndChangeNothing) {

@@ -40,6 +40,19 @@ std::vector<std::pair<std::string, std::string>> enumChoices(const std::array<En
   return choices;
 }
 
+// Dates mended after a refusal take the refusal's message away at once (typed, picked or set
+// from outside); other messages stay until the form is saved again. Without `end`, `start` is
+// a single date.
+void clearDateMessageWhenMended(ErrorLine* error, DateField* start, DateField* end) {
+  const auto mend = [=] {
+    const bool right =
+        end ? !checkDates(start->isoText(), end->isoText()) : !start->isoText().empty();
+    if (right && isDateMessage(error->text().toStdString())) error->setMessage(std::string());
+  };
+  QObject::connect(start, &DateField::changed, error, mend);
+  if (end) QObject::connect(end, &DateField::changed, error, mend);
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> predecessorChoices(
@@ -178,15 +191,7 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
   updateDuration();
   connect(startField, &DateField::changed, duration, updateDuration);
   connect(endField, &DateField::changed, duration, updateDuration);
-  // Dates mended after a refusal take the refusal's message away at once.
-  const auto mendDates = [=] {
-    if (isDateMessage(error->text().toStdString()) &&
-        !checkDates(startField->isoText(), endField->isoText())) {
-      error->setMessage(std::string());
-    }
-  };
-  connect(startField, &DateField::changed, error, mendDates);
-  connect(endField, &DateField::changed, error, mendDates);
+  clearDateMessageWhenMended(error, startField, endField);
 
   const std::optional<std::string> id = taskId;
   auto submit = [=, this]() -> bool {
@@ -236,11 +241,7 @@ void EditorDialogs::openMilestoneDialog(std::optional<std::string> milestoneId) 
   form->addRow(qmsg(Msg::date), date);
   form->addRow(qmsg(Msg::notes), notes, true);
   form->addWide(error);
-  connect(date, &DateField::changed, error, [=] {
-    if (isDateMessage(error->text().toStdString()) && !date->isoText().empty()) {
-      error->setMessage(std::string());
-    }
-  });
+  clearDateMessageWhenMended(error, date, nullptr);
 
   const std::optional<std::string> id = milestoneId;
   auto submit = [=, this]() -> bool {
@@ -451,6 +452,7 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
   form->addRow(qmsg(Msg::description), description, true);
   form->addRow(qmsg(Msg::start), start);
   form->addRow(qmsg(Msg::end), end);
+  clearDateMessageWhenMended(error, start, end);
   form->addRow(qmsg(Msg::logo), block, true);
   calendar.addTo(form);
   followBouwvakState(calendar, copy->startDate.year(), copy->endDate.year());
