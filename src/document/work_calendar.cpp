@@ -421,15 +421,9 @@ const std::vector<NamedDay>& WorkCalendar::daysOff(int year) const {
 }
 
 std::string WorkCalendar::dayOffName(IsoDate date) const {
-  if (!isClosed(date)) {
-    if (isWeekend(date)) {
-      // A weekend day is named only by a holiday (Eerste Paasdag) or a closing range.
-      const auto holidays = publicHolidays(date.year(), settings_.holidays);
-      return namesOn(date, holidays);
-    }
-    const std::vector<std::int32_t>& fixed = fixedDaysOff(date.year());
-    if (!std::binary_search(fixed.begin(), fixed.end(), date.dayNumber())) return {};
-  }
+  // A working weekday has no name, found without building one; a weekend day is named only by
+  // a holiday (Eerste Paasdag) or a closing range.
+  if (isWorkingDay(date)) return {};
   return namesOn(date, publicHolidays(date.year(), settings_.holidays));
 }
 
@@ -483,11 +477,18 @@ long long WorkCalendar::workingDaysBetween(IsoDate from, IsoDate to) const {
 }
 
 IsoDate WorkCalendar::endAfterWorkingDays(IsoDate start, long long n) const {
-  // The first day on which `n` working days from `start` are done, found by halving the span
-  // to the last date (each step counts, it does not walk).
+  // The first day on which `n` working days from `start` are done: a span that doubles until
+  // it holds them, then halved (each step counts, it does not walk), so a short duration never
+  // looks at far-off years.
   const long long want = std::max(1LL, n);
-  std::int64_t low = start.dayNumber(), high = IsoDate::kMax.dayNumber();
-  if (workingDaysBetween(start, IsoDate::kMax) < want) return IsoDate::kMax;
+  const std::int64_t last = IsoDate::kMax.dayNumber();
+  std::int64_t low = start.dayNumber();
+  std::int64_t high = std::min<std::int64_t>(last, low + want * 7 / 5 + 14);
+  while (workingDaysBetween(start, IsoDate::fromDayNumber(high)) < want) {
+    if (high == last) return IsoDate::kMax;
+    low = high + 1;
+    high = std::min<std::int64_t>(last, high + 2 * (high - start.dayNumber()) + 1);
+  }
   while (low < high) {
     const std::int64_t mid = low + (high - low) / 2;
     if (workingDaysBetween(start, IsoDate::fromDayNumber(mid)) >= want) {
