@@ -406,7 +406,6 @@ Answer<std::optional<FileStamp>> fileStampNow(const std::string& path) {
   FileStamp stamp;
   stamp.size = static_cast<std::uint64_t>(st.st_size);
   stamp.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  stamp.inode = static_cast<std::uint64_t>(st.st_ino);
   stamp.folder = folderOfNow(path);
   ContentHasher hasher;
   char buffer[1 << 16];

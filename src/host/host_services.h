@@ -44,8 +44,7 @@ struct FolderId {
 // What a file is at one moment: enough to tell whether another program changed it since.
 struct FileStamp {
   std::uint64_t size = 0;
-  std::int64_t modifiedNs = 0;
-  std::uint64_t inode = 0;
+  std::int64_t modifiedNs = 0;    // which of two copies is newer
   std::uint64_t contentHash = 0;  // of the bytes
   FolderId folder;                // the folder that holds it
   // The same bytes, by the contents alone: a program that rewrites the same bytes changes

@@ -324,9 +324,6 @@ void Toolbar::addRecentMenu() {
   b->setAccessibleName(qmsg(Msg::recentProjects));
   setStyleClass(b, QStringLiteral("btn"));
   b->setCursor(Qt::PointingHandCursor);
-  // Narrow: the arrow is its label, so the toolbar keeps its one line.
-  b->setStyleSheet(QStringLiteral("QPushButton { padding-left: 6px; padding-right: 6px; }"
-                                  "QPushButton::menu-indicator { image: none; width: 0px; }"));
   auto* menu = new QMenu(b);
   menu->setObjectName(QStringLiteral("recent-menu"));
   menu->setAccessibleName(qmsg(Msg::recentProjects));
