@@ -20,8 +20,8 @@
 #include "host/file_ops.h"
 #include "host/runtime_folder.h"
 #include "planner/application.h"
-#include "planner/single_instance.h"
-#include "planner/window_place.h"
+#include "desktop/single_instance.h"
+#include "desktop/window_place.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "planner/paper/export_dialog.h"
 #include "planner/paper/exports.h"
 #include "planner/progress_box.h"
-#include "planner/termination.h"
+#include "desktop/termination.h"
 #include "planner/toolbar.h"
 #include "print/qt_text.h"
 #include "print/print_pages.h"

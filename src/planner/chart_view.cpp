@@ -19,10 +19,10 @@
 #include "document/messages.h"
 #include "document/text.h"
 #include "planner/chart/chart_accessible.h"
-#include "planner/chart/chart_tooltips.h"
+#include "chart/chart_tooltips.h"
 #include "planner/chart/rename_field.h"
-#include "planner/chart/row_navigation.h"
-#include "planner/chart/scroll_rules.h"
+#include "chart/row_navigation.h"
+#include "chart/scroll_rules.h"
 #include "print/qt_text.h"
 
 namespace bw {

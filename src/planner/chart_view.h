@@ -14,10 +14,10 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "planner/chart/chart_model.h"
-#include "planner/chart/chart_painter.h"
+#include "chart/chart_model.h"
+#include "chart/chart_painter.h"
 #include "app/commands.h"
-#include "planner/chart/scroll_rules.h"
+#include "chart/scroll_rules.h"
 #include "timeline/chart_layout.h"
 
 class QLabel;

@@ -11,7 +11,7 @@
 #include "app/app_state.h"
 #include "host/host_services.h"
 
-#include "planner/window_place.h"
+#include "desktop/window_place.h"
 
 namespace bw {
 

@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "app/app_state.h"
-#include "planner/chart/chart_model.h"
-#include "planner/chart/row_navigation.h"
-#include "planner/chart/scroll_rules.h"
+#include "chart/chart_model.h"
+#include "chart/row_navigation.h"
+#include "chart/scroll_rules.h"
 #include "document/sample.h"
 #include "project_generator.h"
 

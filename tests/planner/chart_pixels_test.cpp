@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "document/sample.h"
-#include "planner/chart/chart_painter.h"
+#include "chart/chart_painter.h"
 #include "planner/chart_view.h"
 #include "print/layout.h"
 #include "print/print_pages.h"

@@ -10,7 +10,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "planner/single_instance.h"
+#include "desktop/single_instance.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 // Where the window opens: the rules over screens of different sizes, and the kept place read back.
 
-#include "planner/window_place.h"
+#include "desktop/window_place.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <QWindow>
 
 #include "document/messages.h"
-#include "planner/chart/chart_model.h"
+#include "chart/chart_model.h"
 #include "planner/chart_view.h"
 #include "print/qt_text.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "planner/chart/chart_model.h"
+#include "chart/chart_model.h"
 #include "timeline/chart_layout.h"
 
 namespace bw {

@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "app/app_state.h"
-#include "planner/chart/chart_model.h"
+#include "chart/chart_model.h"
 
 class QPainter;
 

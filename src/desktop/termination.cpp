@@ -1,4 +1,4 @@
-#include "planner/termination.h"
+#include "desktop/termination.h"
 
 #include <QLoggingCategory>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "planner/chart/scroll_rules.h"
+#include "chart/scroll_rules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "planner/window_place.h"
+#include "desktop/window_place.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "planner/chart/chart_model.h"
+#include "chart/chart_model.h"
 
 namespace bw::chart {
 

@@ -1,4 +1,4 @@
-#include "planner/chart/chart_model.h"
+#include "chart/chart_model.h"
 
 #include <algorithm>
 #include <future>

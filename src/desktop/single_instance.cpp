@@ -1,4 +1,4 @@
-#include "planner/single_instance.h"
+#include "desktop/single_instance.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "planner/chart/chart_tooltips.h"
+#include "chart/chart_tooltips.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "planner/chart/row_navigation.h"
+#include "chart/row_navigation.h"
 
 #include <algorithm>
 

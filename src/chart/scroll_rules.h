@@ -7,7 +7,7 @@
 #include <Qt>
 #include <optional>
 
-#include "planner/chart/chart_model.h"
+#include "chart/chart_model.h"
 
 namespace bw::chart {
 

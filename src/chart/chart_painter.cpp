@@ -1,4 +1,4 @@
-#include "planner/chart/chart_painter.h"
+#include "chart/chart_painter.h"
 
 #include <QImage>
 #include <QPainter>
