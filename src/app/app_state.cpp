@@ -80,10 +80,9 @@ void AppState::loadDocument(ProjectFile document, std::optional<std::string> pat
   selection.reset();
   undo.clear();
   redo.clear();
-  dragging = false;
+  ++documentGeneration;
   pendingScrollOpening = true;
   scrollAnchor.reset();
-  dragSnapshot_.reset();
   notifyChange(ChangeKind::all);
 }
 
@@ -101,7 +100,7 @@ void AppState::applyEdit(const Mutation& mutation) {
 }
 
 void AppState::undoEdit() {
-  if (dragging || undo.empty()) return;
+  if (undo.empty()) return;
   ProjectFile snapshot = std::move(undo.back());
   undo.pop_back();
   redo.push_back(std::move(file));
@@ -111,68 +110,12 @@ void AppState::undoEdit() {
 }
 
 void AppState::redoEdit() {
-  if (dragging || redo.empty()) return;
+  if (redo.empty()) return;
   ProjectFile snapshot = std::move(redo.back());
   redo.pop_back();
   undo.push_back(std::move(file));
   file = std::move(snapshot);
   pruneSelection();
-  markChanged();
-}
-
-void AppState::beginDrag() {
-  dragSnapshot_ = file;
-  dragPosition_.reset();
-  dragging = true;
-}
-
-namespace {
-
-// The position of the record with `id`: the cached one when it still holds that record (a drag
-// moves the same record on every pointer move and never adds or removes one), else found anew.
-template <typename Record>
-std::optional<std::size_t> positionOf(const RecordList<Record>& list, std::string_view id,
-                                      std::optional<std::size_t>& cached) {
-  if (cached && *cached < list.size() && list[*cached].id == id) return cached;
-  cached.reset();
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (it->id == id) return cached = it.index();
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-bool AppState::dragTaskTo(std::string_view taskId, IsoDate start, IsoDate end) {
-  if (!dragging) return false;
-  const auto at = positionOf(file.tasks, taskId, dragPosition_);
-  if (!at) return false;
-  const Task& t = file.tasks[*at];
-  if (t.startDate == start && t.endDate == end) return false;
-  Task& changed = file.tasks.edit(*at);
-  changed.startDate = start;
-  changed.endDate = end;
-  return true;
-}
-
-bool AppState::dragMilestoneTo(std::string_view milestoneId, IsoDate date) {
-  if (!dragging) return false;
-  const auto at = positionOf(file.milestones, milestoneId, dragPosition_);
-  if (!at) return false;
-  if (file.milestones[*at].date == date) return false;
-  file.milestones.edit(*at).date = date;
-  return true;
-}
-
-void AppState::endDrag(bool changed) {
-  dragging = false;
-  if (!changed || !dragSnapshot_) {
-    dragSnapshot_.reset();
-    return;
-  }
-  pushUndo(std::move(*dragSnapshot_));
-  redo.clear();
-  dragSnapshot_.reset();
   markChanged();
 }
 

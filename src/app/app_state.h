@@ -43,7 +43,9 @@ class AppState {
   SaveStatus saveStatus = SaveStatus::unsaved;
   std::optional<Selection> selection;
   ZoomLevel zoom = ZoomLevel::week;
-  bool dragging = false;
+  // Which document is open: counts the loads, so that work begun on one document (a drag) does
+  // not land in the next.
+  int documentGeneration = 0;
   bool pendingScrollOpening = false;   // the next full render scrolls to the opening position
   std::optional<IsoDate> scrollAnchor;  // the next full render puts this date at the left edge
   // Whole documents, oldest first / next to redo last. Copies share every record that did not
@@ -67,20 +69,11 @@ class AppState {
   void applyEdit(const Mutation& mutation);
   void undoEdit();
   void redoEdit();
-  void beginDrag();
-  // During a drag: write a task's dates or a milestone's date into the live document, without
-  // an undo entry or a notification. True when the dates changed; false outside a drag or for
-  // an unknown id.
-  bool dragTaskTo(std::string_view taskId, IsoDate start, IsoDate end);
-  bool dragMilestoneTo(std::string_view milestoneId, IsoDate date);
-  void endDrag(bool changed);
   void refreshView();
   // The scroll requests of the next full render, each taken once by the chart.
   std::optional<IsoDate> takeScrollAnchor() { return std::exchange(scrollAnchor, std::nullopt); }
   bool takePendingScrollOpening() { return std::exchange(pendingScrollOpening, false); }
   void pruneSelection();
-
-  bool hasDragSnapshot() const { return dragSnapshot_.has_value(); }
 
  private:
   struct Entry {
@@ -92,8 +85,6 @@ class AppState {
   std::vector<Entry> listeners_;
   Hook changeHook_ = [] {};
   Hook loadHook_ = [] {};
-  std::optional<ProjectFile> dragSnapshot_;
-  std::optional<std::size_t> dragPosition_;  // where the dragged record was last found
 };
 
 // Whether the document has a record of the selection's kind with its id.

@@ -257,69 +257,28 @@ void savePrintSettings(AppState& state, const PrintSettings& settings) {
 
 // ---- the drag ----
 
-int dragDeltaDays(double dx, double dayWidth) {
-  return static_cast<int>(roundHalfUp(dx / dayWidth));
-}
-
-bool DragController::begin(SelectionKind kind, const std::string& id, DragMode mode, double pressX) {
-  if (item_) return false;
-  Item item{kind, id, mode, pressX, {}, {}, {}};
-  bool found = false;
-  if (kind == SelectionKind::task) {
-    for (const Task& t : state_.file.tasks) {
-      if (t.id == id) {
-        item.start = t.startDate;
-        item.end = t.endDate;
-        item.phaseId = t.phaseId;
-        found = true;
-        break;
-      }
-    }
-  } else if (kind == SelectionKind::milestone) {
-    for (const Milestone& m : state_.file.milestones) {
-      if (m.id == id) {
-        item.start = item.end = m.date;
-        found = true;
-        break;
-      }
-    }
+bool setItemDates(AppState& state, const ItemDates& dates) {
+  if (dates.kind == SelectionKind::task) {
+    const auto task = std::find_if(state.file.tasks.begin(), state.file.tasks.end(),
+                                   [&](const Task& t) { return t.id == dates.id; });
+    if (task == state.file.tasks.end()) return false;
+    state.applyEdit([&](ProjectFile& f) {
+      f.tasks.editWhere([&](const Task& t) { return t.id == dates.id; }, [&](Task& t) {
+        t.startDate = dates.start;
+        t.endDate = dates.end;
+      });
+    });
+    return true;
   }
-  if (!found) return false;
-  item_ = std::move(item);
-  state_.beginDrag();
+  if (dates.kind != SelectionKind::milestone) return false;
+  const auto milestone = std::find_if(state.file.milestones.begin(), state.file.milestones.end(),
+                                      [&](const Milestone& m) { return m.id == dates.id; });
+  if (milestone == state.file.milestones.end()) return false;
+  state.applyEdit([&](ProjectFile& f) {
+    f.milestones.editWhere([&](const Milestone& m) { return m.id == dates.id; },
+                           [&](Milestone& m) { m.date = dates.start; });
+  });
   return true;
-}
-
-std::optional<DragController::Move> DragController::move(double x, double dayWidth) {
-  if (!item_ || dayWidth <= 0) return std::nullopt;
-  Item& item = *item_;
-  const double dx = x - item.pressX;
-  if (std::abs(dx) > 3) item.moved = true;
-  const int delta = dragDeltaDays(dx, dayWidth);
-  Move result;
-  result.phaseId = item.phaseId;
-  if (item.kind == SelectionKind::task) {
-    const DateSpan span = applyDragDelta(item.start, item.end, item.mode, delta);
-    result.changed = state_.dragTaskTo(item.id, span.start, span.end);
-    result.start = span.start;
-    result.end = span.end;
-  } else {
-    const IsoDate date = addDays(item.start, delta);
-    result.changed = state_.dragMilestoneTo(item.id, date);
-    result.start = result.end = date;
-  }
-  item.changed = item.changed || result.changed;
-  return result;
-}
-
-std::optional<DragController::End> DragController::end() {
-  if (!item_) return std::nullopt;
-  // A drag that changed the dates at any point is one step, also when it came back to where it
-  // began: the user moved something, and undo says so.
-  const End result{item_->moved, item_->changed};
-  item_.reset();
-  state_.endDrag(result.changed);
-  return result;
 }
 
 }  // namespace bw

@@ -61,6 +61,7 @@ class ChartModel {
   const ChartGeometry& geometry() const { return geometry_; }
   const DocumentIndex& index() const { return index_; }
   const ScreenScale& scale() const { return scale_; }
+  ZoomLevel zoom() const { return zoom_; }
   double bodyHeight() const { return bodyHeight_; }
   // Today's column when it lies inside the range.
   std::optional<int> todayColumn() const { return todayColumn_; }

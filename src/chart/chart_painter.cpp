@@ -8,6 +8,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "chart/row_facts.h"
 #include "document/messages.h"
 #include "print/qt_text.h"
 #include "print/print_pages.h"
@@ -29,11 +30,6 @@ void fillRounded(QPainter& p, QRectF r, double radius, const QColor& colour) {
 QRectF rectOf(const Box& b, double dx, double dy) { return QRectF(b.x + dx, b.y + dy, b.w, b.h); }
 
 }  // namespace
-
-bool isSelectedRowRef(const std::optional<Selection>& selection, const RowRef& row) {
-  if (!selection || row.kind == RowKind::section) return false;
-  return rowKindOf(selection->kind) == row.kind && selection->id == row.id;
-}
 
 QFont ChartPainter::uiFont(int pixelSize, int weight, double letterSpacingEm) {
   QFont f(interfaceFontFamily());
@@ -257,7 +253,7 @@ void ChartPainter::paintRowBar(QPainter& p, const ChartModel& model, const Viewp
         fillRounded(p, QRectF(bar.x(), bar.y(), bar.width() * task.progress / 100.0, bar.height()),
                     barRadius, s_.status[status]);
       }
-      const bool selected = isSelectedRowRef(marks.selection, r.ref);
+      const bool selected = chart::isSelectedRowRef(marks.selection, r.ref);
       const bool hovered = marks.hoverBar && marks.hoverRow == row;
       if (selected || hovered) {
         p.fillRect(rectOf(leftHandleBox(span), a.x0, y), s_.handle);
@@ -339,7 +335,7 @@ void ChartPainter::paintLabels(QPainter& p, const ChartModel& model, const Viewp
     const LaidOutRow& r = rows[i];
     const double y = v.yOfContent(r.top);
     const double h = r.height;
-    const bool selected = isSelectedRowRef(marks.selection, r.ref);
+    const bool selected = chart::isSelectedRowRef(marks.selection, r.ref);
     QColor background = s_.white;
     if (r.ref.kind == RowKind::phase) background = s_.phaseRow;
     if (r.ref.kind == RowKind::section) background = s_.sectionRow;

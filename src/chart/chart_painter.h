@@ -29,7 +29,6 @@ struct ChartMarks {
   bool focused = false;
 };
 
-bool isSelectedRowRef(const std::optional<Selection>& selection, const RowRef& row);
 
 class ChartPainter {
  public:

@@ -381,8 +381,9 @@ void Application::installInputRules() {
   handlers.save = [this](bool saveAs) { saveShortcut(saveAs); };
   handlers.open = [this] { persistence_->openCommand(); };
   handlers.newProject = [this] { persistence_->newCommand(); };
-  handlers.undo = [this] { state_.undoEdit(); };
-  handlers.redo = [this] { state_.redoEdit(); };
+  // Undo and redo wait while a drag holds an item: the drag ends on the document it began on.
+  handlers.undo = [this] { if (!window_->chart()->dragging()) state_.undoEdit(); };
+  handlers.redo = [this] { if (!window_->chart()->dragging()) state_.redoEdit(); };
   handlers.deleteSelection = [this] { commands_->deleteSelection(); };
   handlers.openSelection = [this] { commands_->openSelection(); };
   new InputRules(*window_, *window_->modal(), *window_->toolbar(), std::move(handlers));

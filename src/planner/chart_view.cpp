@@ -16,37 +16,19 @@
 #include <limits>
 
 #include "app/commands.h"
-#include "document/messages.h"
-#include "document/text.h"
-#include "planner/chart/chart_accessible.h"
 #include "chart/chart_tooltips.h"
-#include "planner/chart/rename_field.h"
-#include "chart/row_navigation.h"
+#include "chart/row_facts.h"
 #include "chart/scroll_rules.h"
+#include "document/messages.h"
+#include "planner/chart/rename_field.h"
 #include "print/qt_text.h"
 
 namespace bw {
 
 using chart::Hit;
-using chart::HitPart;
-
-namespace {
-
-chart::RowKey rowKeyOf(int key) {
-  switch (key) {
-    case Qt::Key_Home: return chart::RowKey::first;
-    case Qt::Key_End: return chart::RowKey::last;
-    case Qt::Key_Up: return chart::RowKey::up;
-    case Qt::Key_Down: return chart::RowKey::down;
-    case Qt::Key_PageUp: return chart::RowKey::pageUp;
-    default: return chart::RowKey::pageDown;
-  }
-}
-
-}  // namespace
 
 ChartView::ChartView(AppState& state, QWidget* parent)
-    : QAbstractScrollArea(parent), state_(state), drag_(state) {
+    : QAbstractScrollArea(parent), state_(state) {
   installChartAccessibility();
   setObjectName(QStringLiteral("planner"));
   setAccessibleName(qs(msg(Msg::planning)));
@@ -82,7 +64,7 @@ chart::Viewport ChartView::viewportValue() const {
 }
 
 void ChartView::renderPlanner() {
-  model_.update(state_.file, state_.zoom, todayIso());
+  model_.update(shown(), state_.zoom, todayIso());
   rendered_ = true;
   hoverRow_.reset();
   hoverBar_ = false;
@@ -101,7 +83,7 @@ void ChartView::updateScrollBars() {
   const ChartGeometry& g = model_.geometry();
   const int timeline = static_cast<int>(std::ceil(g.dayCount * g.px));
   const int visibleW = std::max(0, viewport()->width() - static_cast<int>(g.labelWidth));
-  const int visibleH = std::max(0, viewport()->height() - kHeaderHeight);
+  const int visibleH = std::max(0, viewport()->height() - static_cast<int>(chart::headerHeight));
   horizontalScrollBar()->setRange(0, std::max(0, timeline - visibleW));
   horizontalScrollBar()->setPageStep(std::max(1, visibleW));
   verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(model_.bodyHeight())) - visibleH));
@@ -109,7 +91,17 @@ void ChartView::updateScrollBars() {
 }
 
 void ChartView::refreshPlanner() {
-  if (state_.dragging) return;
+  if (drag_.active()) {
+    // The document changed under a drag: the drag goes on over it, or ends with a new document.
+    if (state_.documentGeneration != dragGeneration_) {
+      finishDrag();
+    } else {
+      drag_.rebase(state_.file);
+      model_.update(shown(), model_.zoom(), todayIso(), true);
+      viewport()->update();
+      return;
+    }
+  }
   const int h = horizontalScrollBar()->value();
   const int v = verticalScrollBar()->value();
   renderPlanner();
@@ -216,34 +208,16 @@ void ChartView::paintEvent(QPaintEvent*) {
 
 // ---- selection ----
 
-std::optional<Selection> ChartView::selectionOfRow(std::size_t row) const {
-  if (!rendered_ || row >= model_.geometry().rows.size()) return std::nullopt;
-  const RowRef& ref = model_.geometry().rows[row].ref;
-  switch (ref.kind) {
-    case RowKind::phase: return Selection{SelectionKind::phase, std::string(ref.id)};
-    case RowKind::task: return Selection{SelectionKind::task, std::string(ref.id)};
-    case RowKind::milestone: return Selection{SelectionKind::milestone, std::string(ref.id)};
-    case RowKind::section: return std::nullopt;
-  }
-  return std::nullopt;
-}
-
 std::optional<std::size_t> ChartView::selectedRow() const {
-  if (!rendered_ || !state_.selection) return std::nullopt;
-  const Selection& s = *state_.selection;
-  return model_.rowOf(rowKindOf(s.kind), s.id);
+  return rendered_ ? chart::selectedRowOf(model_, state_.selection) : std::nullopt;
 }
 
 bool ChartView::isSelectedRow(std::size_t row) const {
-  return rendered_ && row < model_.geometry().rows.size() &&
-         isSelectedRowRef(state_.selection, model_.geometry().rows[row].ref);
+  return rendered_ && chart::rowFacts(model_, state_.selection, row).selected;
 }
 
 bool ChartView::isCollapsedPhase(std::size_t row) const {
-  if (!rendered_ || row >= model_.geometry().rows.size()) return false;
-  const RowRef& ref = model_.geometry().rows[row].ref;
-  auto p = model_.index().phases.find(ref.id);
-  return ref.kind == RowKind::phase && p != model_.index().phases.end() && p->second->collapsed;
+  return rendered_ && chart::rowFacts(model_, state_.selection, row).collapsed;
 }
 
 void ChartView::selectItem(const Selection& selection) {
@@ -274,77 +248,52 @@ void ChartView::announceSelection() {
 // ---- pointer ----
 
 void ChartView::mousePressEvent(QMouseEvent* event) {
-  // A secondary button neither selects nor drags.
-  if (event->button() != Qt::LeftButton || !rendered_) {
-    event->accept();
-    return;
-  }
-  setFocus(Qt::MouseFocusReason);
-  press(hitAt(event->position()), event);
-}
-
-void ChartView::press(const Hit& hit, QMouseEvent* event) {
   event->accept();
-  if (!hit.row) return;
-  const RowRef ref = model_.geometry().rows[*hit.row].ref;
-  if (hit.part == HitPart::chevron) {
-    // The click flips the phase and does not reach the row: the selection stays.
-    toggleCollapsed(state_, std::string(ref.id));
-    return;
-  }
-  switch (hit.part) {
-    case HitPart::bar:
-    case HitPart::leftHandle:
-    case HitPart::rightHandle:
-    case HitPart::milestoneMarker:
-      startDrag(hit, event);
-      return;
-    default:
-      break;
-  }
-  if (auto selection = selectionOfRow(*hit.row)) selectItem(*selection);
+  // A secondary button neither selects nor drags.
+  if (event->button() != Qt::LeftButton || !rendered_) return;
+  setFocus(Qt::MouseFocusReason);
+  dragPos_ = event->position();
+  press(hitAt(event->position()));
 }
 
-void ChartView::startDrag(const Hit& hit, QMouseEvent* event) {
-  const RowRef ref = model_.geometry().rows[*hit.row].ref;
-  const bool milestone = hit.part == HitPart::milestoneMarker;
-  const SelectionKind kind = milestone ? SelectionKind::milestone : SelectionKind::task;
-  const DragMode mode = hit.part == HitPart::leftHandle    ? DragMode::start
-                        : hit.part == HitPart::rightHandle ? DragMode::end
-                                                           : DragMode::move;
-  const std::string id(ref.id);
-  selectItem(Selection{kind, id});
-  // Positions in the timeline, not the window: the chart may scroll while the drag goes on.
-  if (!drag_.begin(kind, id, mode, event->position().x() + horizontalScrollBar()->value())) return;
-  dragPos_ = event->position();
-  QApplication::setOverrideCursor(Qt::SizeHorCursor);
-  if (QWidget* app = window()->findChild<QWidget*>(QStringLiteral("app"))) {
-    app->setProperty("class", QStringLiteral("dragging"));
+void ChartView::press(const Hit& hit) {
+  using Kind = chart::PressOutcome::Kind;
+  const chart::PressOutcome out = clicks_.press(model_, hit);
+  switch (out.kind) {
+    case Kind::none: return;
+    case Kind::toggle: toggleCollapsed(state_, out.item.id); return;
+    case Kind::select: selectItem(out.item); return;
+    case Kind::drag: break;
   }
+  selectItem(out.item);
+  // Positions in the timeline, not the window: the chart may scroll while the drag goes on.
+  if (!drag_.begin(state_.file, out.item.kind, out.item.id, out.mode,
+                   dragPos_.x() + horizontalScrollBar()->value())) {
+    return;
+  }
+  dragGeneration_ = state_.documentGeneration;
+  QApplication::setOverrideCursor(Qt::SizeHorCursor);
 }
 
 void ChartView::dragTo(QPointF pos) {
   dragPos_ = pos;
-  const auto moved = drag_.move(pos.x() + horizontalScrollBar()->value(), model_.geometry().px);
-  if (!moved) return;
-  if (moved->changed) {
+  const auto step = drag_.move(pos.x() + horizontalScrollBar()->value(), model_.geometry().px);
+  if (!step) return;
+  if (step->changed) {
     // The moved item, its phase's summary and its links; a milestone keeps its row until the
     // drag ends.
-    model_.update(state_.file, state_.zoom, todayIso(), true);
+    model_.update(shown(), model_.zoom(), todayIso(), true);
     viewport()->update();
   }
   if (dragTip) {
-    dragTip->setText(qs(dragTipText(moved->start, moved->end, model_.calendar())));
+    dragTip->setText(qs(dragTipText(step->start, step->end, model_.calendar())));
     dragTip->adjustSize();
-    // Beside the pointer, and always inside the window: left of or above it near an edge.
-    const QPoint pointer = viewport()->mapTo(dragTip->parentWidget(), pos.toPoint());
-    const QSize area = dragTip->parentWidget() ? dragTip->parentWidget()->size() : dragTip->size();
-    QPoint at = pointer + QPoint(14, 16);
-    if (at.x() + dragTip->width() > area.width() - 4) at.setX(pointer.x() - 14 - dragTip->width());
-    if (at.y() + dragTip->height() > area.height() - 4) at.setY(pointer.y() - 8 - dragTip->height());
-    at.setX(std::clamp(at.x(), 4, std::max(4, area.width() - dragTip->width() - 4)));
-    at.setY(std::clamp(at.y(), 4, std::max(4, area.height() - dragTip->height() - 4)));
-    dragTip->move(at);
+    QWidget* parent = dragTip->parentWidget();
+    const QPoint pointer = viewport()->mapTo(parent, pos.toPoint());
+    const QSize area = parent ? parent->size() : dragTip->size();
+    const chart::Place at = chart::placeDragTip({pointer.x(), pointer.y()}, dragTip->width(),
+                                                dragTip->height(), area.width(), area.height());
+    dragTip->move(at.x, at.y);
     dragTip->show();
     dragTip->raise();
   }
@@ -354,7 +303,7 @@ void ChartView::dragTo(QPointF pos) {
 }
 
 chart::RowsArea ChartView::rowsArea() const {
-  return {model_.geometry().labelWidth, static_cast<double>(kHeaderHeight),
+  return {model_.geometry().labelWidth, chart::headerHeight,
           static_cast<double>(viewport()->width()), static_cast<double>(viewport()->height())};
 }
 
@@ -379,62 +328,35 @@ void ChartView::autoScroll() {
 }
 
 void ChartView::finishDrag() {
-  if (!drag_.active()) return;
+  const auto ended = drag_.end();
+  if (!ended) return;
   QApplication::restoreOverrideCursor();
-  if (QWidget* app = window()->findChild<QWidget*>(QStringLiteral("app"))) {
-    app->setProperty("class", QVariant());
-  }
   if (dragTip) dragTip->hide();
   autoScroll_->stop();
-  const auto ended = drag_.end();  // a change rebuilds the chart through the notification
-  if (ended && ended->moved) suppressDoubleClick_ = true;
+  clicks_.dragEnded(ended->pointerMoved);
+  // A change rebuilds the chart through the notification. Without one the chart still shows
+  // the document, unless the zoom changed or the document was replaced during the drag.
+  const bool sameDocument = state_.documentGeneration == dragGeneration_;
+  if (ended->command && sameDocument && setItemDates(state_, *ended->command)) return;
+  if (ended->command || !sameDocument || model_.zoom() != state_.zoom) refreshPlanner();
 }
 
 void ChartView::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !rendered_) {
-    event->accept();
+  using Kind = chart::DoubleClickOutcome::Kind;
+  event->accept();
+  if (event->button() != Qt::LeftButton || !rendered_) return;
+  const Hit hit = hitAt(event->position());
+  const chart::DoubleClickOutcome out = clicks_.doubleClick(model_, hit);
+  if (out.kind == Kind::none) return;
+  if (out.kind == Kind::press) {
+    dragPos_ = event->position();
+    press(hit);
     return;
   }
-  const Hit hit = hitAt(event->position());
-  event->accept();
-  if (!hit.row) return;
-  const RowRef ref = model_.geometry().rows[*hit.row].ref;
-  const std::string id(ref.id);
-  switch (hit.part) {
-    case HitPart::bar:
-    case HitPart::leftHandle:
-    case HitPart::rightHandle:
-    case HitPart::milestoneMarker:
-      if (suppressDoubleClick_) {
-        // The first double-click after a drag only clears the flag; its press still counts.
-        suppressDoubleClick_ = false;
-        press(hit, event);
-        return;
-      }
-      selectItem(Selection{hit.part == HitPart::milestoneMarker ? SelectionKind::milestone
-                                                                : SelectionKind::task, id});
-      if (hit.part == HitPart::milestoneMarker) {
-        if (openMilestoneDialog) openMilestoneDialog(id);
-      } else if (openTaskDialog) {
-        openTaskDialog(id);
-      }
-      return;
-    case HitPart::taskName:
-      selectItem(Selection{SelectionKind::task, id});
-      if (openTaskDialog) openTaskDialog(id);
-      return;
-    case HitPart::milestoneName:
-      selectItem(Selection{SelectionKind::milestone, id});
-      if (openMilestoneDialog) openMilestoneDialog(id);
-      return;
-    case HitPart::phaseName:
-      selectItem(Selection{SelectionKind::phase, id});
-      startPhaseRename(id);
-      return;
-    default:
-      press(hit, event);  // the second click of the pair
-      return;
-  }
+  selectItem(out.item);
+  if (out.kind == Kind::openTask && openTaskDialog) openTaskDialog(out.item.id);
+  if (out.kind == Kind::openMilestone && openMilestoneDialog) openMilestoneDialog(out.item.id);
+  if (out.kind == Kind::renamePhase) startPhaseRename(out.item.id);
 }
 
 void ChartView::mouseMoveEvent(QMouseEvent* event) {
@@ -525,41 +447,27 @@ std::string ChartView::tooltipAt(QPoint pos) const {
 // ---- keyboard ----
 
 void ChartView::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-      if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) break;
-      moveSelection(event->key());
-      event->accept();
-      return;
-    default:
-      break;
+  const Qt::KeyboardModifiers m = event->modifiers();
+  const auto key = chart::rowKeyOf(event->key(), m & Qt::ControlModifier, m & Qt::AltModifier,
+                                   m & Qt::MetaModifier);
+  if (!key) {
+    QAbstractScrollArea::keyPressEvent(event);
+    return;
   }
-  QAbstractScrollArea::keyPressEvent(event);
-}
-
-void ChartView::moveSelection(int key) {
+  event->accept();
   if (!rendered_) return;
-  const int page = std::max(1, (viewport()->height() - kHeaderHeight) /
-                                  static_cast<int>(taskRowHeight));
-  const std::optional<std::size_t> row =
-      chart::rowAfterKey(model_.geometry().rows, selectedRow(), rowKeyOf(key), page);
-  if (!row) return;
-  if (auto selection = selectionOfRow(*row)) {
-    selectItem(*selection);
-    revealRow(*row);
-  }
+  const auto to = chart::navigate(model_, selectedRow(), *key,
+                                  viewport()->height() - chart::headerHeight);
+  if (!to) return;
+  selectItem(to->item);
+  revealRow(to->row);
 }
 
 void ChartView::revealRow(std::size_t row) {
   const chart::ScrollPosition now{static_cast<double>(horizontalScrollBar()->value()),
                                   static_cast<double>(verticalScrollBar()->value())};
   const double width = std::max(0, viewport()->width() - static_cast<int>(model_.geometry().labelWidth));
-  const double height = std::max(0, viewport()->height() - kHeaderHeight);
+  const double height = std::max(0.0, viewport()->height() - chart::headerHeight);
   const chart::ScrollPosition to =
       chart::revealRow(model_.geometry(), model_.index(), row, now, width, height);
   if (to.v != now.v) verticalScrollBar()->setValue(static_cast<int>(to.v));
@@ -580,27 +488,21 @@ void ChartView::focusOutEvent(QFocusEvent* event) {
 // ---- inline rename ----
 
 void ChartView::startPhaseRename(const std::string& phaseId) {
-  if (!rendered_ || renameField_) return;
-  const auto phase = model_.index().phases.find(phaseId);
-  const auto row = model_.rowOf(RowKind::phase, phaseId);
-  if (phase == model_.index().phases.end() || !row) return;
-  renamePhaseId_ = phaseId;
-  renameOriginal_ = phase->second->name;
+  if (!rendered_ || !rename_.start(model_, phaseId)) return;
   auto* field = new RenameField(viewport(), [this] { finishRename(false); });
   field->setObjectName(QStringLiteral("phase-input"));
   field->setProperty("class", QStringLiteral("phase-input"));
   field->setAccessibleName(qs(msg(Msg::phase)));
-  field->setFont(ChartPainter::uiFont(12, 650, 0.04));
-  QFont f = field->font();
-  f.setCapitalization(QFont::AllUppercase);
-  field->setFont(f);
-  field->setText(qs(renameOriginal_));
+  QFont font = ChartPainter::uiFont(12, 650, 0.04);
+  font.setCapitalization(QFont::AllUppercase);
+  field->setFont(font);
+  field->setText(qs(rename_.original()));
   field->onLeave = [this] {
     // Commit after one turn, so that a command that took the focus sees the new name.
     QTimer::singleShot(0, this, [this] { finishRename(true); });
   };
   renameField_ = field;
-  revealRow(*row);
+  if (const auto row = model_.rowOf(RowKind::phase, phaseId)) revealRow(*row);
   placeRenameField();
   field->show();
   field->selectAll();
@@ -609,30 +511,21 @@ void ChartView::startPhaseRename(const std::string& phaseId) {
 
 void ChartView::placeRenameField() {
   if (!renameField_ || !rendered_) return;
-  const auto row = model_.rowOf(RowKind::phase, renamePhaseId_);
-  if (!row) {
-    renameField_->hide();
-    return;
-  }
-  const LaidOutRow& r = model_.geometry().rows[*row];
-  const chart::LabelColumns cols = chart::labelColumns(model_.geometry().labelWidth);
-  const double y = viewportYOfRow(*row);
-  const int h = 24;
-  renameField_->setGeometry(static_cast<int>(cols.nameX + chart::phaseNameLeft),
-                            static_cast<int>(y + (r.height - h) / 2),
-                            static_cast<int>(cols.nameW - chart::phaseNameLeft), h);
-  renameField_->setVisible(y + r.height > kHeaderHeight);
+  const chart::PhaseRename::Field f = rename_.place(model_, viewportValue());
+  renameField_->setGeometry(static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.width),
+                            static_cast<int>(f.height));
+  renameField_->setVisible(f.visible);
 }
 
 void ChartView::finishRename(bool commit) {
-  if (!renameField_) return;  // finishes once
+  if (!renameField_) return;
   QLineEdit* field = renameField_;
   renameField_ = nullptr;
-  const std::string text = field->text().toStdString();
+  const auto done = rename_.finish(commit, field->text().toStdString());
   const bool hadFocus = field->hasFocus();
   field->hide();
   field->deleteLater();
-  if (!commit || !renamePhase(state_, renamePhaseId_, text)) state_.refreshView();
+  if (!done || !done->commit || !renamePhase(state_, done->phaseId, done->name)) state_.refreshView();
   if (hadFocus || !QApplication::focusWidget()) setFocus(Qt::OtherFocusReason);
 }
 

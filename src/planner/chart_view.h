@@ -2,9 +2,9 @@
 // The Gantt chart: one custom-painted scroll area. A 52-pixel header (column titles and the
 // two-row timescale) is pinned to the top and the 560-pixel label column to the left; only the
 // rows and days that are visible are painted, so a paint costs the same for any project size.
-// This class routes input: the model holds what a render knows, the painter draws it, the drag
-// command (app/commands) changes the document during drags, hit testing finds what lies under
-// a point, and the scroll rules say where to scroll and which pointer to show.
+// This class only translates: Qt's events become plain values for the chart's gestures
+// (chart/gestures), and their answers become selections, commands (app/commands), scrolls,
+// cursors and the drag tip; the model holds what a render knows and the painter draws it.
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>
@@ -16,25 +16,22 @@
 #include "app/app_state.h"
 #include "chart/chart_model.h"
 #include "chart/chart_painter.h"
-#include "app/commands.h"
+#include "chart/gestures.h"
 #include "chart/scroll_rules.h"
+#include "planner/chart/chart_accessible.h"
 #include "timeline/chart_layout.h"
 
 class QLabel;
 
 namespace bw {
 
-inline constexpr int kHeaderHeight = static_cast<int>(chart::headerHeight);
-inline constexpr int kBandHeight = static_cast<int>(chart::bandHeight);
-inline constexpr double kLabelWidth = chart::labelWidth;
-
-class ChartView : public QAbstractScrollArea {
+class ChartView : public QAbstractScrollArea, public ChartSurface {
   Q_OBJECT
  public:
   explicit ChartView(AppState& state, QWidget* parent = nullptr);
   ~ChartView() override;
 
-  // Rebuilds from AppState with the current zoom (renderPlanner).
+  // Rebuilds from AppState (during a drag: from the drag's preview) with the current zoom.
   void renderPlanner();
   // The hover text at a position of the viewport (empty for none).
   std::string tooltipAt(QPoint pos) const;
@@ -42,7 +39,8 @@ class ChartView : public QAbstractScrollArea {
   void refreshPlanner();
   // The geometry of the last render, or null before the first.
   const ChartGeometry* currentGeometry() const { return rendered_ ? &model_.geometry() : nullptr; }
-  const ChartModel* model() const { return rendered_ ? &model_ : nullptr; }
+  const ChartModel* model() const override { return rendered_ ? &model_ : nullptr; }
+  bool dragging() const { return drag_.active(); }
 
   std::optional<IsoDate> leftEdgeDate() const;
   void scrollToDate(IsoDate date);
@@ -69,13 +67,16 @@ class ChartView : public QAbstractScrollArea {
   // For tests, benchmarks and the accessible rows: positions in viewport pixels.
   double viewportXOfDay(int dayIndex) const;
   double viewportYOfRow(std::size_t rowIndex) const;
-  QRect rowRect(std::size_t row) const;
-  std::optional<std::size_t> rowAtPoint(QPoint viewportPoint) const;
+  QRect rowRect(std::size_t row) const override;
+  std::optional<std::size_t> rowAtPoint(QPoint viewportPoint) const override;
   chart::Hit hitAt(QPointF viewportPoint) const;
   chart::Viewport viewportValue() const;
   std::optional<std::size_t> selectedRow() const;
   bool isSelectedRow(std::size_t row) const;
   bool isCollapsedPhase(std::size_t row) const;
+  const std::optional<Selection>& currentSelection() const override { return state_.selection; }
+  QWidget* rowsWidget() const override { return viewport(); }
+  QWidget* renameWidget() const override { return renameField_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -94,9 +95,9 @@ class ChartView : public QAbstractScrollArea {
   bool event(QEvent* event) override;
 
  private:
+  const ProjectFile& shown() const { return drag_.preview() ? *drag_.preview() : state_.file; }
   void updateScrollBars();
-  void press(const chart::Hit& hit, QMouseEvent* event);
-  void startDrag(const chart::Hit& hit, QMouseEvent* event);
+  void press(const chart::Hit& hit);
   void dragTo(QPointF pos);
   // While a drag holds the pointer near or past an edge of the chart, the chart scrolls that
   // way, faster the further past; the dragged item follows.
@@ -104,26 +105,24 @@ class ChartView : public QAbstractScrollArea {
   chart::RowsArea rowsArea() const;
   void finishDrag();
   void updateHover(QPointF pos);
-  void moveSelection(int key);
   void revealRow(std::size_t row);
   void finishRename(bool commit);
   void placeRenameField();
   void announceSelection();
-  std::optional<Selection> selectionOfRow(std::size_t row) const;
 
   AppState& state_;
   ChartModel model_;
   bool rendered_ = false;
   ChartPainter painter_;
-  DragController drag_;
-  bool suppressDoubleClick_ = false;
+  chart::ClickGesture clicks_;
+  chart::DragGesture drag_;
+  int dragGeneration_ = 0;  // the document the drag began in
   QPointF dragPos_;
   class QTimer* autoScroll_ = nullptr;
   std::optional<std::size_t> hoverRow_;
   bool hoverBar_ = false;
+  chart::PhaseRename rename_;
   QPointer<QLineEdit> renameField_;
-  std::string renamePhaseId_;
-  std::string renameOriginal_;
 };
 
 }  // namespace bw

@@ -81,12 +81,12 @@ TEST(AppState, UndoAfterLoadOrWithoutHistoryDoesNothing) {
   Recorder r;
   r.attach(s);
   s.selection = Selection{SelectionKind::task, "task-planning"};
-  s.dragging = true;
-  s.beginDrag();
+  const int generation = s.documentGeneration;
   s.loadDocument(newProjectFile(), std::nullopt, false, SaveStatus::unsaved);
   EXPECT_EQ(r.events, (std::vector<std::string>{"loadHook", "all"}));
   EXPECT_TRUE(s.undo.empty() && s.redo.empty());
-  EXPECT_FALSE(s.selection || s.dragging || s.hasDragSnapshot() || s.scrollAnchor);
+  EXPECT_FALSE(s.selection || s.scrollAnchor);
+  EXPECT_EQ(s.documentGeneration, generation + 1);
   EXPECT_TRUE(s.pendingScrollOpening);
   EXPECT_FALSE(s.touched);
   r.events.clear();
@@ -101,38 +101,6 @@ TEST(AppState, UndoAfterLoadOrWithoutHistoryDoesNothing) {
   s.undoEdit();
   EXPECT_EQ(s.saveStatus, SaveStatus::unsaved);  // even though the document equals the file
   EXPECT_TRUE(s.touched);
-}
-
-TEST(AppState, DragsAreOneStep) {
-  AppState s;
-  Recorder r;
-  r.attach(s);
-  s.beginDrag();
-  EXPECT_TRUE(s.dragging);
-  s.undoEdit();
-  s.redoEdit();
-  s.endDrag(false);
-  EXPECT_TRUE(r.events.empty());
-  EXPECT_TRUE(s.undo.empty());
-  EXPECT_FALSE(s.dragging || s.hasDragSnapshot());
-
-  const IsoDate before = s.file.tasks[0].startDate;
-  s.beginDrag();
-  for (int d = 1; d <= 5; ++d) s.file.tasks.edit(0).startDate = addDays(before, d);  // live moves
-  s.undoEdit();  // ignored while dragging
-  EXPECT_EQ(s.file.tasks[0].startDate, addDays(before, 5));
-  s.endDrag(true);
-  EXPECT_EQ(r.events, (std::vector<std::string>{"changeHook", "all"}));
-  EXPECT_EQ(s.undo.size(), 1u);
-  s.undoEdit();
-  EXPECT_EQ(s.file.tasks[0].startDate, before);
-
-  // A changed drag is a new edit: it clears the redo history.
-  ASSERT_EQ(s.redo.size(), 1u);
-  s.beginDrag();
-  s.file.tasks.edit(0).endDate = addDays(s.file.tasks[0].endDate, 1);
-  s.endDrag(true);
-  EXPECT_TRUE(s.redo.empty());
 }
 
 TEST(AppState, SelectionIsPruned) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/commands.h"
 #include "document/validation.h"
 #include "document/edits.h"
 #include "project_generator.h"
@@ -228,13 +229,9 @@ TEST(UndoHistory, EqualsAHistoryOfWholeCopiesOverRandomSequences) {
         const std::size_t at = pick(random, app.file.tasks.size());
         const Task before = app.file.tasks[at];
         const int days = static_cast<int>(pick(random, 5));
-        app.beginDrag();
-        bool changed = false;
-        for (int d = 1; d <= days; ++d) {
-          changed = app.dragTaskTo(before.id, addDays(before.startDate, d), addDays(before.endDate, d)) || changed;
-        }
-        app.endDrag(changed);
-        if (changed) {
+        if (days > 0) {
+          ASSERT_TRUE(setItemDates(app, {SelectionKind::task, before.id, addDays(before.startDate, days),
+                                         addDays(before.endDate, days)}));
           copies.edit([&](ProjectFile& f) {
             Task& t = f.tasks.edit(at);
             t.startDate = addDays(before.startDate, days);

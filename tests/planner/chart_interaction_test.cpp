@@ -13,6 +13,7 @@
 
 #include "document/sample.h"
 #include "planner/chart/chart_accessible.h"
+#include "chart/row_facts.h"
 #include "planner/chart_view.h"
 
 namespace bw {
@@ -115,7 +116,7 @@ TEST_F(ChartInput, DragDistancesRoundHalvesUpward) {
     drag(onBar("task-planning", 12), c.dx);
     EXPECT_EQ(task("task-planning").startDate, addDays(before.startDate, c.days));
     EXPECT_EQ(task("task-planning").endDate, addDays(before.endDate, c.days));
-    EXPECT_FALSE(state.dragging);
+    EXPECT_FALSE(chart->dragging());
   }
 }
 
@@ -163,11 +164,13 @@ TEST_F(ChartInput, OneUndoStepPerChangedDragAndNoneForAClick) {
   EXPECT_EQ(notifications, 0);  // selecting rebuilds nothing and changes nothing
   EXPECT_FALSE(state.touched);
 
-  // Live: the document and the summary move with the pointer; one entry at the release.
+  // Live: the chart's bar and the summary move with the pointer, the document waits for the
+  // release; one entry then.
   send(QEvent::MouseButtonPress, onBar("task-walls", 30));
   send(QEvent::MouseMove, onBar("task-walls", 30) + QPointF(60, 0));
-  EXPECT_TRUE(state.dragging);
-  EXPECT_EQ(task("task-walls").startDate, addDays(before.startDate, 3));
+  EXPECT_TRUE(chart->dragging());
+  EXPECT_EQ(chart->model()->index().tasks.at("task-walls")->startDate, addDays(before.startDate, 3));
+  EXPECT_EQ(task("task-walls"), before);
   EXPECT_TRUE(tip->isVisible());
   EXPECT_EQ(tip->text(), QStringLiteral("22-10 – 09-11 · 19 d · 13 wd"));
   const auto summary = chart->model()->index().summaries.at("phase-build");
@@ -224,7 +227,7 @@ TEST_F(ChartInput, SecondaryButtonNeitherSelectsNorDrags) {
   send(QEvent::MouseMove, onBar("task-walls", 90), Qt::RightButton);
   send(QEvent::MouseButtonRelease, onBar("task-walls", 90), Qt::RightButton);
   EXPECT_FALSE(state.selection);
-  EXPECT_FALSE(state.dragging);
+  EXPECT_FALSE(chart->dragging());
   EXPECT_EQ(task("task-walls"), before);
 }
 
@@ -242,7 +245,7 @@ TEST_F(ChartInput, DoubleClickAfterADragOnlyClearsTheFlag) {
   doubleClick(onBar("task-walls", 30));
   EXPECT_EQ(opened.back(), "task:task-walls");
   // Names open their forms; double-clicks elsewhere only select.
-  const chart::LabelColumns c = chart::labelColumns(kLabelWidth);
+  const chart::LabelColumns c = chart::labelColumns(chart::labelWidth);
   const std::string ms = state.file.milestones[0].id;
   doubleClick({c.nameX + 80, chart->viewportYOfRow(rowOf(ms)) + 18});
   EXPECT_EQ(opened.back(), "milestone:" + ms);
@@ -254,7 +257,7 @@ TEST_F(ChartInput, DoubleClickAfterADragOnlyClearsTheFlag) {
 
 TEST_F(ChartInput, ChevronFlipsThePhaseAsAnEditWithoutSelecting) {
   state.selection = Selection{SelectionKind::task, "task-walls"};
-  const chart::LabelColumns c = chart::labelColumns(kLabelWidth);
+  const chart::LabelColumns c = chart::labelColumns(chart::labelWidth);
   const QPointF chevron(c.nameX + 9, chart->viewportYOfRow(rowOf("phase-prep")) + 17);
   const auto rows = chart->currentGeometry()->rows.size();
   click(chevron);
@@ -325,7 +328,7 @@ TEST_F(ChartInput, KeyboardMovesTheSelectionAndSkipsTheSection) {
   QTest::keyClick(chart.get(), Qt::Key_End);
   const QRect last = chart->rowRect(rows.size() - 1);
   EXPECT_LE(last.bottom(), chart->viewport()->height());
-  EXPECT_GE(last.top(), kHeaderHeight);
+  EXPECT_GE(last.top(), chart::headerHeight);
   EXPECT_TRUE(state.undo.empty());
 }
 
@@ -335,7 +338,7 @@ TEST_F(ChartInput, RowsReadAsTheLabelColumnShowsThem) {
   const auto& rows = model.geometry().rows;
   const auto at = [&](std::string_view id) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i].ref.id == id) return rowAccessibleText(model, i);
+      if (rows[i].ref.id == id) return chart::rowAccessibleText(model, i);
     }
     return std::string();
   };

@@ -418,11 +418,22 @@ TEST_F(ChartScroll, OpeningTodayAnchorsAndKeptOffsets) {
   EXPECT_TRUE(chart->scrollToToday());
   EXPECT_EQ(offset(), static_cast<int>(45 * 36 - 0.2 * chart->visibleChartWidth()));
   EXPECT_TRUE(toasts.empty());
-  // A drag in progress defers the render.
-  state.dragging = true;
+  // A drag in progress keeps the scale until it ends.
+  const Task walls = *std::find_if(state.file.tasks.begin(), state.file.tasks.end(),
+                                   [](const Task& t) { return t.id == "task-walls"; });
+  chart->scrollToDate(walls.startDate);
+  const auto row = chart->model()->rowOf(RowKind::task, "task-walls");
+  ASSERT_TRUE(row);
+  const int startDay = daysBetween(chart->currentGeometry()->rangeStart, walls.startDate);
+  const QPoint onBar(static_cast<int>(chart->viewportXOfDay(startDay) + 20),
+                     static_cast<int>(chart->viewportYOfRow(*row) + 18));
+  QTest::mousePress(chart->viewport(), Qt::LeftButton, {}, onBar);
+  ASSERT_TRUE(chart->dragging());
   state.zoom = ZoomLevel::quarter;
   chart->refreshPlanner();
   EXPECT_EQ(chart->currentGeometry()->px, 36);
+  QTest::mouseRelease(chart->viewport(), Qt::LeftButton, {}, onBar);
+  EXPECT_FALSE(chart->dragging());
 }
 
 TEST_F(ChartScroll, TodayOutsideTheTimelineShowsAToast) {

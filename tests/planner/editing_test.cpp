@@ -27,6 +27,7 @@
 #include "fake_host.h"
 #include "planner/application.h"
 #include "planner/chart/chart_accessible.h"
+#include "chart/row_facts.h"
 #include "planner/chart_view.h"
 #include "planner/dialogs/fields.h"
 #include "planner/dialogs/forms.h"
@@ -592,8 +593,8 @@ TEST_F(Editing, TheWorkingCalendarSectionSetsTheProjectsCalendar) {
   const ChartModel& model = *window().chart()->model();
   const auto row = model.rowOf(RowKind::task, "task-planning");
   ASSERT_TRUE(row);
-  EXPECT_NE(rowAccessibleText(model, *row).find("Duur 9 wd"), std::string::npos)
-      << rowAccessibleText(model, *row);
+  EXPECT_NE(chart::rowAccessibleText(model, *row).find("Duur 9 wd"), std::string::npos)
+      << chart::rowAccessibleText(model, *row);
   // Opened again, the section shows what is kept, the lists as lines.
   app->dialogs().openProjectSettings();
   EXPECT_EQ(field<QComboBox>("Bouwvakregio")->currentText(), QStringLiteral("Midden"));

@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "app/app_state.h"
+#include "app/commands.h"
 #include "chart/chart_model.h"
+#include "chart/gestures.h"
 #include "chart/row_navigation.h"
 #include "chart/scroll_rules.h"
 #include "document/sample.h"
@@ -113,14 +115,18 @@ TEST_P(ChartModelUpdate, PatchedModelEqualsAFreshBuildAfterEveryEdit) {
       case 6:  // project dates: the range moves
         app.applyEdit([&](ProjectFile& f) { f.project.endDate = addDays(f.project.endDate, 20); });
         break;
-      case 7:  // a milestone moved during a drag keeps its row until the drag ends
-        app.beginDrag();
-        app.dragMilestoneTo(app.file.milestones[milestone].id,
-                            addDays(app.file.milestones[milestone].date, 40));
-        model.update(app.file, zoom, today, true);
-        app.endDrag(true);
+      case 7: {  // a milestone moved during a drag keeps its row until the drag ends
+        chart::DragGesture drag;
+        ASSERT_TRUE(drag.begin(app.file, SelectionKind::milestone, app.file.milestones[milestone].id,
+                               DragMode::move, 0));
+        ASSERT_TRUE(drag.move(40 * 20, 20));  // 40 days
+        model.update(*drag.preview(), zoom, today, true);
+        const auto ended = drag.end();
+        ASSERT_TRUE(ended && ended->command);
+        ASSERT_TRUE(setItemDates(app, *ended->command));
         dragLike = true;
         break;
+      }
       case 8:  // rows move: patched too, by making the rows of the phases concerned again
         rowsMove = true;
         app.applyEdit([&](ProjectFile& f) {
