@@ -255,6 +255,12 @@ void savePrintSettings(AppState& state, const PrintSettings& settings) {
   state.applyEdit([&](ProjectFile& f) { f.print = copy; });
 }
 
+Validation commitExportSettings(AppState& state, const PrintSettings& settings) {
+  if (Validation problem = validateProject(state.file.project)) return problem;
+  savePrintSettings(state, settings);
+  return std::nullopt;
+}
+
 // ---- the drag ----
 
 bool setItemDates(AppState& state, const ItemDates& dates) {

@@ -112,6 +112,9 @@ void select(AppState& state, std::optional<Selection> selection);
 
 // Keeps the dialog's print settings with the document when they differ.
 void savePrintSettings(AppState& state, const PrintSettings& settings);
+// Before printing or exporting from the dialog: refused with the project's message when the
+// project is not valid (nothing kept), else the settings are kept as savePrintSettings does.
+Validation commitExportSettings(AppState& state, const PrintSettings& settings);
 
 // ---- the drag ----
 

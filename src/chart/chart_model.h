@@ -29,7 +29,6 @@ struct ChartGeometry {
   double px = 20;
   double labelWidth = chart::labelWidth;
   std::vector<LaidOutRow> rows;
-  std::string markerId = "dep-arrow";
 };
 
 struct ChartLink {

@@ -40,13 +40,13 @@ QFont ChartPainter::uiFont(int pixelSize, int weight, double letterSpacingEm) {
 }
 
 ChartPainter::ChartPainter() {
-  s_.white = Qt::white;
+  s_.white = qcolor(Palette::white);
   s_.text = qcolor(Palette::text);
-  s_.cell = qcolor("#3c4652");
-  s_.muted = qcolor("#5c6772");
-  s_.heading = qcolor("#243040");
+  s_.cell = qcolor(Palette::cell);
+  s_.muted = qcolor(Palette::muted);
+  s_.heading = qcolor(Palette::heading);
   s_.grid = qcolor(Palette::grid);
-  s_.border = qcolor("#d8dee4");
+  s_.border = qcolor(Palette::border);
   s_.weekend = qcolor(Palette::weekend, Palette::weekendAlpha);
   s_.dayOff = qcolor(Palette::dayOff);
   s_.monthLine = qcolor(Palette::monthLine);
@@ -54,11 +54,11 @@ ChartPainter::ChartPainter() {
   s_.todayLine = qcolor(Palette::today, 230);
   s_.phaseRow = qcolor(Palette::phaseRow);
   s_.sectionRow = qcolor(Palette::sectionRow);
-  s_.hoverRow = qcolor("#f7fafc");
-  s_.selectedRow = qcolor("#e7f0f8");
-  s_.accent = qcolor("#1f4e79");
+  s_.hoverRow = qcolor(Palette::hoverRow);
+  s_.selectedRow = qcolor(Palette::selectedRow);
+  s_.accent = qcolor(Palette::accent);
   s_.dep = qcolor(Palette::dep);
-  s_.handle = QColor(255, 255, 255, 0x59);
+  s_.handle = qcolor(Palette::white, Palette::handleAlpha);
   s_.milestone = qcolor(Palette::milestone);
   s_.phaseBar = qcolor(tintColor(Palette::phase, phaseTint));
   s_.phaseProgress = qcolor(Palette::phaseProgress);

@@ -96,8 +96,7 @@ namespace bw {
 std::string dragTipText(IsoDate start, IsoDate end, const WorkCalendar& calendar) {
   if (start == end) return formatDate(start);
   return formatDayMonth(start) + " – " + formatDayMonth(end) + " · " +
-         daysLabel(inclusiveDays(start, end)) + " · " +
-         workingDaysLabel(calendar.workingDaysBetween(start, end));
+         calendar.spanLabel(start, end, WorkCalendar::SpanWording::tip);
 }
 
 }  // namespace bw

@@ -12,8 +12,6 @@
 
 namespace bw {
 
-inline constexpr std::int64_t msPerDay = 86'400'000;
-
 // A valid calendar day between 1000-01-01 and 9999-12-31. It can only be made from valid
 // text or from another date, and prints back as yyyy-mm-dd. Ordering two dates is ordering
 // their texts.

@@ -91,11 +91,21 @@ void appendCalendar(std::string& out, const WorkCalendarSettings& c) {
 
 }  // namespace
 
+double boundedPrintScale(double percent) {
+  if (!std::isfinite(percent)) return 100;
+  return std::clamp(percent, printLimits::minScale, printLimits::maxScale);
+}
+
+int boundedPagesWide(double pages, int fallback) {
+  if (!std::isfinite(pages)) return fallback;
+  return static_cast<int>(std::clamp(roundHalfUp(pages), double{printLimits::minPages},
+                                     double{printLimits::maxPages}));
+}
+
 PrintSettings normalizePrintSettings(const PrintSettings& in) {
   PrintSettings s = in;
-  s.customScale = std::isfinite(in.customScale) ? std::clamp(roundHalfUp(in.customScale), 25.0, 400.0)
-                                                : 100.0;
-  s.horizontalPages = std::clamp(in.horizontalPages, 1, 24);
+  s.customScale = boundedPrintScale(roundHalfUp(in.customScale));
+  s.horizontalPages = boundedPagesWide(in.horizontalPages);
   return s;
 }
 

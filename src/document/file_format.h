@@ -58,6 +58,10 @@ PrintSettings normalizePrintSettings(const nlohmann::json& value);
 // Repairs print settings held in memory: the fractional scale is rounded and both numbers
 // clamped.
 PrintSettings normalizePrintSettings(const PrintSettings& settings);
+// The two numbers within the print limits: a scale keeps its fraction (none for a value that
+// is not finite: 100), pages across are rounded half up (not finite: `fallback`).
+double boundedPrintScale(double percent);
+int boundedPagesWide(double pages, int fallback = PrintSettings{}.horizontalPages);
 
 // JSON string escaping of the canonical writer, appended to out (with the quotes).
 void appendJsonString(std::string& out, std::string_view text);

@@ -100,16 +100,25 @@ struct Dependency {
   friend bool operator==(const Dependency&, const Dependency&) = default;
 };
 
+// The print limits: the custom scale in percent and the pages across a print.
+namespace printLimits {
+inline constexpr double minScale = 25;
+inline constexpr double maxScale = 400;
+inline constexpr int minPages = 1;
+inline constexpr int maxPages = 24;
+}  // namespace printLimits
+
 struct PrintSettings {
   PaperSize paperSize = PaperSize::A4;
   PageOrientation orientation = PageOrientation::automatic;
   FitMode fitMode = FitMode::automatic;
   MarginSize margins = MarginSize::normal;
   MultiPageMode multiPage = MultiPageMode::automatic;
-  // Percent, 25..400. The export dialog may hold a fraction; writing the file rounds it.
+  // Percent, within the print limits below. The export dialog may hold a fraction; writing
+  // the file rounds it.
   double customScale = 100;
   bool fullPage = true;
-  int horizontalPages = 2;  // 1..24
+  int horizontalPages = 2;  // within the print limits below
   friend bool operator==(const PrintSettings&, const PrintSettings&) = default;
 };
 

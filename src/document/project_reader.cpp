@@ -420,13 +420,12 @@ class Builder {
       case Key::multiPage: s.multiPage = multiPageFromText(enumText(v)).value_or(d.multiPage); break;
       case Key::customScale: {
         const auto n = finiteNumber(v);
-        s.customScale = n ? std::clamp(roundHalfUp(*n), 25.0, 400.0) : d.customScale;
+        s.customScale = n ? boundedPrintScale(roundHalfUp(*n)) : d.customScale;
         break;
       }
       case Key::horizontalPages: {
         const auto n = finiteNumber(v);
-        s.horizontalPages = n ? static_cast<int>(std::clamp(roundHalfUp(*n), 1.0, 24.0))
-                              : d.horizontalPages;
+        s.horizontalPages = n ? boundedPagesWide(*n) : d.horizontalPages;
         break;
       }
       case Key::fullPage: s.fullPage = !(v.kind == Value::boolean && !v.b); break;

@@ -505,6 +505,12 @@ std::string WorkCalendar::durationLabel(IsoDate start, IsoDate end) const {
   return daysLabel(inclusiveDays(start, end));
 }
 
+std::string WorkCalendar::spanLabel(IsoDate start, IsoDate end, SpanWording wording) const {
+  const long long working = workingDaysBetween(start, end);
+  return daysLabel(inclusiveDays(start, end)) + " · " +
+         (wording == SpanWording::tip ? workingDaysLabel(working) : workingDaysLine(working));
+}
+
 std::string holidayName(IsoDate date, const WorkCalendarSettings& settings) {
   return WorkCalendar(settings).dayOffName(date);
 }

@@ -138,6 +138,10 @@ class WorkCalendar {
   // A span's length as the label column shows it: "12 d", or "10 wd" when the calendar
   // counts durations in working days.
   std::string durationLabel(IsoDate start, IsoDate end) const;
+  // A span's calendar days and working days: "12 d · 10 wd" (the drag tip) or
+  // "12 d · Werkdagen: 10" (the task form).
+  enum class SpanWording { tip, form };
+  std::string spanLabel(IsoDate start, IsoDate end, SpanWording wording) const;
 
  private:
   using DaySpan = std::pair<std::int32_t, std::int32_t>;  // first and last day number

@@ -95,6 +95,9 @@ inline constexpr std::string_view kFileExists = "file_exists";
 inline constexpr std::string_view kReadTextFile = "read_text_file";
 inline constexpr std::string_view kWriteTextFile = "write_text_file";
 inline constexpr std::string_view kWriteBase64File = "write_base64_file";
+inline constexpr std::string_view kFileStamp = "file_stamp";
+inline constexpr std::string_view kListFiles = "list_files";
+inline constexpr std::string_view kFolderOf = "folder_of";
 
 class HostServices {
  public:

@@ -95,7 +95,7 @@ PrintSettings printSettingsFromText(std::string_view text) {
       if (key == "customScale")
         s.customScale = v;
       else
-        s.horizontalPages = static_cast<int>(std::clamp(v, 1.0, 24.0));
+        s.horizontalPages = boundedPagesWide(std::trunc(v));
     }
   }
   return normalizePrintSettings(s);

@@ -524,6 +524,13 @@ void Application::onChange(ChangeKind kind) {
 }
 
 void Application::start(std::function<void()> ready, std::optional<std::string> file) {
+  // From here on an end from outside is never the default one (the process killed): before the
+  // restored project is on screen it waits for it, then ends the session like any other.
+  signals_ = std::make_unique<TerminationSignals>([this] {
+    if (started_) return endSessionAndQuit();
+    if (startFailed_) return QCoreApplication::exit(exitCode_);  // nothing of the user's is open
+    signalBeforeStart_ = true;
+  });
   persistence_->installHooks();
   state_.subscribe(this, [this](ChangeKind kind) { onChange(kind); });
   auto loaded = [this, ready](RestoredProject restored) {
@@ -577,7 +584,9 @@ void Application::openHeldFile() {
 
 void Application::startupFailed(const std::string& message) {
   qCCritical(bwUi) << "start-up failed:" << message.c_str();
+  startFailed_ = true;
   window_->showStartupFailure(qs(message));
+  if (signalBeforeStart_) QCoreApplication::exit(exitCode_);
 }
 
 void Application::finishStart(RestoredProject restored) {
@@ -594,12 +603,6 @@ void Application::finishStart(RestoredProject restored) {
     // A PDF still being rendered is given up: a half-made export is never written.
     exports_->cancelRunning();
     persistence_->closeRequestHandler(std::move(prevent), std::move(finished));
-  });
-  signals_ = std::make_unique<TerminationSignals>([this] {
-    endSession([this] {
-      host_->destroyWindow();
-      QCoreApplication::exit(exitCode_);
-    });
   });
   if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     // The desktop session is ending: the session manager waits until this returns.
@@ -623,8 +626,16 @@ void Application::finishStart(RestoredProject restored) {
     persistence_->restoredProjectShown();
   });
   started_ = true;
+  if (signalBeforeStart_) return endSessionAndQuit();
   // A file handed over while the last project was being restored is opened now.
   openHeldFile();
+}
+
+void Application::endSessionAndQuit() {
+  endSession([this] {
+    host_->destroyWindow();
+    QCoreApplication::exit(exitCode_);
+  });
 }
 
 }  // namespace bw

@@ -73,8 +73,6 @@ class WidgetUi : public UiPort {
   void showReadProgress(int percent, std::function<void()> cancel) override;
   void hideReadProgress() override;
   void showImportReport(const std::vector<std::string>& notFitted) override;
-  // The read progress box while it is shown (tests).
-  QProgressDialog* readProgressBox() const { return readBox_; }
 
  private:
   MainWindow& window_;
@@ -126,6 +124,8 @@ class Application {
   // home, the temporary folder), the session record points at it and exitCode() becomes 1.
   // Used for the termination signals and the session manager's save request.
   void endSession(std::function<void()> done);
+  // Ends the session, then the window and the event loop.
+  void endSessionAndQuit();
   int exitCode() const { return exitCode_; }
 
   AppState& state() { return state_; }
@@ -166,6 +166,8 @@ class Application {
   std::optional<std::string> heldFile_;  // a handed-over file waiting for a modal operation
   bool heldWaiting_ = false;
   bool started_ = false;  // the restored project is on screen
+  bool signalBeforeStart_ = false;  // an end from outside came before that
+  bool startFailed_ = false;
   int exitCode_ = 0;
 };
 

@@ -1,24 +1,18 @@
 #include "planner/chart_view.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "app/commands.h"
 #include "chart/chart_tooltips.h"
-#include "chart/row_facts.h"
-#include "chart/scroll_rules.h"
 #include "document/messages.h"
 #include "planner/chart/rename_field.h"
 #include "print/qt_text.h"
@@ -27,17 +21,9 @@ namespace bw {
 
 using chart::Hit;
 
-ChartView::ChartView(AppState& state, QWidget* parent)
-    : QAbstractScrollArea(parent), state_(state) {
-  installChartAccessibility();
+ChartView::ChartView(AppState& state, QWidget* parent) : ChartCanvas(state, parent) {
   setObjectName(QStringLiteral("planner"));
   setAccessibleName(qs(msg(Msg::planning)));
-  setFrameShape(QFrame::NoFrame);
-  viewport()->setMouseTracking(true);
-  viewport()->setAutoFillBackground(false);
-  setFocusPolicy(Qt::StrongFocus);
-  horizontalScrollBar()->setSingleStep(20);
-  verticalScrollBar()->setSingleStep(static_cast<int>(taskRowHeight));
   autoScroll_ = new QTimer(this);
   autoScroll_->setInterval(chart::autoScrollTickMs);
   connect(autoScroll_, &QTimer::timeout, this, [this] { autoScroll(); });
@@ -47,47 +33,11 @@ ChartView::~ChartView() {
   if (drag_.active()) QApplication::restoreOverrideCursor();
 }
 
-// ---- rendering and scrolling ----
-
-chart::Viewport ChartView::viewportValue() const {
-  chart::Viewport v;
-  v.width = viewport()->width();
-  v.height = viewport()->height();
-  v.hOffset = horizontalScrollBar()->value();
-  v.vOffset = verticalScrollBar()->value();
-  if (rendered_) {
-    v.labelWidth = model_.geometry().labelWidth;
-    v.dayWidth = model_.geometry().px;
-    v.dayCount = model_.geometry().dayCount;
-  }
-  return v;
-}
+// ---- rendering ----
 
 void ChartView::renderPlanner() {
-  model_.update(shown(), state_.zoom, todayIso());
-  rendered_ = true;
-  hoverRow_.reset();
-  hoverBar_ = false;
-  updateScrollBars();
+  render(shown(), state_.zoom);
   placeRenameField();
-  viewport()->update();
-  if (auto* accessible = dynamic_cast<ChartAccessible*>(QAccessible::queryAccessibleInterface(this))) {
-    accessible->reset();
-    QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
-    QAccessible::updateAccessibility(&reordered);
-  }
-}
-
-void ChartView::updateScrollBars() {
-  if (!rendered_) return;
-  const ChartGeometry& g = model_.geometry();
-  const int timeline = static_cast<int>(std::ceil(g.dayCount * g.px));
-  const int visibleW = std::max(0, viewport()->width() - static_cast<int>(g.labelWidth));
-  const int visibleH = std::max(0, viewport()->height() - static_cast<int>(chart::headerHeight));
-  horizontalScrollBar()->setRange(0, std::max(0, timeline - visibleW));
-  horizontalScrollBar()->setPageStep(std::max(1, visibleW));
-  verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(model_.bodyHeight())) - visibleH));
-  verticalScrollBar()->setPageStep(std::max(1, visibleH));
 }
 
 void ChartView::refreshPlanner() {
@@ -97,8 +47,7 @@ void ChartView::refreshPlanner() {
       finishDrag();
     } else {
       drag_.rebase(state_.file);
-      model_.update(shown(), model_.zoom(), todayIso(), true);
-      viewport()->update();
+      render(shown(), model_.zoom(), true);
       return;
     }
   }
@@ -120,65 +69,6 @@ void ChartView::refreshPlanner() {
   verticalScrollBar()->setValue(v);
 }
 
-int ChartView::visibleChartWidth() const {
-  return static_cast<int>(viewportValue().visibleChartWidth());
-}
-
-std::optional<IsoDate> ChartView::leftEdgeDate() const {
-  if (!rendered_) return std::nullopt;
-  return chart::dateAtScrollX(model_.geometry(), horizontalScrollBar()->value());
-}
-
-void ChartView::scrollToDate(IsoDate date) {
-  if (!rendered_) return;
-  horizontalScrollBar()->setValue(static_cast<int>(chart::scrollXOfDate(model_.geometry(), date)));
-}
-
-void ChartView::scrollToOpening() {
-  if (!rendered_) return;
-  const double x = chart::openingScrollX(model_.geometry(), state_.file.project, todayIso(),
-                                         visibleChartWidth());
-  horizontalScrollBar()->setValue(static_cast<int>(x));
-}
-
-bool ChartView::scrollToToday() {
-  if (!rendered_) return false;
-  const auto x = chart::todayScrollX(model_.geometry(), todayIso(), visibleChartWidth());
-  if (!x) {
-    if (toast) toast(std::string(msg(Msg::todayOutside)));
-    return false;
-  }
-  horizontalScrollBar()->setValue(static_cast<int>(*x));
-  return true;
-}
-
-double ChartView::viewportXOfDay(int dayIndex) const {
-  if (!rendered_) return 0;
-  return viewportValue().xOfDay(dayIndex);
-}
-
-double ChartView::viewportYOfRow(std::size_t rowIndex) const {
-  if (!rendered_ || rowIndex >= model_.geometry().rows.size()) return 0;
-  return viewportValue().yOfContent(model_.geometry().rows[rowIndex].top);
-}
-
-QRect ChartView::rowRect(std::size_t row) const {
-  if (!rendered_ || row >= model_.geometry().rows.size()) return {};
-  const LaidOutRow& r = model_.geometry().rows[row];
-  return QRect(0, static_cast<int>(viewportYOfRow(row)), viewport()->width(), static_cast<int>(r.height));
-}
-
-std::optional<std::size_t> ChartView::rowAtPoint(QPoint p) const {
-  if (!rendered_) return std::nullopt;
-  return chart::rowAtY(viewportValue(), model_.geometry().rows, p.y());
-}
-
-Hit ChartView::hitAt(QPointF p) const {
-  if (!rendered_) return {};
-  return chart::hitTest(viewportValue(), model_.geometry().rows, model_.index(),
-                        model_.geometry().rangeStart, model_.todayColumn(), p.x(), p.y());
-}
-
 void ChartView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   updateScrollBars();
@@ -188,61 +78,6 @@ void ChartView::resizeEvent(QResizeEvent* event) {
 void ChartView::scrollContentsBy(int, int) {
   placeRenameField();
   viewport()->update();
-}
-
-// ---- painting ----
-
-void ChartView::paintEvent(QPaintEvent*) {
-  QPainter p(viewport());
-  if (!rendered_) {
-    p.fillRect(viewport()->rect(), Qt::white);
-    return;
-  }
-  ChartMarks marks;
-  marks.selection = state_.selection;
-  marks.hoverRow = hoverRow_;
-  marks.hoverBar = hoverBar_;
-  marks.focused = hasFocus();
-  painter_.paint(p, model_, viewportValue(), marks);
-}
-
-// ---- selection ----
-
-std::optional<std::size_t> ChartView::selectedRow() const {
-  return rendered_ ? chart::selectedRowOf(model_, state_.selection) : std::nullopt;
-}
-
-bool ChartView::isSelectedRow(std::size_t row) const {
-  return rendered_ && chart::rowFacts(model_, state_.selection, row).selected;
-}
-
-bool ChartView::isCollapsedPhase(std::size_t row) const {
-  return rendered_ && chart::rowFacts(model_, state_.selection, row).collapsed;
-}
-
-void ChartView::selectItem(const Selection& selection) {
-  select(state_, selection);
-  refreshSelectionMarks();
-}
-
-void ChartView::refreshSelectionMarks() {
-  viewport()->update();
-  announceSelection();
-}
-
-void ChartView::announceSelection() {
-  if (!QAccessible::isActive()) return;
-  QAccessibleInterface* self = QAccessible::queryAccessibleInterface(this);
-  const auto row = selectedRow();
-  if (!self || !row) return;
-  QAccessibleInterface* item = self->child(static_cast<int>(*row));
-  if (!item) return;
-  QAccessibleEvent selected(item, QAccessible::Selection);
-  QAccessible::updateAccessibility(&selected);
-  if (hasFocus()) {
-    QAccessibleEvent focus(item, QAccessible::Focus);
-    QAccessible::updateAccessibility(&focus);
-  }
 }
 
 // ---- pointer ----
@@ -282,8 +117,7 @@ void ChartView::dragTo(QPointF pos) {
   if (step->changed) {
     // The moved item, its phase's summary and its links; a milestone keeps its row until the
     // drag ends.
-    model_.update(shown(), model_.zoom(), todayIso(), true);
-    viewport()->update();
+    render(shown(), model_.zoom(), true);
   }
   if (dragTip) {
     dragTip->setText(qs(dragTipText(step->start, step->end, model_.calendar())));
@@ -378,24 +212,8 @@ void ChartView::mouseReleaseEvent(QMouseEvent* event) {
   QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
-void ChartView::updateHover(QPointF pos) {
-  const Hit hit = hitAt(pos);
-  const Qt::CursorShape shape = chart::cursorFor(hit.part);
-  if (viewport()->cursor().shape() != shape) viewport()->setCursor(shape);
-  const bool overBar = chart::isBarPart(hit.part);
-  if (hit.row != hoverRow_ || overBar != hoverBar_) {
-    hoverRow_ = hit.row;
-    hoverBar_ = overBar;
-    viewport()->update();
-  }
-}
-
 void ChartView::leaveEvent(QEvent* event) {
-  if (!drag_.active()) {
-    hoverRow_.reset();
-    hoverBar_ = false;
-    viewport()->update();
-  }
+  if (!drag_.active()) clearHover();
   QAbstractScrollArea::leaveEvent(event);
 }
 
@@ -440,10 +258,6 @@ void ChartView::wheelEvent(QWheelEvent* event) {
   QAbstractScrollArea::wheelEvent(event);
 }
 
-std::string ChartView::tooltipAt(QPoint pos) const {
-  return chart::tooltipFor(model_, hitAt(pos), viewportValue(), pos.x());
-}
-
 // ---- keyboard ----
 
 void ChartView::keyPressEvent(QKeyEvent* event) {
@@ -461,17 +275,6 @@ void ChartView::keyPressEvent(QKeyEvent* event) {
   if (!to) return;
   selectItem(to->item);
   revealRow(to->row);
-}
-
-void ChartView::revealRow(std::size_t row) {
-  const chart::ScrollPosition now{static_cast<double>(horizontalScrollBar()->value()),
-                                  static_cast<double>(verticalScrollBar()->value())};
-  const double width = std::max(0, viewport()->width() - static_cast<int>(model_.geometry().labelWidth));
-  const double height = std::max(0.0, viewport()->height() - chart::headerHeight);
-  const chart::ScrollPosition to =
-      chart::revealRow(model_.geometry(), model_.index(), row, now, width, height);
-  if (to.v != now.v) verticalScrollBar()->setValue(static_cast<int>(to.v));
-  if (to.h != now.h) horizontalScrollBar()->setValue(static_cast<int>(to.h));
 }
 
 void ChartView::focusInEvent(QFocusEvent* event) {

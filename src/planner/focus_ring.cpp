@@ -1,3 +1,5 @@
+#include "timeline/palette.h"
+#include "print/qt_text.h"
 #include "planner/focus_ring.h"
 
 #include <QAbstractButton>
@@ -86,7 +88,7 @@ void FocusRing::place() {
 void FocusRing::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  QPen pen(QColor(0x1f, 0x4e, 0x79));
+  QPen pen(qcolor(Palette::accent));
   pen.setWidth(2);
   p.setPen(pen);
   p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);

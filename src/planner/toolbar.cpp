@@ -1,3 +1,4 @@
+#include "timeline/palette.h"
 #include "planner/toolbar.h"
 
 #include <QAccessible>
@@ -259,7 +260,7 @@ void Toolbar::addExportMenu(QWidget* parent) {
   auto* shadow = new QGraphicsDropShadowEffect(popup_);
   shadow->setOffset(0, 8);
   shadow->setBlurRadius(24);
-  shadow->setColor(QColor(0x14, 0x18, 0x1e, 0x1f));
+  shadow->setColor(qcolor(Palette::shadow, Palette::shadowAlpha));
   popup_->setGraphicsEffect(shadow);
   popup_->hide();
 }

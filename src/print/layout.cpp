@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "document/file_format.h"
 #include "document/messages.h"
 
 namespace bw {
@@ -25,7 +26,7 @@ struct LayoutCore {
 };
 
 double customFactor(const PrintSettings& s) {
-  return s.fitMode == FitMode::custom ? std::clamp(s.customScale, 25.0, 400.0) / 100 : 1.0;
+  return s.fitMode == FitMode::custom ? boundedPrintScale(s.customScale) / 100 : 1.0;
 }
 
 LayoutCore layoutCore(const TimelineRange& range, std::span<const RowRef> rows,

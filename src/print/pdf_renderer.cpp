@@ -354,7 +354,7 @@ class PageDrawer {
     const double s = m + p.headerHeight;
     pdf_.fill(Palette::headerBand);
     pdf_.fillRect(m, s, p.labelWidth + p.chartWidth, p.scaleHeight);
-    pdf_.stroke("#d5dae0", 0.15);
+    pdf_.stroke(Palette::rule, 0.15);
     pdf_.strokeRect(m, s, p.labelWidth + p.chartWidth, p.scaleHeight);
     pdf_.line(p.chartLeft, s, p.chartLeft, s + p.scaleHeight);
     pdf_.font(true, 8);
@@ -378,7 +378,7 @@ class PageDrawer {
     const double b = bottom(p);
     if (b <= t) return;
     const TimelineRange slice{p.sliceStart, p.sliceEnd, p.dayCount};
-    pdf_.fill("#eef3f8");
+    pdf_.fill(Palette::weekendPaper);
     for (const PixelSpan& run : weekendRuns(slice, p.dayWidth)) {
       pdf_.fillRect(p.chartLeft + run.x, t, std::min(run.w, p.chartWidth - run.x), b - t);
     }
@@ -406,7 +406,7 @@ class PageDrawer {
     const double chartRight = p.chartLeft + p.chartWidth;
     pdf_.fill(r.kind == RowKind::phase     ? Palette::phaseRow
               : r.kind == RowKind::section ? Palette::sectionRow
-                                           : std::string_view("#ffffff"));
+                                           : Palette::white);
     pdf_.fillRect(m, y, p.labelWidth, rh);
     pdf_.stroke(Palette::grid, 0.1);
     pdf_.line(m, y + rh, chartRight, y + rh);

@@ -190,7 +190,7 @@ void drawPageTimescale(const Sheet& s, const PrintPage& page) {
   const double width = page.labelWidth + page.chartWidth;
   const double top = m + page.headerHeight;
   const double h = page.scaleHeight;
-  const QColor line = qcolor("#d5dae0");
+  const QColor line = qcolor(Palette::rule);
   const QColor text = qcolor(Palette::text);
   s.fill(m, top, width, h, qcolor(Palette::headerBand));
   s.text(qs(msg(Msg::task)), m + 1.5, top, page.labelWidth - 3, h, s.font(8, 650), text);
@@ -201,7 +201,7 @@ void drawPageTimescale(const Sheet& s, const PrintPage& page) {
     const double by = top + (band.level == 0 ? 0 : h / 2);
     const QFont f = band.level == 0 ? s.font(7, 650) : s.font(7);
     s.text(qs(band.label), bx + 0.6, by, std::max(0.0, band.width - 0.6), h / 2, f,
-           band.level == 0 ? qcolor("#243040") : qcolor(Palette::muted));
+           band.level == 0 ? qcolor(Palette::heading) : qcolor(Palette::muted));
   }
   // The border, inside the box.
   s.fill(m, top, width, 0.2, line);
@@ -275,7 +275,7 @@ void drawPageRow(const Sheet& s, const PrintContext& ctx, const PrintPage& page,
                  double y) {
   const double m = page.margin;
   const double rh = page.rowHeight;
-  QColor labelBg = Qt::white;
+  QColor labelBg = qcolor(Palette::white);
   if (row.kind == RowKind::phase) labelBg = qcolor(Palette::phaseRow);
   if (row.kind == RowKind::section) labelBg = qcolor(Palette::sectionRow);
   s.fill(m, y, page.labelWidth, rh, labelBg);
@@ -287,7 +287,7 @@ void drawPageRow(const Sheet& s, const PrintContext& ctx, const PrintPage& page,
       auto summary = ctx.index.summaries.find(row.id);
       if (summary == ctx.index.summaries.end() || !summary->second) break;
       if (auto span = printBarSpan(page, summary->second->start, summary->second->end)) {
-        s.rounded(page.chartLeft + span->x, y + 1.6, span->w, 2.2, 0.4, qcolor("#8ea0b0"));
+        s.rounded(page.chartLeft + span->x, y + 1.6, span->w, 2.2, 0.4, qcolor(Palette::phase));
       }
       break;
     }
@@ -338,7 +338,7 @@ void renderPrintPage(QPainter& painter, const PrintContext& ctx, const PrintPage
   const Sheet s(painter, k);
   painter.save();
   painter.setClipRect(s.r(0, 0, page.paperWidth, page.paperHeight));
-  s.fill(0, 0, page.paperWidth, page.paperHeight, Qt::white);
+  s.fill(0, 0, page.paperWidth, page.paperHeight, qcolor(Palette::white));
   drawPageHeader(s, ctx, page);
   drawPageTimescale(s, page);
   const double bodyTop = page.margin + page.headerHeight + page.scaleHeight;

@@ -31,9 +31,25 @@ inline constexpr std::string_view headerBand = "#f7f8fa";
 inline constexpr std::string_view phaseRow = "#f4f6f8";
 inline constexpr std::string_view sectionRow = "#e8edf2";
 inline constexpr std::string_view grid = "#e6e9ed";
-// Weekend days: the accent colour, faintly over the body.
+inline constexpr std::string_view accent = "#1f4e79";  // selection, focus, the logo's ground
+inline constexpr std::string_view white = "#ffffff";
+inline constexpr std::string_view cell = "#3c4652";      // the label column's values
+inline constexpr std::string_view heading = "#243040";   // column titles, the top band's labels
+inline constexpr std::string_view border = "#d8dee4";    // the label column's edge on screen
+inline constexpr std::string_view rule = "#d5dae0";      // the timescale's frame on paper
+inline constexpr std::string_view hoverRow = "#f7fafc";
+inline constexpr std::string_view selectedRow = "#e7f0f8";
+// A bar's drag handles: white, faintly over the bar.
+inline constexpr int handleAlpha = 0x59;
+// Shadows under raised things (the toolbar, dialogs, print preview pages).
+inline constexpr std::string_view shadow = "#14181e";
+inline constexpr int shadowAlpha = 0x1f;
+inline constexpr int dialogShadowAlpha = 0x2e;
+inline constexpr std::string_view previewBackdrop = "#e8eaee";  // around the preview's pages
+// Weekend days: the accent colour, faintly over the body (on paper an opaque tint of it).
 inline constexpr std::string_view weekend = "#1f4e79";
 inline constexpr int weekendAlpha = 0x0f;
+inline constexpr std::string_view weekendPaper = "#eef3f8";
 // Weekdays that are no working day (holidays, bouwvak, closing days): a warm tint, opaque.
 inline constexpr std::string_view dayOff = "#fbe3cc";
 }  // namespace Palette

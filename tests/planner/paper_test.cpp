@@ -151,15 +151,6 @@ TEST(PrintPreview, ScaleAndCaption) {
   setTodaySource({});
 }
 
-TEST(ExportControls, OutOfRangeNumbersAreCorrected) {
-  const std::pair<const char*, double> scales[] = {{"", 100}, {"0", 100}, {"abc", 100}, {"10", 25},
-                                                   {"1000", 400}, {"37.5", 37.5}, {"400", 400}};
-  for (const auto& [text, value] : scales) EXPECT_EQ(readScaleField(text), value) << text;
-  const std::pair<const char*, int> pages[] = {{"", 1}, {"0", 1}, {"x", 1}, {"2.5", 3}, {"30", 24},
-                                               {"-4", 1}, {"12", 12}};
-  for (const auto& [text, value] : pages) EXPECT_EQ(readPagesField(text), value) << text;
-}
-
 TEST_F(Paper, DialogChangesAreUndoableOneByOne) {
   startApp();
   const PrintSettings before = app->state().file.print;

@@ -69,22 +69,22 @@ std::optional<std::string> FakeHost::failureOf(const std::string& op) const {
 }
 
 void FakeHost::appPaths(Callback<AppPaths> done) {
-  calls.push_back({"app_paths", "", ""});
-  const auto failure = failureOf("app_paths");
-  answer("app_paths", [=, this] {
+  calls.push_back({std::string(kAppPaths), "", ""});
+  const auto failure = failureOf(std::string(kAppPaths));
+  answer(std::string(kAppPaths), [=, this] {
     done(failure ? Answer<AppPaths>::failure(*failure) : Answer<AppPaths>::success(paths));
   });
 }
 
 void FakeHost::fileExists(std::string path, Callback<bool> done) {
-  calls.push_back({"file_exists", path, ""});
-  answer("file_exists", [=, this] { done(Answer<bool>::success(files.contains(path))); });
+  calls.push_back({std::string(kFileExists), path, ""});
+  answer(std::string(kFileExists), [=, this] { done(Answer<bool>::success(files.contains(path))); });
 }
 
 void FakeHost::readTextFile(std::string path, Callback<std::string> done) {
-  calls.push_back({"read_text_file", path, ""});
-  const auto failure = failureOf("read_text_file");
-  answer("read_text_file", [=, this] {
+  calls.push_back({std::string(kReadTextFile), path, ""});
+  const auto failure = failureOf(std::string(kReadTextFile));
+  answer(std::string(kReadTextFile), [=, this] {
     if (failure) return done(Answer<std::string>::failure(*failure));
     auto it = files.find(path);
     if (it == files.end()) {
@@ -95,8 +95,8 @@ void FakeHost::readTextFile(std::string path, Callback<std::string> done) {
 }
 
 void FakeHost::fileStamp(std::string path, Callback<std::optional<bw::host::FileStamp>> done) {
-  calls.push_back({"file_stamp", path, ""});
-  answer("file_stamp", [=, this] {
+  calls.push_back({std::string(kFileStamp), path, ""});
+  answer(std::string(kFileStamp), [=, this] {
     auto it = files.find(path);
     if (it == files.end()) return done(Answer<std::optional<bw::host::FileStamp>>::success(std::nullopt));
     bw::host::FileStamp stamp;
@@ -118,8 +118,8 @@ bw::host::FolderId FakeHost::folderIdOf(const std::string& path) const {
 
 void FakeHost::listFiles(std::string folder, std::string prefix, std::string suffix,
                          Callback<std::vector<std::string>> done) {
-  calls.push_back({"list_files", folder, prefix + "*" + suffix});
-  answer("list_files", [=, this] {
+  calls.push_back({std::string(kListFiles), folder, prefix + "*" + suffix});
+  answer(std::string(kListFiles), [=, this] {
     std::vector<std::string> found;
     for (const auto& [path, text] : files) {
       const std::size_t cut = path.find_last_of('/');
@@ -135,16 +135,16 @@ void FakeHost::listFiles(std::string folder, std::string prefix, std::string suf
 
 void FakeHost::folderOf(std::string path,
                         Callback<std::optional<bw::host::FolderId>> done) {
-  calls.push_back({"folder_of", path, ""});
-  answer("folder_of", [=, this] {
+  calls.push_back({std::string(kFolderOf), path, ""});
+  answer(std::string(kFolderOf), [=, this] {
     done(Answer<std::optional<bw::host::FolderId>>::success(folderIdOf(path)));
   });
 }
 
 void FakeHost::writeTextFile(std::string path, std::string contents, Callback<Done> done) {
-  calls.push_back({"write_text_file", path, contents});
-  const auto failure = failureOf("write_text_file");
-  answer("write_text_file", [=, this] {
+  calls.push_back({std::string(kWriteTextFile), path, contents});
+  const auto failure = failureOf(std::string(kWriteTextFile));
+  answer(std::string(kWriteTextFile), [=, this] {
     if (failure) return done(Answer<Done>::failure(*failure));
     files[path] = contents;
     modified[path] = ++writes_;
@@ -153,9 +153,9 @@ void FakeHost::writeTextFile(std::string path, std::string contents, Callback<Do
 }
 
 void FakeHost::writeBase64File(std::string path, std::string data, Callback<Done> done) {
-  calls.push_back({"write_base64_file", path, data});
-  const auto failure = failureOf("write_base64_file");
-  answer("write_base64_file", [=, this] {
+  calls.push_back({std::string(kWriteBase64File), path, data});
+  const auto failure = failureOf(std::string(kWriteBase64File));
+  answer(std::string(kWriteBase64File), [=, this] {
     if (failure) return done(Answer<Done>::failure(*failure));
     const Base64Result decoded = decodeBase64Strict(trimUnicodeWhiteSpace(data));
     if (!decoded.bytes) return done(Answer<Done>::failure(decoded.error));

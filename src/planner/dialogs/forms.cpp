@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/commands.h"
+#include "app/form_rules.h"
 #include "document/edits.h"
 #include "document/logo.h"
 #include "document/messages.h"
@@ -32,14 +33,6 @@ std::vector<std::pair<std::string, std::string>> phaseChoices(const ProjectFile&
   return choices;
 }
 
-template <typename Enum, std::size_t N, typename Label>
-std::vector<std::pair<std::string, std::string>> enumChoices(const std::array<Enum, N>& values,
-                                                             Label label) {
-  std::vector<std::pair<std::string, std::string>> choices;
-  for (Enum v : values) choices.emplace_back(std::string(toText(v)), std::string(label(v)));
-  return choices;
-}
-
 // Dates mended after a refusal take the refusal's message away at once (typed, picked or set
 // from outside); other messages stay until the form is saved again. Without `end`, `start` is
 // a single date.
@@ -54,38 +47,6 @@ void clearDateMessageWhenMended(ErrorLine* error, DateField* start, DateField* e
 }
 
 }  // namespace
-
-std::vector<std::pair<std::string, std::string>> predecessorChoices(
-    const ProjectFile& file, const std::optional<std::string>& taskId) {
-  std::vector<std::pair<std::string, std::string>> choices;
-  choices.reserve(file.tasks.size() + 1);
-  choices.emplace_back(std::string(), std::string(msg(Msg::none)));
-  const PhaseGroups groups = groupTasksByPhase(file);
-  for (std::size_t i = 0; i < groups.phases.size(); ++i) {
-    const std::string& phase = groups.phases[i]->name;
-    const std::size_t end = i + 1 < groups.start.size() ? groups.start[i + 1] : groups.tasks.size();
-    for (std::size_t k = groups.start[i]; k < end; ++k) {
-      const Task& t = *groups.tasks[k];
-      if (taskId && t.id == *taskId) continue;
-      choices.emplace_back(t.id, phase + " — " + t.name);
-    }
-  }
-  return choices;
-}
-
-IsoDate defaultItemDate(const ProjectInfo& project) {
-  const IsoDate today = todayIso();
-  return project.startDate <= today && today <= project.endDate ? today : project.startDate;
-}
-
-std::string durationText(const std::string& startIso, const std::string& endIso,
-                         const WorkCalendar& calendar) {
-  const auto start = IsoDate::parse(startIso);
-  const auto end = IsoDate::parse(endIso);
-  if (!start || !end || *end < *start) return "—";
-  return daysLabel(inclusiveDays(*start, *end)) + " · " +
-         workingDaysLine(calendar.workingDaysBetween(*start, *end));
-}
 
 QPushButton* makeButton(const QString& text, const QString& variant, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
@@ -142,7 +103,7 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
   if (phases.empty()) return;
 
   const IsoDate start = task ? task->startDate : defaultItemDate(file.project);
-  const IsoDate end = task ? task->endDate : addDays(start, 4);
+  const IsoDate end = task ? task->endDate : newTaskEnd(start);
   const std::string phase = task ? task->phaseId : phaseId.value_or(phases.front().first);
 
   auto* form = new FormGrid;
@@ -460,19 +421,10 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
   preview->showLogo(copy->logo, copy->company);
 
   QPointer<QWidget> alive(block);
-  // A logo being read and checked: "Opslaan" waits for it, so the chosen logo is never lost.
-  struct Import {
-    bool running = false;
-    bool saveWhenDone = false;
-  };
-  auto import = std::make_shared<Import>();
+  auto import = std::make_shared<LogoImportGate>();
 
   auto submit = [=, this]() -> bool {
-    if (import->running) {
-      // Saved as soon as the logo is in (Enter or Ctrl+S while it is read).
-      import->saveWhenDone = true;
-      return false;
-    }
+    if (!import->trySave()) return false;  // saved as soon as the logo is in
     ProjectSettingsForm values{name->text().toStdString(), company->text().toStdString(),
                                number->text().toStdString(), address->text().toStdString(),
                                description->value(), start->isoText(), end->isoText(), copy->logo};
@@ -494,17 +446,12 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
   connect(cancel, &QPushButton::clicked, actions, [this] { modal_.closeDialog(); });
   connect(save, &QPushButton::clicked, actions, [submit] { submit(); });
 
-  auto importEnded = [=] {
-    import->running = false;
+  auto importEnded = [=](LogoImportGate::Ending ending) {
     save->setEnabled(true);
-    if (import->saveWhenDone) {
-      import->saveWhenDone = false;
-      submit();
-    }
+    if (import->end(ending)) submit();
   };
   auto chooseLogo = [=, this] {
-    if (import->running) return;
-    import->running = true;
+    if (!import->begin()) return;
     save->setEnabled(false);
     host::OpenDialogOptions options;
     options.title = std::string(msg(Msg::logo));
@@ -514,9 +461,9 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
       if (!alive) return;
       if (!chosen.ok()) {
         error->setMessage(std::string(msg(Msg::logoRead)));
-        return importEnded();
+        return importEnded(LogoImportGate::Ending::none);
       }
-      if (!*chosen.value) return importEnded();  // cancelled
+      if (!*chosen.value) return importEnded(LogoImportGate::Ending::none);  // cancelled
       // Checking and shrinking a large image takes a moment: off the user-interface thread.
       auto image = std::make_shared<host::ChosenImage>(std::move(**chosen.value));
       QThreadPool::globalInstance()->start([=] {
@@ -526,13 +473,12 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
           if (!alive) return;
           if (!result->dataUrl) {
             error->setMessage(result->error);
-            import->saveWhenDone = false;  // the user sees why and decides again
-            return importEnded();
+            return importEnded(LogoImportGate::Ending::refused);
           }
           copy->logo = SharedText(std::move(*result->dataUrl));
           error->setMessage(std::string());
           preview->showLogo(copy->logo, company->text().toStdString());
-          importEnded();
+          importEnded(LogoImportGate::Ending::in);
         });
       });
     });

@@ -19,15 +19,6 @@ namespace bw {
 
 class ModalHost;
 
-// "Geen" first, then "{phase} — {task}" for every task in display order, without `taskId`.
-std::vector<std::pair<std::string, std::string>> predecessorChoices(
-    const ProjectFile& file, const std::optional<std::string>& taskId);
-// Today when it lies within the project period, else the project's start.
-IsoDate defaultItemDate(const ProjectInfo& project);
-// "{n} d · Werkdagen: {w}" for a valid period, "—" otherwise.
-std::string durationText(const std::string& startIso, const std::string& endIso,
-                         const WorkCalendar& calendar);
-
 // A plain push button of style `btn` (plus the variant); Enter on it activates only it.
 QPushButton* makeButton(const QString& text, const QString& variant, QWidget* parent);
 

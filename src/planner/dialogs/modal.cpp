@@ -1,3 +1,5 @@
+#include "timeline/palette.h"
+#include "print/qt_text.h"
 #include "planner/dialogs/modal.h"
 
 #include <QAbstractSpinBox>
@@ -109,7 +111,7 @@ DialogPanel* ModalHost::openDialog(const QString& title, QWidget* body, QWidget*
   auto* shadow = new QGraphicsDropShadowEffect(panel);
   shadow->setOffset(0, 16);
   shadow->setBlurRadius(40);
-  shadow->setColor(QColor(0x14, 0x18, 0x1e, 0x2e));
+  shadow->setColor(qcolor(Palette::shadow, Palette::dialogShadowAlpha));
   panel->setGraphicsEffect(shadow);
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(18, 16, 18, 14);

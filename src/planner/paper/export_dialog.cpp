@@ -13,6 +13,8 @@
 #include <cmath>
 
 #include "app/commands.h"
+#include "app/form_rules.h"
+#include "document/file_format.h"
 #include "document/messages.h"
 #include "document/numbers.h"
 #include "document/validation.h"
@@ -77,18 +79,6 @@ QWidget* exportField(const QString& label, QWidget* control, QWidget* parent) {
 
 }  // namespace
 
-double readScaleField(const std::string& text) {
-  const double v = parseNumericText(text);
-  if (!std::isfinite(v) || v == 0) return 100;
-  return std::clamp(v, 25.0, 400.0);
-}
-
-int readPagesField(const std::string& text) {
-  const double v = parseNumericText(text);
-  if (!std::isfinite(v) || v == 0) return 1;
-  return static_cast<int>(std::clamp(roundHalfUp(v), 1.0, 24.0));
-}
-
 ExportDialog::ExportDialog(AppState& state, ModalHost& modal, Exports& exports)
     : QObject(&modal), state_(state), modal_(modal), exports_(exports) {}
 
@@ -121,21 +111,16 @@ QFrame* makeRecommendBox(QWidget* parent, QLabel** text, QPushButton** useButton
 
 // The settings' controls, holding the document's print settings.
 void ExportDialog::makeSettingFields() {
-  const auto choices = [](auto values, auto label) {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (auto v : values) out.emplace_back(std::string(toText(v)), label(v));
-    return out;
-  };
   std::vector<std::pair<std::string, std::string>> papers;
   for (PaperSize p : paperSizeList) papers.emplace_back(std::string(toText(p)), std::string(toText(p)));
   paper_ = new ChoiceField(papers, std::string(toText(working_.paperSize)));
-  orientation_ = new ChoiceField(choices(kOrientations, [](PageOrientation o) {
+  orientation_ = new ChoiceField(enumChoices(kOrientations, [](PageOrientation o) {
                                    return std::string(o == PageOrientation::automatic ? msg(Msg::orientationAuto)
                                                       : o == PageOrientation::landscape ? msg(Msg::landscape)
                                                                                         : msg(Msg::portrait));
                                  }),
                                  std::string(toText(working_.orientation)));
-  fit_ = new ChoiceField(choices(kFits, [](FitMode f) {
+  fit_ = new ChoiceField(enumChoices(kFits, [](FitMode f) {
                            switch (f) {
                              case FitMode::automatic: return std::string(msg(Msg::fitAuto));
                              case FitMode::width: return std::string(msg(Msg::fitWidth));
@@ -146,20 +131,22 @@ void ExportDialog::makeSettingFields() {
                            return std::string();
                          }),
                          std::string(toText(working_.fitMode)));
-  scale_ = new NumberField(QString::number(working_.customScale, 'g', 10), nullptr, 25, 400, 5);
-  margins_ = new ChoiceField(choices(kMargins, [](MarginSize s) {
+  scale_ = new NumberField(QString::number(working_.customScale, 'g', 10), nullptr, printLimits::minScale,
+                           printLimits::maxScale, 5);
+  margins_ = new ChoiceField(enumChoices(kMargins, [](MarginSize s) {
                                return std::string(s == MarginSize::small ? msg(Msg::marginSmall)
                                                   : s == MarginSize::normal ? msg(Msg::marginNormal)
                                                                             : msg(Msg::marginLarge));
                              }),
                              std::string(toText(working_.margins)));
-  multiPage_ = new ChoiceField(choices(kMultiPage, [](MultiPageMode s) {
+  multiPage_ = new ChoiceField(enumChoices(kMultiPage, [](MultiPageMode s) {
                                  return std::string(s == MultiPageMode::off ? msg(Msg::splitOff)
                                                     : s == MultiPageMode::automatic ? msg(Msg::splitAuto)
                                                                                     : msg(Msg::splitManual));
                                }),
                                std::string(toText(working_.multiPage)));
-  pages_ = new NumberField(QString::number(working_.horizontalPages), nullptr, 1, 24, 1);
+  pages_ = new NumberField(QString::number(working_.horizontalPages), nullptr, printLimits::minPages,
+                           printLimits::maxPages, 1);
 }
 
 // The fields column: the recommendation, the settings, the full-page check box, the message.
@@ -319,21 +306,19 @@ void ExportDialog::useRecommendation() {
   refreshPreview();
 }
 
+bool ExportDialog::readyToExport() {
+  readControls();
+  const Validation problem = commitExportSettings(state_, working_);
+  if (problem) message_->setMessage(*problem);
+  return !problem;
+}
+
 void ExportDialog::printFromDialog() {
-  if (const Validation problem = validateProject(state_.file.project)) {
-    message_->setMessage(*problem);
-    return;
-  }
-  commitPrintSettings();
-  exports_.print();
+  if (readyToExport()) exports_.print();
 }
 
 void ExportDialog::exportPdfFromDialog() {
-  if (const Validation problem = validateProject(state_.file.project)) {
-    message_->setMessage(*problem);
-    return;
-  }
-  commitPrintSettings();
+  if (!readyToExport()) return;
   exports_.exportPdf([this](std::optional<std::string> error) {
     if (error) exports_.reportWriteFailure("PDF export", *error);
   });

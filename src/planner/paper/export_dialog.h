@@ -25,12 +25,6 @@ class Exports;
 class ModalHost;
 class PrintPreview;
 
-// The settings the controls give, with out-of-range numbers corrected: scale 100 for an empty,
-// non-numeric or zero field, else clamped to 25 … 400 (a fraction stays); pages 1 for empty,
-// non-numeric or zero, else rounded and clamped to 1 … 24.
-double readScaleField(const std::string& text);
-int readPagesField(const std::string& text);
-
 class ExportDialog : public QObject {
   Q_OBJECT
  public:
@@ -46,6 +40,9 @@ class ExportDialog : public QObject {
   void readControls();
   void refreshPreview();
   void commitPrintSettings();
+  // Before printing or exporting: the settings are kept when the project is valid, else its
+  // message shows. False when not ready.
+  bool readyToExport();
   void useRecommendation();
   void printFromDialog();
   void exportPdfFromDialog();

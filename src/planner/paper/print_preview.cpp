@@ -1,3 +1,5 @@
+#include "timeline/palette.h"
+#include "print/qt_text.h"
 #include "planner/paper/print_preview.h"
 
 #include <QPainter>
@@ -54,7 +56,7 @@ void PrintPreview::resizeEvent(QResizeEvent* event) {
 
 void PrintPreview::paintEvent(QPaintEvent*) {
   QPainter p(viewport());
-  p.fillRect(viewport()->rect(), QColor(0xe8, 0xea, 0xee));
+  p.fillRect(viewport()->rect(), qcolor(Palette::previewBackdrop));
   pagesPainted_ = 0;
   if (!plan_ || plan_->pages.empty()) return;
   const double pageW = plan_->paperWidth * kPixelsPerMm * scale_;
@@ -69,7 +71,7 @@ void PrintPreview::paintEvent(QPaintEvent*) {
     const double top = y0 + static_cast<double>(i) * pitch;
     if (top > viewport()->height()) break;
     // The page's shadow, then the page.
-    p.fillRect(QRectF(x0 + 1, top + 3, pageW, pageH), QColor(0x14, 0x18, 0x1e, 0x1f));
+    p.fillRect(QRectF(x0 + 1, top + 3, pageW, pageH), qcolor(Palette::shadow, Palette::shadowAlpha));
     p.save();
     p.translate(x0, top);
     p.scale(scale_, scale_);
