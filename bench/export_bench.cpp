@@ -1,10 +1,10 @@
 // The PDF of the sample and of the 10 000-task project, and the CSV of 50 000 tasks.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QGuiApplication>
 
+#include "bench_support.h"
 #include "document/sample.h"
 #include "print/csv_export.h"
 #include "print/layout.h"
@@ -32,9 +32,7 @@ void BM_Pdf10000Tasks(benchmark::State& state) {
   state.counters["pages_per_s"] =
       benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["pdf_MB"] = static_cast<double>(bytes) / 1e6;
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["peak_rss_MB"] = static_cast<double>(bwbench::peakKilobytes()) / 1024.0;
 }
 BENCHMARK(BM_Pdf10000Tasks)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <string>
 
+#include "bench_support.h"
 #include "document/calendar.h"
 #include "document/file_format.h"
 #include "host/runtime_folder.h"
@@ -52,14 +53,6 @@ long long monotonicNs() {
   return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-long statusKilobytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-  }
-  return -1;
-}
 
 // Calls `painted` at the first paint of the chart after `armed` is set.
 class PaintWatch : public QObject {
@@ -76,43 +69,6 @@ class PaintWatch : public QObject {
     }
     return false;
   }
-};
-
-// The gaps between the turns of the event loop, seen by a timer that asks for one every
-// millisecond.
-class StallWatch {
- public:
-  StallWatch() {
-    ticker_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker_, &QTimer::timeout, [this] {
-      gaps_.push_back(since_.restart());
-    });
-  }
-  void start() {
-    since_.start();
-    ticker_.start(1);
-  }
-  // Ends the watch, counting the time since the last turn as a gap too.
-  void stop() {
-    gaps_.push_back(since_.elapsed());
-    ticker_.stop();
-  }
-  void mark() { mark_ = gaps_.size(); }
-  // Longest gap and 99th percentile, in ms, of the gaps from `from` on.
-  std::pair<qint64, qint64> figures(std::size_t from) const {
-    std::vector<qint64> gaps(gaps_.begin() + static_cast<std::ptrdiff_t>(from), gaps_.end());
-    if (gaps.empty()) return {0, 0};
-    std::sort(gaps.begin(), gaps.end());
-    return {gaps.back(), gaps[gaps.size() * 99 / 100]};
-  }
-  std::size_t marked() const { return mark_; }
-  std::size_t size() const { return gaps_.size(); }
-
- private:
-  QTimer ticker_;
-  QElapsedTimer since_;
-  std::vector<qint64> gaps_;
-  std::size_t mark_ = 0;
 };
 
 // The planner as the program starts it, today fixed, its window 1400 x 900 and shown.
@@ -142,7 +98,7 @@ int session(int argc, char** argv, const std::string& file) {
   bw::host::ensureRuntimeFolder();
   Planner planner(argc, argv);
   bw::Application& app = planner.app();
-  StallWatch watch;
+  bwbench::StallWatch watch;
   watch.start();
 
   // The steps, one every 150 ms (a quick person), with a pause of a second after every fifth
@@ -251,7 +207,7 @@ int child(int argc, char** argv, const std::string& file) {
                            : monotonicNs();
   Planner planner(argc, argv);
   bw::Application& app = planner.app();
-  StallWatch stalls;
+  bwbench::StallWatch stalls;
   stalls.start();
 
   PaintWatch watch;
@@ -264,7 +220,7 @@ int child(int argc, char** argv, const std::string& file) {
     tasks = app.state().file.tasks.size();
     std::printf("%-26s %8zu tasks  open+paint %7.0f ms  longest stall %4lld ms  RSS %4ld MB\n",
                 QFileInfo(QString::fromStdString(file)).fileName().toUtf8().constData(), tasks,
-                ms, static_cast<long long>(longest), statusKilobytes("VmRSS:") / 1024);
+                ms, static_cast<long long>(longest), bwbench::statusKilobytes("VmRSS:") / 1024);
     std::fflush(stdout);
     QCoreApplication::exit(0);
   };

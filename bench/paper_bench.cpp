@@ -12,6 +12,7 @@
 #include <malloc.h>
 #include <map>
 
+#include "bench_support.h"
 #include "app/app_state.h"
 #include "document/sample.h"
 #include "planner/dialogs/modal.h"
@@ -77,20 +78,12 @@ void BM_PdfExportLongestStall(benchmark::State& state) {
   double worst = 0;
   for (auto _ : state) {
     bool finished = false;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-      const qint64 now = clock.nsecsElapsed();
-      longest = std::max(longest, now - last);
-      last = now;
-    });
-    tick.start(1);
+    bwbench::StallWatch watch;
+    watch.start();
     exports.exportPdf([&](std::optional<std::string>) { finished = true; });
     while (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    worst = std::max(worst, static_cast<double>(longest) / 1e6);
+    watch.stop();
+    worst = std::max(worst, static_cast<double>(watch.longest()));
   }
   state.counters["longest_stall_ms"] = worst;
 }

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_support.h"
 #include "app/persistence.h"
 #include "document/calendar.h"
 #include "document/file_format.h"
@@ -46,16 +47,6 @@ class FileHost : public bw::host::DesktopFileServices {
   void destroyWindow() override {}
 };
 
-// The peak resident size of this process image (VmHWM: unlike the resource usage, it does not
-// start from the parent's peak).
-long peakKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
 
 // A close request `closeAfterMs` into the read: how long until it is answered, and until the
 // worker has let go of the file, once the persistence is gone.
@@ -100,28 +91,21 @@ int autosaves(int tasks, bool onGuiThread) {
   if (onGuiThread) persistence.backgroundSaveRecords = SIZE_MAX;
   state.loadDocument(bwtest::generateProject({tasks, 3, 42}), std::nullopt, true,
                      bw::SaveStatus::saved);
-  QElapsedTimer sinceTick;
+  bwbench::StallWatch watch;
   qint64 longest = 0;
-  QTimer ticker;
-  ticker.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&ticker, &QTimer::timeout,
-                   [&] { longest = std::max(longest, sinceTick.restart()); });
-  qint64 overall = 0;
   for (int i = 0; i < 10; ++i) {
-    longest = 0;
+    watch.clear();
     state.applyEdit([i](bw::ProjectFile& f) { f.project.name = "Plan " + std::to_string(i); });
-    sinceTick.start();
-    ticker.start(1);
+    watch.start();
     while (state.saveStatus != bw::SaveStatus::saved) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    ticker.stop();
+    watch.stop();
     if (qEnvironmentVariableIsSet("BW_BENCH_VERBOSE")) {
-      std::printf("  save %d: %lld ms\n", i, static_cast<long long>(longest));
+      std::printf("  save %d: %lld ms\n", i, static_cast<long long>(watch.longest()));
     }
-    overall = std::max(overall, longest);
+    longest = std::max(longest, watch.longest());
   }
-  longest = overall;
   std::printf("autosave of %d tasks%s: longest stall %lld ms\n", tasks,
               onGuiThread ? " (text made on the event loop's thread)" : "",
               static_cast<long long>(longest));
@@ -136,29 +120,23 @@ int openOne(const std::string& path, bool onGuiThread) {
   bw::Persistence persistence(state, host, ui, *clock);
   if (onGuiThread) persistence.backgroundParseBytes = SIZE_MAX;
 
-  QElapsedTimer sinceTick;
-  qint64 longest = 0;
-  QTimer ticker;
-  ticker.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    longest = std::max(longest, sinceTick.restart());
-  });
+  bwbench::StallWatch watch;
   QElapsedTimer total;
   total.start();
-  sinceTick.start();
-  ticker.start(1);
+  watch.start();
   bool finished = false;
   persistence.openPath(path, [&] {
     finished = true;
     QCoreApplication::quit();
   });
   if (!finished) QCoreApplication::exec();
-  longest = std::max(longest, sinceTick.elapsed());
+  watch.stop();
+  const qint64 longest = watch.longest();
   std::printf("%-28s %9.1f MB %8lld ms %8lld ms %8ld MB  %s\n",
               QFileInfo(QString::fromStdString(path)).fileName().toUtf8().constData(),
               static_cast<double>(QFileInfo(QString::fromStdString(path)).size()) / 1e6,
               static_cast<long long>(total.elapsed()), static_cast<long long>(longest),
-              peakKilobytes() / 1024,
+              bwbench::peakKilobytes() / 1024,
               ui.toasts.empty() ? std::to_string(state.file.tasks.size()).append(" taken").c_str()
                                 : ui.toasts.back().c_str());
   return 0;

@@ -43,34 +43,13 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Gebruik:\n"
-    "  balkwerk-cli sample UIT\n"
-    "  balkwerk-cli normalize IN UIT\n"
-    "  balkwerk-cli plan IN|sample [afdrukopties]\n"
-    "  balkwerk-cli pdf IN|sample UIT [afdrukopties]\n"
-    "  balkwerk-cli csv IN|sample UIT\n"
-    "  balkwerk-cli import IN.xml|IN.gan UIT.bwproj\n"
-    "  balkwerk-cli mspdi IN|sample UIT.xml\n"
-    "  balkwerk-cli kalender JAAR [--regio noord|midden|zuid] [--project BESTAND]\n"
-    "Opties:\n"
-    "  --today JJJJ-MM-DD                    datum van vandaag vastzetten\n"
-    "  --paper A4|A3|A2|A1\n"
-    "  --orientation auto|portrait|landscape\n"
-    "  --fit auto|width|height|actual|custom\n"
-    "  --margins small|normal|large\n"
-    "  --split off|auto|manual\n"
-    "  --pages N                             horizontale pagina's (1-24)\n"
-    "  --scale N                             eigen schaal in procenten (25-400)\n"
-    "  --full-page on|off\n";
-
 struct UsageError {
   std::string problem;
 };
 
 int usage(const std::string& problem = {}) {
   if (!problem.empty()) std::cerr << "balkwerk-cli: " << problem << "\n";
-  std::cerr << kUsage;
+  std::cerr << bw::msg(bw::Msg::cliUsage);
   return 2;
 }
 
@@ -109,13 +88,13 @@ template <typename T>
 T choice(const std::string& option, const std::string& value,
          std::optional<T> (*fromText)(std::string_view)) {
   if (auto v = fromText(value)) return *v;
-  throw UsageError{"ongeldige waarde voor " + option + ": " + value};
+  throw UsageError{bw::msgWith(bw::Msg::cliBadValue, {{"optie", option}, {"waarde", value}})};
 }
 
 double numberOption(const std::string& option, const std::string& value) {
   const double n = bw::parseNumericText(value);
   if (value.empty() || !std::isfinite(n)) {
-    throw UsageError{"ongeldige waarde voor " + option + ": " + value};
+    throw UsageError{bw::msgWith(bw::Msg::cliBadValue, {{"optie", option}, {"waarde", value}})};
   }
   return n;
 }
@@ -156,7 +135,7 @@ PrintOverride printOption(const std::string& option, const std::string& value) {
   }
   if (option == "--full-page") {
     if (value != "on" && value != "off") {
-      throw UsageError{"ongeldige waarde voor --full-page: " + value};
+      throw UsageError{bw::msgWith(bw::Msg::cliBadValue, {{"optie", "--full-page"}, {"waarde", value}})};
     }
     const bool on = value == "on";
     return [on](bw::PrintSettings& s) { s.fullPage = on; };
@@ -172,15 +151,15 @@ int run(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "-h" || a == "--help") {
-      std::cout << kUsage;
+      std::cout << bw::msg(bw::Msg::cliUsage);
       return 0;
     }
     if (a.size() > 2 && a.rfind("--", 0) == 0) {
-      if (i + 1 >= argc) throw UsageError{a + " heeft een waarde nodig"};
+      if (i + 1 >= argc) throw UsageError{bw::msgWith(bw::Msg::cliNeedsValue, {{"optie", a}})};
       const std::string value = argv[++i];
       if (a == "--today") {
         const auto date = bw::IsoDate::parse(value);
-        if (!date) throw UsageError{"ongeldige datum: " + value};
+        if (!date) throw UsageError{bw::msgWith(bw::Msg::cliBadDate, {{"waarde", value}})};
         bw::setTodaySource([d = *date] { return d; });
       } else if (a == "--regio") {
         region = choice<bw::BouwvakRegion>(a, value, bw::bouwvakRegionFromText);
@@ -189,7 +168,7 @@ int run(int argc, char** argv) {
       } else if (PrintOverride o = printOption(a, value)) {
         overrides.push_back(std::move(o));
       } else {
-        throw UsageError{"onbekende optie: " + a};
+        throw UsageError{bw::msgWith(bw::Msg::cliUnknownOption, {{"optie", a}})};
       }
       continue;
     }
@@ -199,10 +178,10 @@ int run(int argc, char** argv) {
   const std::string& command = args[0];
   const bool takesPrintOptions = command == "plan" || command == "pdf";
   if (!overrides.empty() && !takesPrintOptions) {
-    throw UsageError{"afdrukopties horen bij plan en pdf"};
+    throw UsageError{std::string(bw::msg(bw::Msg::cliPrintOptionsOnly))};
   }
   if ((region || calendarProject) && command != "kalender") {
-    throw UsageError{"--regio en --project horen bij kalender"};
+    throw UsageError{std::string(bw::msg(bw::Msg::cliCalendarOptionsOnly))};
   }
 
   if (command == "sample") {
@@ -218,7 +197,7 @@ int run(int argc, char** argv) {
   if (command == "import") {
     if (args.size() != 3) return usage();
     const auto format = bw::importFormatOfPath(args[1]);
-    if (!format) throw UsageError{"alleen .xml (MS Project) en .gan (GanttProject) zijn te importeren"};
+    if (!format) throw UsageError{std::string(bw::msg(bw::Msg::cliImportFormats))};
     // Another planner's XML says its own encoding: its bytes as they are.
     const auto text = bw::host::readBytesFileNow(args[1]);
     if (!text.ok()) return fail(bw::Msg::fileRead, text.error);
@@ -251,7 +230,7 @@ int run(int argc, char** argv) {
     const bool digits = text.size() == 4 && std::all_of(text.begin(), text.end(), [](char c) {
       return c >= '0' && c <= '9';
     });
-    if (!digits || text[0] == '0') throw UsageError{"ongeldig jaar: " + text};
+    if (!digits || text[0] == '0') throw UsageError{bw::msgWith(bw::Msg::cliBadYear, {{"waarde", text}})};
     const int year = std::stoi(text);
     // The project's own calendar, if one is given; a region given here replaces its region.
     bw::WorkCalendarSettings settings;
@@ -309,7 +288,7 @@ int run(int argc, char** argv) {
     }
     return 0;
   }
-  return usage("onbekende opdracht: " + command);
+  return usage(bw::msgWith(bw::Msg::cliUnknownCommand, {{"opdracht", command}}));
 }
 
 }  // namespace

@@ -26,15 +26,6 @@
 namespace {
 
 constexpr const char* kVersion = "1.0.0";
-constexpr const char* kHelp =
-    "Gebruik: balkwerk [BESTAND]\n"
-    "Balkwerk, de planner voor bouwprojecten.\n"
-    "\n"
-    "  BESTAND         een projectbestand (.bwproj) dat wordt geopend in plaats van het\n"
-    "                  laatste project; draait Balkwerk al, dan opent dat venster het\n"
-    "  -h, --help      deze hulp tonen\n"
-    "  -v, --version   de versie tonen\n";
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,7 +33,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
-      std::cout << kHelp;
+      std::cout << bw::msg(bw::Msg::appUsage);
       return 0;
     }
     if (!std::strcmp(a, "-v") || !std::strcmp(a, "--version")) {
@@ -50,7 +41,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (a[0] == '-' && a[1] != '\0' && std::strcmp(a, "--") != 0) {
-      std::cerr << "balkwerk: onbekende optie: " << a << "\n" << kHelp;
+      std::cerr << "balkwerk: " << bw::msgWith(bw::Msg::cliUnknownOption, {{"optie", a}}) << "\n"
+                << bw::msg(bw::Msg::appUsage);
       return 2;
     }
     if (!std::strcmp(a, "--")) {
@@ -58,7 +50,7 @@ int main(int argc, char** argv) {
       break;
     }
     if (file) {
-      std::cerr << "balkwerk: één bestand tegelijk\n" << kHelp;
+      std::cerr << "balkwerk: " << bw::msg(bw::Msg::appOneFile) << "\n" << bw::msg(bw::Msg::appUsage);
       return 2;
     }
     file = a;

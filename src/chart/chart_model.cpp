@@ -357,24 +357,24 @@ void ChartModel::carryLinkRows(const RecordList<Dependency>& old,
   linkEnds_ = std::move(ends);
 }
 
-bool ChartModel::patchRows(const ProjectFile& old) {
-  constexpr std::size_t none = static_cast<std::size_t>(-1);
+std::optional<ChartModel::RowPatch> ChartModel::checkRowPatch(const ProjectFile& old) const {
   // More changed records than this: building afresh costs about the same.
   constexpr std::size_t kMostChanged = 4096;
-  // ---- checks: nothing changes until every one has passed ----
-  const auto phases = changedRecords(old.phases, doc_.phases);
-  const auto milestones = changedRecords(old.milestones, doc_.milestones);
-  if (!phases || !milestones) return false;
+  auto phases = changedRecords(old.phases, doc_.phases);
+  auto milestones = changedRecords(old.milestones, doc_.milestones);
+  if (!phases || !milestones) return std::nullopt;
   for (const auto& [a, b] : *phases) {
-    if (a->id != b->id || a->order != b->order) return false;
+    if (a->id != b->id || a->order != b->order) return std::nullopt;
   }
   for (const auto& [a, b] : *milestones) {
-    if (a->id != b->id || a->name != b->name || a->date != b->date) return false;
+    if (a->id != b->id || a->name != b->name || a->date != b->date) return std::nullopt;
   }
   // The tasks this copy holds in storage of its own (with their places in the list), and those
   // only the old one held.
-  std::vector<const Task*> came, gone;
-  std::vector<std::size_t> cameAt;
+  RowPatch patch;
+  std::vector<const Task*>& came = patch.came;
+  std::vector<const Task*>& gone = patch.gone;
+  std::vector<std::size_t>& cameAt = patch.cameAt;
   doc_.tasks.forEachLeafNotIn(old.tasks, [&](const Task* first, std::size_t count, std::size_t at) {
     for (std::size_t i = 0; i < count; ++i) {
       came.push_back(first + i);
@@ -384,7 +384,7 @@ bool ChartModel::patchRows(const ProjectFile& old) {
   old.tasks.forEachLeafNotIn(doc_.tasks, [&](const Task* first, std::size_t count, std::size_t) {
     for (std::size_t i = 0; i < count; ++i) gone.push_back(first + i);
   });
-  if (came.size() + gone.size() > kMostChanged) return false;
+  if (came.size() + gone.size() > kMostChanged) return std::nullopt;
   // Ids stay unique: a task that came has an id no other task has.
   IdMap<const Task*> goneById;
   goneById.reserve(gone.size());
@@ -392,13 +392,13 @@ bool ChartModel::patchRows(const ProjectFile& old) {
   IdMap<const Task*> cameById;
   cameById.reserve(came.size());
   for (const Task* t : came) {
-    if (!cameById.try_emplace(t->id, t).second) return false;
-    if (index_.tasks.contains(t->id) && !goneById.contains(t->id)) return false;
+    if (!cameById.try_emplace(t->id, t).second) return std::nullopt;
+    if (index_.tasks.contains(t->id) && !goneById.contains(t->id)) return std::nullopt;
   }
   // The phases whose rows are made again: those of every task that came or went (a task that
   // only moved in storage keeps its phase, and its rows are made again all the same) and those
   // folded or unfolded.
-  std::vector<std::string_view> touched;
+  std::vector<std::string_view>& touched = patch.touched;
   for (const Task* t : came) touched.push_back(t->phaseId);
   for (const Task* t : gone) touched.push_back(t->phaseId);
   for (const auto& [a, b] : *phases) {
@@ -406,10 +406,18 @@ bool ChartModel::patchRows(const ProjectFile& old) {
   }
   std::sort(touched.begin(), touched.end());
   touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-  if (touched.size() > 64) return false;
+  if (touched.size() > 64) return std::nullopt;
 
-  // ---- the index ----
-  followMovedRecords(*phases, *milestones);
+  patch.phases = std::move(*phases);
+  patch.milestones = std::move(*milestones);
+  return patch;
+}
+
+void ChartModel::patchTaskIndex(RowPatch& patch) {
+  followMovedRecords(patch.phases, patch.milestones);
+  const std::vector<const Task*>& came = patch.came;
+  const std::vector<const Task*>& gone = patch.gone;
+  const std::vector<std::string_view>& touched = patch.touched;
   for (const Task* t : gone) index_.tasks.erase(t->id);
   for (const Task* t : came) index_.tasks.try_emplace(t->id, t);
   // The tasks of the touched phases, in document order: those of the old lists that stay, and
@@ -437,7 +445,8 @@ bool ChartModel::patchRows(const ProjectFile& old) {
   };
   std::vector<const Task*> goneSorted = gone;
   std::sort(goneSorted.begin(), goneSorted.end(), std::less<const Task*>());
-  std::vector<std::vector<const Task*>> groups(touched.size());
+  std::vector<std::vector<const Task*>>& groups = patch.groups;
+  groups.assign(touched.size(), {});
   {
     std::vector<std::vector<std::pair<std::size_t, const Task*>>> placed(touched.size());
     for (std::size_t k = 0; k < touched.size(); ++k) {
@@ -454,7 +463,7 @@ bool ChartModel::patchRows(const ProjectFile& old) {
       const auto k = static_cast<std::size_t>(
           std::lower_bound(touched.begin(), touched.end(), std::string_view(came[c]->phaseId)) -
           touched.begin());
-      placed[k].emplace_back(cameAt[c], came[c]);
+      placed[k].emplace_back(patch.cameAt[c], came[c]);
     }
     for (std::size_t k = 0; k < touched.size(); ++k) {
       std::sort(placed[k].begin(), placed[k].end());
@@ -478,7 +487,13 @@ bool ChartModel::patchRows(const ProjectFile& old) {
     }
   }
 
-  // ---- the rows ----
+}
+
+void ChartModel::patchRowBlocks(RowPatch& patch) {
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  const std::vector<std::string_view>& touched = patch.touched;
+  const std::vector<std::vector<const Task*>>& groups = patch.groups;
+  const std::size_t cameCount = patch.came.size();
   // The old blocks of the touched phases that have a row: the phase's row and its tasks' rows.
   struct Block {
     std::size_t first, last;  // old rows [first, last)
@@ -505,9 +520,10 @@ bool ChartModel::patchRows(const ProjectFile& old) {
   }
   std::vector<LaidOutRow> next;
   std::vector<const Task*> nextTasks;
-  next.reserve(rows.size() + came.size());
-  nextTasks.reserve(rows.size() + came.size());
-  std::vector<std::size_t> remap(rows.size(), none);  // old row to new row, outside the blocks
+  next.reserve(rows.size() + cameCount);
+  nextTasks.reserve(rows.size() + cameCount);
+  std::vector<std::size_t>& remap = patch.remap;
+  remap.assign(rows.size(), none);  // old row to new row, outside the blocks
   std::size_t from = 0;
   std::size_t firstChanged = rows.size();
   const auto keep = [&](std::size_t last) {
@@ -551,7 +567,7 @@ bool ChartModel::patchRows(const ProjectFile& old) {
     }
   }
   for (const auto& [phase, row] : phaseRows) phaseRow_.find(phase->id)->second = row;
-  bool rowsGained = false;  // a task that had no row has one now
+  bool& rowsGained = patch.rowsGained;
   for (const auto& [id, row] : taskRows) {
     taskRow_.try_emplace(id, row);
     rowsGained = rowsGained || !hadRow.contains(id);
@@ -568,9 +584,16 @@ bool ChartModel::patchRows(const ProjectFile& old) {
   const auto& laid = geometry_.rows;
   bodyHeight_ = laid.empty() ? 0 : laid.back().top + laid.back().height;
 
-  followRange();
+}
 
-  carryLinkRows(old.dependencies, &remap, rowsGained);
+bool ChartModel::patchRows(const ProjectFile& old) {
+  // Nothing changes until every check has passed.
+  std::optional<RowPatch> patch = checkRowPatch(old);
+  if (!patch) return false;
+  patchTaskIndex(*patch);
+  patchRowBlocks(*patch);
+  followRange();
+  carryLinkRows(old.dependencies, &patch->remap, patch->rowsGained);
   buildLinks(true);
   return true;
 }

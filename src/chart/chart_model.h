@@ -85,6 +85,23 @@ class ChartModel {
   // Rebuilds the rows of the phases whose tasks came, went or moved, or that were folded or
   // unfolded, and shifts the other rows; false (nothing changed) for any other change of rows.
   bool patchRows(const ProjectFile& old);
+  // What such a patch changes: found by the checks, then filled in by the two steps.
+  struct RowPatch {
+    std::vector<std::pair<const Phase*, const Phase*>> phases;  // (old, new) records
+    std::vector<std::pair<const Milestone*, const Milestone*>> milestones;
+    std::vector<const Task*> came, gone;  // tasks in storage of their own, and those that went
+    std::vector<std::size_t> cameAt;       // the places of those that came in the list
+    std::vector<std::string_view> touched;  // the phases whose rows are made again, sorted
+    std::vector<std::vector<const Task*>> groups;  // their tasks, in document order
+    std::vector<std::size_t> remap;  // old row to new row, outside the touched phases
+    bool rowsGained = false;         // a task that had no row has one now
+  };
+  // The checks: none when the change is not one these rows can follow.
+  std::optional<RowPatch> checkRowPatch(const ProjectFile& old) const;
+  // The index: the tasks by id and by phase, and the touched phases' summaries.
+  void patchTaskIndex(RowPatch& patch);
+  // The rows: the touched phases' blocks made again, the rest moved, heights and tops.
+  void patchRowBlocks(RowPatch& patch);
 
   // linkEnds_ for doc_'s links from those of `old`'s links: a link both lists hold keeps its
   // rows, through `remap` (old row to new, or none) when rows moved; the others are looked up,

@@ -238,6 +238,11 @@ std::optional<KeyOutcome> navigate(const ChartModel& model, std::optional<std::s
   return KeyOutcome{*row, std::move(*item)};
 }
 
+std::optional<int> zoomStepOfWheel(int angleDelta) {
+  if (angleDelta == 0) return std::nullopt;
+  return angleDelta > 0 ? -1 : 1;
+}
+
 // ---- the inline rename of a phase ----
 
 namespace {

@@ -133,6 +133,10 @@ struct KeyOutcome {
 std::optional<KeyOutcome> navigate(const ChartModel& model, std::optional<std::size_t> selectedRow,
                                    RowKey key, double visibleRowsHeight);
 
+// The zoom step of Ctrl + wheel: -1 (finer) for a turn away from the user, +1 toward; none for
+// no turn.
+std::optional<int> zoomStepOfWheel(int angleDelta);
+
 // ---- the inline rename of a phase ----
 
 class PhaseRename {

@@ -169,6 +169,19 @@ long long weekdaysBetween(IsoDate a, IsoDate b) {
   return count;
 }
 
+IsoDate lastOfWeekdays(IsoDate start, long long days) {
+  IsoDate d = start;
+  while (isWeekend(d)) d = addDays(d, 1);
+  days = std::max(1LL, days);
+  // Whole weeks at once, then day by day.
+  d = addDays(d, (days - 1) / 5 * 7);
+  for (long long left = (days - 1) % 5; left > 0;) {
+    d = addDays(d, 1);
+    if (!isWeekend(d)) --left;
+  }
+  return d;
+}
+
 std::string formatDayMonth(IsoDate date) {
   const Civil c = civilFromDays(date.dayNumber());
   std::string s(5, '-');

@@ -71,6 +71,9 @@ int daysBetween(IsoDate a, IsoDate b);
 int inclusiveDays(IsoDate a, IsoDate b);
 // The Mondays to Fridays from a to b, both included; 0 when b is before a.
 long long weekdaysBetween(IsoDate a, IsoDate b);
+// The last of `days` (at least 1) Mondays to Fridays from `start`; a start in a weekend counts
+// from the Monday after it. The caller keeps the end within the calendar's range.
+IsoDate lastOfWeekdays(IsoDate start, long long days);
 
 // A date as people type it: dd-mm-jjjj or d-m-jjjj (also with / or .; a two-digit year is
 // 2000–2099), or yyyy-mm-dd; surrounding white space is ignored.

@@ -24,20 +24,6 @@ long long integerOf(QStringView text, long long otherwise) {
 // More working days than the whole date range holds.
 constexpr long long kMaxDurationDays = 9000LL * 366;
 
-// The last of `days` working days from `start` (a start in a weekend counts from the Monday).
-IsoDate afterWorkingDays(IsoDate start, long long days) {
-  IsoDate d = start;
-  while (isWeekend(d)) d = addDays(d, 1);
-  days = std::max(1LL, days);
-  // Whole weeks at once, then day by day.
-  d = addDays(d, (days - 1) / 5 * 7);
-  for (long long left = (days - 1) % 5; left > 0;) {
-    d = addDays(d, 1);
-    if (!isWeekend(d)) --left;
-  }
-  return d;
-}
-
 class GanReader {
  public:
   GanReader(std::string_view text, ReadProgress* progress)
@@ -138,7 +124,7 @@ class GanReader {
       duration = 1;
     }
     t.milestone = a.value(QLatin1StringView("meeting")) == u"true" || duration == 0;
-    if (t.start) t.finish = t.milestone ? *t.start : afterWorkingDays(*t.start, duration);
+    if (t.start) t.finish = t.milestone ? *t.start : lastOfWeekdays(*t.start, duration);
     t.progress = static_cast<int>(
         std::clamp<long long>(integerOf(a.value(QLatin1StringView("complete")), 0), 0, 100));
     t.collapsed = a.value(QLatin1StringView("expand")) == u"false";

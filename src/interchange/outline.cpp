@@ -132,10 +132,10 @@ ImportResult buildDocument(std::optional<Outline> outline, std::string_view fall
         projectPhase = newId();
         taken.insert(*projectPhase);
         phaseCount += 1;
-        const std::string name = trimWhiteSpace(f.project.name).empty()
-                                     ? std::string(msg(Msg::generalPhase))
-                                     : f.project.name;
-        f.phases.push_back(Phase{*projectPhase, name, phaseCount, false});
+        const std::string phaseName = trimWhiteSpace(f.project.name).empty()
+                                          ? std::string(msg(Msg::generalPhase))
+                                          : f.project.name;
+        f.phases.push_back(Phase{*projectPhase, phaseName, phaseCount, false});
       }
       phaseId = *projectPhase;
     } else {

@@ -1,13 +1,11 @@
 #include "planner/chart_view.h"
 
 #include <QApplication>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -35,10 +33,9 @@ ChartView::~ChartView() {
 
 // ---- rendering ----
 
-void ChartView::renderPlanner() {
-  render(shown(), state_.zoom);
-  placeRenameField();
-}
+void ChartView::renderPlanner() { render(shown(), state_.zoom); }
+
+void ChartView::rendered() { placeRenameField(); }
 
 void ChartView::refreshPlanner() {
   if (drag_.active()) {
@@ -51,33 +48,7 @@ void ChartView::refreshPlanner() {
       return;
     }
   }
-  const int h = horizontalScrollBar()->value();
-  const int v = verticalScrollBar()->value();
-  renderPlanner();
-  if (const std::optional<IsoDate> anchor = state_.takeScrollAnchor()) {
-    scrollToDate(*anchor);
-    verticalScrollBar()->setValue(v);
-    return;
-  }
-  if (state_.takePendingScrollOpening()) {
-    scrollToOpening();
-    // Once more when the window has its final size.
-    QTimer::singleShot(0, this, [this] { scrollToOpening(); });
-    return;
-  }
-  horizontalScrollBar()->setValue(h);
-  verticalScrollBar()->setValue(v);
-}
-
-void ChartView::resizeEvent(QResizeEvent* event) {
-  QAbstractScrollArea::resizeEvent(event);
-  updateScrollBars();
-  placeRenameField();
-}
-
-void ChartView::scrollContentsBy(int, int) {
-  placeRenameField();
-  viewport()->update();
+  renderScrolled(shown(), state_.zoom);
 }
 
 // ---- pointer ----
@@ -226,36 +197,15 @@ bool ChartView::event(QEvent* event) {
 }
 
 bool ChartView::viewportEvent(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::ToolTip: {
-      auto* help = static_cast<QHelpEvent*>(event);
-      const std::string text = tooltipAt(help->pos());
-      if (text.empty()) {
-        QToolTip::hideText();
-        event->ignore();
-      } else {
-        QToolTip::showText(help->globalPos(), qs(text), viewport());
-      }
-      return true;
-    }
-    case QEvent::UngrabMouse:
-    case QEvent::TouchCancel:
-      if (drag_.active()) finishDrag();
-      break;
-    default:
-      break;
-  }
-  return QAbstractScrollArea::viewportEvent(event);
+  const bool lost = event->type() == QEvent::UngrabMouse || event->type() == QEvent::TouchCancel;
+  if (lost && drag_.active()) finishDrag();
+  return ChartCanvas::viewportEvent(event);
 }
 
 void ChartView::wheelEvent(QWheelEvent* event) {
-  if (event->modifiers() & Qt::ControlModifier) {
-    const int steps = event->angleDelta().y();
-    if (steps != 0 && zoomStep) zoomStep(steps > 0 ? -1 : 1);  // away from the user: finer
-    event->accept();
-    return;
-  }
-  QAbstractScrollArea::wheelEvent(event);
+  if (!(event->modifiers() & Qt::ControlModifier)) return QAbstractScrollArea::wheelEvent(event);
+  event->accept();
+  if (const auto step = chart::zoomStepOfWheel(event->angleDelta().y()); step && zoomStep) zoomStep(*step);
 }
 
 // ---- keyboard ----
@@ -277,28 +227,11 @@ void ChartView::keyPressEvent(QKeyEvent* event) {
   revealRow(to->row);
 }
 
-void ChartView::focusInEvent(QFocusEvent* event) {
-  QAbstractScrollArea::focusInEvent(event);
-  viewport()->update();
-  announceSelection();
-}
-
-void ChartView::focusOutEvent(QFocusEvent* event) {
-  QAbstractScrollArea::focusOutEvent(event);
-  viewport()->update();
-}
-
 // ---- inline rename ----
 
 void ChartView::startPhaseRename(const std::string& phaseId) {
   if (!rendered_ || !rename_.start(model_, phaseId)) return;
   auto* field = new RenameField(viewport(), [this] { finishRename(false); });
-  field->setObjectName(QStringLiteral("phase-input"));
-  field->setProperty("class", QStringLiteral("phase-input"));
-  field->setAccessibleName(qs(msg(Msg::phase)));
-  QFont font = ChartPainter::uiFont(12, 650, 0.04);
-  font.setCapitalization(QFont::AllUppercase);
-  field->setFont(font);
   field->setText(qs(rename_.original()));
   field->onLeave = [this] {
     // Commit after one turn, so that a command that took the focus sees the new name.

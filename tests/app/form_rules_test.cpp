@@ -37,7 +37,9 @@ TEST(LogoImportGate, SaveWaitsForTheLogo) {
     EXPECT_TRUE(gate.trySave());  // nothing read: save at once
     ASSERT_TRUE(gate.begin());
     EXPECT_FALSE(gate.begin());  // one logo at a time
-    if (c.saveWhileReading) EXPECT_FALSE(gate.trySave());
+    if (c.saveWhileReading) {
+      EXPECT_FALSE(gate.trySave());
+    }
     EXPECT_EQ(gate.end(c.ending), c.savesAtTheEnd);
     EXPECT_FALSE(gate.running());
     EXPECT_FALSE(gate.end(Ending::in));  // the wait is over

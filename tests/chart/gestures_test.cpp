@@ -75,7 +75,9 @@ TEST(DragGesture, APressMoveReleaseIsOneUndoStepOnlyWhenSomethingChanged) {
     EXPECT_EQ(ended->command.has_value(), c.changed);
     EXPECT_FALSE(drag.end());  // the release counts once
     EXPECT_FALSE(drag.active() || drag.preview());
-    if (ended->command) ASSERT_TRUE(setItemDates(state, *ended->command));
+    if (ended->command) {
+      ASSERT_TRUE(setItemDates(state, *ended->command));
+    }
     EXPECT_EQ(state.undo.size(), c.changed ? 1u : 0u);
     if (c.kind == SelectionKind::task) {
       const Task* t = taskById(state.file, c.id);
@@ -154,8 +156,12 @@ TEST_F(Gestures, APressDecidesByThePartUnderThePointer) {
     SCOPED_TRACE(c.what);
     const PressOutcome out = pressAt(model, c.hit);
     EXPECT_EQ(out.kind, c.kind);
-    if (c.kind != Kind::none) EXPECT_EQ(out.item, c.item);
-    if (c.kind == Kind::drag) EXPECT_EQ(out.mode, c.mode);
+    if (c.kind != Kind::none) {
+      EXPECT_EQ(out.item, c.item);
+    }
+    if (c.kind == Kind::drag) {
+      EXPECT_EQ(out.mode, c.mode);
+    }
   }
 }
 

@@ -1,6 +1,9 @@
 #include "planner/chart/chart_canvas.h"
 
 #include <QAccessible>
+#include <QHelpEvent>
+#include <QTimer>
+#include <QToolTip>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
@@ -38,12 +41,67 @@ void ChartCanvas::render(const ProjectFile& file, ZoomLevel zoom, bool keepRows)
   hoverRow_.reset();
   hoverBar_ = false;
   updateScrollBars();
+  rendered();
   viewport()->update();
   if (auto* accessible = dynamic_cast<ChartAccessible*>(QAccessible::queryAccessibleInterface(this))) {
     accessible->reset();
     QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
     QAccessible::updateAccessibility(&reordered);
   }
+}
+
+void ChartCanvas::renderScrolled(const ProjectFile& file, ZoomLevel zoom) {
+  const int h = horizontalScrollBar()->value();
+  const int v = verticalScrollBar()->value();
+  render(file, zoom);
+  if (const std::optional<IsoDate> anchor = state_.takeScrollAnchor()) {
+    scrollToDate(*anchor);
+    verticalScrollBar()->setValue(v);
+    return;
+  }
+  if (state_.takePendingScrollOpening()) {
+    scrollToOpening();
+    // Once more when the window has its final size.
+    QTimer::singleShot(0, this, [this] { scrollToOpening(); });
+    return;
+  }
+  horizontalScrollBar()->setValue(h);
+  verticalScrollBar()->setValue(v);
+}
+
+void ChartCanvas::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  updateScrollBars();
+  rendered();
+}
+
+void ChartCanvas::scrollContentsBy(int, int) {
+  rendered();
+  viewport()->update();
+}
+
+void ChartCanvas::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();
+  announceSelection();
+}
+
+void ChartCanvas::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
+}
+
+bool ChartCanvas::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
+  auto* help = static_cast<QHelpEvent*>(event);
+  const std::string text = tooltipAt(help->pos());
+  if (text.empty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(help->globalPos(), qs(text), viewport());
+  }
+  return true;
 }
 
 chart::Viewport ChartCanvas::viewportValue() const {

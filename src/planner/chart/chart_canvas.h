@@ -58,7 +58,17 @@ class ChartCanvas : public QAbstractScrollArea, public ChartSurface {
   // Shows `file`; `keepRows` during a drag (only the dragged item's rows change, nothing else
   // of the view is reset).
   void render(const ProjectFile& file, ZoomLevel zoom, bool keepRows = false);
+  // render, then the scroll the state asks for: its anchor date at the left edge, the opening
+  // position, else where it was.
+  void renderScrolled(const ProjectFile& file, ZoomLevel zoom);
+  // After every full render.
+  virtual void rendered() {}
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   void updateScrollBars();
   void updateHover(QPointF pos);
   void clearHover();

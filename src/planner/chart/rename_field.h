@@ -7,6 +7,10 @@
 #include <limits>
 #include <utility>
 
+#include "chart/chart_painter.h"
+#include "document/messages.h"
+#include "print/qt_text.h"
+
 namespace bw {
 
 // The text field of the inline rename: Enter commits by leaving the field, Escape cancels.
@@ -15,6 +19,13 @@ class RenameField : public QLineEdit {
   RenameField(QWidget* parent, std::function<void()> cancel)
       : QLineEdit(parent), cancel_(std::move(cancel)) {
     setMaxLength(std::numeric_limits<int>::max());  // a long name is kept whole, never cut
+    setObjectName(QStringLiteral("phase-input"));
+    setProperty("class", QStringLiteral("phase-input"));
+    setAccessibleName(qmsg(Msg::phase));
+    // As the phase's name is painted: small capitals of the interface font.
+    QFont font = ChartPainter::uiFont(12, 650, 0.04);
+    font.setCapitalization(QFont::AllUppercase);
+    setFont(font);
   }
   std::function<void()> onLeave;
 

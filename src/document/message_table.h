@@ -1,0 +1,231 @@
+#pragma once
+// The Dutch message table, one row per message: X(key, text). The key names the message in the
+// code (a trailing underscore keeps it off a C++ word: export_ is "export"); the text is what
+// the user sees, with {placeholders} that the callers fill in. New messages go at the end.
+
+// clang-format off
+#define BW_MESSAGES(X) \
+  X(appName, "Balkwerk") \
+  X(planning, "Planning") \
+  X(newProject, "Nieuw project") \
+  X(open, "Openen") \
+  X(save, "Opslaan") \
+  X(saveAs, "Opslaan als") \
+  X(settings, "Instellingen") \
+  X(addTask, "Taak") \
+  X(addPhase, "Fase") \
+  X(addMilestone, "Mijlpaal") \
+  X(export_, "Exporteren") \
+  X(exportPdf, "PDF") \
+  X(exportCsv, "CSV") \
+  X(print, "Afdrukken") \
+  X(today, "Vandaag") \
+  X(zoomDay, "Dag") \
+  X(zoomWeek, "Week") \
+  X(zoomMonth, "Maand") \
+  X(zoomQuarter, "Kwartaal") \
+  X(saved, "Opgeslagen") \
+  X(unsaved, "Niet-opgeslagen wijzigingen") \
+  X(saving, "Opslaan...") \
+  X(saveFailed, "Opslaan mislukt") \
+  X(draft, "concept") \
+  X(project, "Project") \
+  X(projectName, "Projectnaam") \
+  X(company, "Bedrijf") \
+  X(projectNumber, "Projectnummer") \
+  X(address, "Adres") \
+  X(description, "Beschrijving") \
+  X(task, "Taak") \
+  X(phase, "Fase") \
+  X(milestone, "Mijlpaal") \
+  X(milestones, "Mijlpalen") \
+  X(start, "Start") \
+  X(end, "Einde") \
+  X(duration, "Duur") \
+  X(progress, "Voortgang") \
+  X(status, "Status") \
+  X(priority, "Prioriteit") \
+  X(notes, "Notities") \
+  X(predecessor, "Voorganger") \
+  X(none, "Geen") \
+  X(date, "Datum") \
+  X(settingsTitle, "Projectinstellingen") \
+  X(logo, "Bedrijfslogo") \
+  X(uploadLogo, "Logo uploaden") \
+  X(replaceLogo, "Logo vervangen") \
+  X(removeLogo, "Logo verwijderen") \
+  X(noLogo, "Geen logo") \
+  X(saveAction, "Opslaan") \
+  X(cancel, "Annuleren") \
+  X(delete_, "Verwijderen") \
+  X(newTask, "Nieuwe taak") \
+  X(newPhase, "Nieuwe fase") \
+  X(newMilestone, "Nieuwe mijlpaal") \
+  X(generalPhase, "Algemeen") \
+  X(newProjectName, "Nieuw project") \
+  X(unnamed, "Naamloos project") \
+  X(unnamedTask, "Naamloze taak") \
+  X(nameRequired, "Vul een naam in.") \
+  X(projectNameRequired, "Vul een projectnaam in.") \
+  X(endBeforeStart, "De einddatum kan niet vóór de startdatum liggen.") \
+  X(progressRange, "Voortgang moet tussen 0 en 100 liggen.") \
+  X(dateInvalid, "Vul een geldige datum in.") \
+  X(phaseRequired, "Kies een fase.") \
+  X(cycle, "Deze voorganger veroorzaakt een kring.") \
+  X(logoType, "Gebruik een PNG-, JPG- of SVG-bestand.") \
+  X(logoSize, "Het logo is te groot (maximaal 2 MB).") \
+  X(logoRead, "Het logo kon niet worden gelezen.") \
+  X(fileRead, "Het projectbestand kon niet worden gelezen.") \
+  X(fileWrite, "Het projectbestand kon niet worden opgeslagen.") \
+  X(invalidProject, "Dit bestand is geen geldig Balkwerk-project.") \
+  X(confirmLeave, "Het huidige project is nog niet als bestand opgeslagen. Niet-opgeslagen werk gaat verloren. Doorgaan?") \
+  X(deletePhase, "Deze fase en alle taken erin verwijderen?") \
+  X(predecessorHint, "Optionele voorganger. Datums worden niet automatisch verschoven.") \
+  X(todayOutside, "Vandaag valt buiten de zichtbare planning.") \
+  X(emptyPlan, "Voeg een fase en taken toe om de planning te vullen.") \
+  X(collapse, "Inklappen") \
+  X(expand, "Uitklappen") \
+  X(exported, "Bestand opgeslagen.") \
+  X(saveTitle, "Opslaan (Ctrl+S)") \
+  X(saveAsTitle, "Opslaan als (Ctrl+Shift+S)") \
+  X(openTitle, "Openen (Ctrl+O)") \
+  X(newTitle, "Nieuw project (Ctrl+N)") \
+  X(deleteTitle, "Verwijderen (Delete)") \
+  X(exportSettings, "PDF en afdrukken") \
+  X(paper, "Papier") \
+  X(orientation, "Afdrukstand") \
+  X(orientationAuto, "Automatisch") \
+  X(portrait, "Staand") \
+  X(landscape, "Liggend") \
+  X(fit, "Passend") \
+  X(fitAuto, "Hele planning passend") \
+  X(fitWidth, "Breedte passend") \
+  X(fitHeight, "Hoogte passend") \
+  X(fitActual, "Werkelijke schaal") \
+  X(fitCustom, "Eigen schaal") \
+  X(margin, "Marges") \
+  X(marginSmall, "Klein") \
+  X(marginNormal, "Normaal") \
+  X(marginLarge, "Groot") \
+  X(splitTimeline, "Tijdlijn over meerdere pagina's") \
+  X(splitOff, "Uit") \
+  X(splitAuto, "Automatisch") \
+  X(splitManual, "Handmatig") \
+  X(horizontalPages, "Horizontale pagina's") \
+  X(fullPage, "Volledige afdrukbare oppervlakte gebruiken") \
+  X(recommended, "Aanbevolen") \
+  X(useRecommendation, "Aanbeveling gebruiken") \
+  X(exportPdfAction, "PDF exporteren") \
+  X(close, "Sluiten") \
+  X(scale, "Schaal") \
+  X(preview, "Afdrukvoorbeeld") \
+  X(recoveryOpened, "Je werk kon bij het afsluiten niet worden opgeslagen. Dit is de herstelkopie; sla het project op met Opslaan als.") \
+  X(alreadyRunning, "Balkwerk is al geopend, maar dat venster reageert niet. Sluit het of probeer het zo opnieuw.") \
+  X(outsideChange, "Het bestand is buiten Balkwerk gewijzigd.") \
+  X(reload, "Opnieuw laden") \
+  X(saveAsEllipsis, "Opslaan als…") \
+  X(overwrite, "Overschrijven") \
+  X(unreadableLayout, "De planning wordt te klein voor dit papier. Kies een groter formaat, liggend, of splits de " \
+      "tijdlijn.") \
+  X(dateFormat, "dd-mm-jjjj") \
+  X(calendar, "Kalender") \
+  X(images, "Afbeeldingen") \
+  X(unknownError, "onbekende fout") \
+  X(toolbar, "Werkbalk") \
+  X(importTitle, "Importeren") \
+  X(importAllFitted, "Alles uit het bestand is overgenomen.") \
+  X(importNotFitted, "Niet alles uit het bestand past in een Balkwerk-planning:") \
+  X(exportMspdi, "MS Project XML") \
+  X(filterProjects, "Balkwerk-projecten") \
+  X(filterMspdi, "MS Project XML") \
+  X(filterGan, "GanttProject") \
+  X(filterAllSupported, "Alle plannen") \
+  X(newYearsDay, "Nieuwjaarsdag") \
+  X(goodFriday, "Goede Vrijdag") \
+  X(easterSunday, "Eerste Paasdag") \
+  X(easterMonday, "Tweede Paasdag") \
+  X(kingsDay, "Koningsdag") \
+  X(queensDay, "Koninginnedag") \
+  X(liberationDay, "Bevrijdingsdag") \
+  X(ascensionDay, "Hemelvaartsdag") \
+  X(whitSunday, "Eerste Pinksterdag") \
+  X(whitMonday, "Tweede Pinksterdag") \
+  X(christmasDay, "Eerste Kerstdag") \
+  X(boxingDay, "Tweede Kerstdag") \
+  X(bouwvak, "Bouwvak") \
+  X(closingDayName, "Sluitingsdag") \
+  X(workCalendar, "Werkkalender") \
+  X(bouwvakRegion, "Bouwvakregio") \
+  X(regionNone, "Geen") \
+  X(regionNoord, "Noord") \
+  X(regionMidden, "Midden") \
+  X(regionZuid, "Zuid") \
+  X(liberationRule, "Bevrijdingsdag vrij") \
+  X(liberationLustrum, "In lustrumjaren (2025, 2030, …)") \
+  X(liberationEveryYear, "Elk jaar") \
+  X(liberationNever, "Nooit") \
+  X(goodFridayOff, "Goede Vrijdag is een vrije dag") \
+  X(durationInWorkingDays, "Duur in werkdagen") \
+  X(bouwvakWeeks, "Eigen bouwvak") \
+  X(bouwvakWeeksHint, "Eén jaar per regel, bijvoorbeeld 2027: week 30–32. Jaren zonder regel volgen het advies voor " \
+      "de regio.") \
+  X(closingDays, "Eigen sluitingsdagen") \
+  X(closingDaysHint, "Eén periode per regel, bijvoorbeeld 28-12-2026 t/m 31-12-2026 Roostervrije dagen.") \
+  X(bouwvakLineInvalid, "Regel {n} van de eigen bouwvak is onleesbaar; schrijf bijvoorbeeld 2027: week 30–32.") \
+  X(closingLineInvalid, "Regel {n} van de eigen sluitingsdagen is onleesbaar; schrijf bijvoorbeeld 28-12-2026 t/m " \
+      "31-12-2026 Roostervrije dagen.") \
+  X(workingDays, "Werkdagen") \
+  X(previousOpenFailed, "Het vorige project kon niet worden geopend; het staat nog op {pad}.") \
+  X(importUnreadable, "Dit bestand is niet leesbaar als {formaat}: {reden}.") \
+  X(importDamaged, "de XML is beschadigd of onvolledig (regel {n})") \
+  X(importDoctype, "het noemt een documenttype (DOCTYPE), en zo’n bestand wordt niet gelezen") \
+  X(importWrongKind, "het is geen plan in dit formaat") \
+  X(importTooLarge, "te groot (meer dan 500 000 taken en koppelingen, of meer dan 256 niveaus diep)") \
+  X(confirmLeaveKept, "De laatste wijzigingen konden niet in het projectbestand worden opgeslagen; ze staan in de herstelkopie {pad}. Doorgaan?") \
+  X(bouwvakUnknown, "Bouwvak {jaar} ({regio}): nog niet bekend — vul de weken in") \
+  X(bouwvakKnownSource, "Het bouwvakadvies per regio is ingebouwd voor {jaren} (zoals de werkgevers in de bouw het publiceerden); voor andere jaren vul je de weken zelf in.") \
+  X(copyReport, "Kopiëren") \
+  X(recentProjects, "Recente projecten") \
+  X(recentMissing, "{naam} — ontbreekt; kiezen haalt het uit de lijst") \
+  X(recentClear, "Lijst wissen") \
+  X(recentNone, "Nog geen recente projecten") \
+  X(importStopped, "het lezen werd gestopt") \
+  X(customFieldNumber, "veld {n}") \
+  X(cliUsage, "Gebruik:\n" \
+      "  balkwerk-cli sample UIT\n" \
+      "  balkwerk-cli normalize IN UIT\n" \
+      "  balkwerk-cli plan IN|sample [afdrukopties]\n" \
+      "  balkwerk-cli pdf IN|sample UIT [afdrukopties]\n" \
+      "  balkwerk-cli csv IN|sample UIT\n" \
+      "  balkwerk-cli import IN.xml|IN.gan UIT.bwproj\n" \
+      "  balkwerk-cli mspdi IN|sample UIT.xml\n" \
+      "  balkwerk-cli kalender JAAR [--regio noord|midden|zuid] [--project BESTAND]\n" \
+      "Opties:\n" \
+      "  --today JJJJ-MM-DD                    datum van vandaag vastzetten\n" \
+      "  --paper A4|A3|A2|A1\n" \
+      "  --orientation auto|portrait|landscape\n" \
+      "  --fit auto|width|height|actual|custom\n" \
+      "  --margins small|normal|large\n" \
+      "  --split off|auto|manual\n" \
+      "  --pages N                             horizontale pagina's (1-24)\n" \
+      "  --scale N                             eigen schaal in procenten (25-400)\n" \
+      "  --full-page on|off\n") \
+  X(cliBadValue, "ongeldige waarde voor {optie}: {waarde}") \
+  X(cliNeedsValue, "{optie} heeft een waarde nodig") \
+  X(cliBadDate, "ongeldige datum: {waarde}") \
+  X(cliUnknownOption, "onbekende optie: {optie}") \
+  X(cliPrintOptionsOnly, "afdrukopties horen bij plan en pdf") \
+  X(cliCalendarOptionsOnly, "--regio en --project horen bij kalender") \
+  X(cliImportFormats, "alleen .xml (MS Project) en .gan (GanttProject) zijn te importeren") \
+  X(cliBadYear, "ongeldig jaar: {waarde}") \
+  X(cliUnknownCommand, "onbekende opdracht: {opdracht}") \
+  X(appUsage, "Gebruik: balkwerk [BESTAND]\n" \
+      "Balkwerk, de planner voor bouwprojecten.\n" \
+      "\n" \
+      "  BESTAND         een projectbestand (.bwproj) dat wordt geopend in plaats van het\n" \
+      "                  laatste project; draait Balkwerk al, dan opent dat venster het\n" \
+      "                  bestand\n" \
+      "  -h, --help      deze hulp tonen\n" \
+      "  -v, --version   de versie tonen\n") \
+  X(appOneFile, "één bestand tegelijk")
+// clang-format on
