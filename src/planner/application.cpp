@@ -35,6 +35,7 @@
 #include "desktop/termination.h"
 #include "planner/toolbar.h"
 #include "print/qt_text.h"
+#include "timeline/palette.h"
 #include "print/print_pages.h"
 
 Q_LOGGING_CATEGORY(bwUi, "bw.ui")
@@ -100,10 +101,15 @@ void installDutchTranslations(QCoreApplication& app) {
   }
 }
 
+// The style sheet with its "@name" colours taken from the palette.
 QString styleSheet() {
   QFile file(QStringLiteral(":/balkwerk/balkwerk.qss"));
   if (!file.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(file.readAll());
+  QString sheet = QString::fromUtf8(file.readAll());
+  for (const NamedColour& c : styleSheetColours()) {
+    sheet.replace(QLatin1Char('@') + qs(c.name), qs(c.value));
+  }
+  return sheet;
 }
 
 // ---- desktop host ----

@@ -1,5 +1,5 @@
 #pragma once
-// The keyboard focus mark: a 2-pixel #1f4e79 outline, 1 pixel outside the edge of the button,
+// The keyboard focus mark: a 2-pixel outline in the accent colour, 1 pixel outside the edge of the button,
 // field or choice list that the keyboard moved the focus to. A click shows no mark.
 
 #include <QPointer>

@@ -1,6 +1,9 @@
 #include "timeline/palette.h"
 
 #include <algorithm>
+#include <cstdio>
+
+#include <algorithm>
 
 namespace bw {
 
@@ -59,6 +62,44 @@ std::string tintColor(std::string_view colour, double fraction) {
   const Rgb c = parseColour(colour);
   const auto mix = [&](int v) { return static_cast<int>(roundHalfUp(v + (255 - v) * fraction)); };
   return formatColour({mix(c.r), mix(c.g), mix(c.b)});
+}
+
+const std::vector<NamedColour>& styleSheetColours() {
+  static const std::vector<NamedColour> colours = [] {
+    const Rgb shadow = parseColour(Palette::shadow);
+    char backdrop[48];
+    std::snprintf(backdrop, sizeof backdrop, "rgba(%d, %d, %d, %.3f)", shadow.r, shadow.g, shadow.b,
+                  Palette::backdropAlpha / 255.0);
+    std::vector<NamedColour> list = {
+        {"white", std::string(Palette::white)},
+        {"text", std::string(Palette::text)},
+        {"muted", std::string(Palette::muted)},
+        {"heading", std::string(Palette::heading)},
+        {"border", std::string(Palette::border)},
+        {"accent", std::string(Palette::accent)},
+        {"accentHover", std::string(Palette::accentHover)},
+        {"headerBand", std::string(Palette::headerBand)},
+        {"selectedRow", std::string(Palette::selectedRow)},
+        {"previewBackdrop", std::string(Palette::previewBackdrop)},
+        {"fieldBorder", std::string(Palette::fieldBorder)},
+        {"separator", std::string(Palette::separator)},
+        {"buttonHover", std::string(Palette::buttonHover)},
+        {"activeButton", std::string(Palette::activeButton)},
+        {"danger", std::string(Palette::danger)},
+        {"dangerBorder", std::string(Palette::dangerBorder)},
+        {"savedStatus", std::string(Palette::savedStatus)},
+        {"unsavedStatus", std::string(Palette::unsavedStatus)},
+        {"dropZone", std::string(Palette::dropZone)},
+        {"recommendBackground", std::string(Palette::recommendBackground)},
+        {"recommendBorder", std::string(Palette::recommendBorder)},
+        {"backdrop", backdrop},
+    };
+    std::stable_sort(list.begin(), list.end(), [](const NamedColour& a, const NamedColour& b) {
+      return a.name.size() > b.name.size();
+    });
+    return list;
+  }();
+  return colours;
 }
 
 }  // namespace bw

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/model.h"
 
@@ -52,7 +53,29 @@ inline constexpr int weekendAlpha = 0x0f;
 inline constexpr std::string_view weekendPaper = "#eef3f8";
 // Weekdays that are no working day (holidays, bouwvak, closing days): a warm tint, opaque.
 inline constexpr std::string_view dayOff = "#fbe3cc";
+// The window's chrome (buttons, fields, status, the modal backdrop).
+inline constexpr std::string_view fieldBorder = "#cfd6de";
+inline constexpr std::string_view separator = "#d0d6dd";
+inline constexpr std::string_view buttonHover = "#f2f5f8";
+inline constexpr std::string_view accentHover = "#1a4368";
+inline constexpr std::string_view activeButton = "#e6eef6";
+inline constexpr std::string_view danger = "#8d2f2f";  // error texts, the delete button
+inline constexpr std::string_view dangerBorder = "#e2c8c8";
+inline constexpr std::string_view savedStatus = "#2f7d57";
+inline constexpr std::string_view unsavedStatus = "#8a5a12";
+inline constexpr std::string_view dropZone = "#fafbfc";
+inline constexpr std::string_view recommendBackground = "#f4f7fb";
+inline constexpr std::string_view recommendBorder = "#d5deea";
+inline constexpr int backdropAlpha = 89;  // the shadow colour under an open dialog
 }  // namespace Palette
+
+// The colours the style sheet names: "@name" there stands for the colour here (the backdrop as
+// rgba()). Longer names come first, so that no name is taken for the start of another.
+struct NamedColour {
+  std::string_view name;
+  std::string value;
+};
+const std::vector<NamedColour>& styleSheetColours();
 
 inline constexpr double taskTint = 0.55;
 inline constexpr double phaseTint = 0.35;

@@ -1,5 +1,7 @@
 // The window's regions, header, title and close request, on the fake host.
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -8,6 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "print/qt_text.h"
+#include "timeline/palette.h"
 #include "document/file_format.h"
 #include "document/sample.h"
 #include "fake_host.h"
@@ -173,6 +177,22 @@ TEST_F(Window, ToastShowsOneMessageAndHidesItself) {
   // Read by screen readers: its name is the message.
   EXPECT_EQ(w.toast()->accessibleName(), QStringLiteral("Tweede"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !w.toast()->isVisible(); }, 10000));
+}
+
+// Every colour of the style sheet is the palette's: none is left unnamed or unknown, and a
+// button shows the palette's accent.
+TEST(StyleSheet, TakesItsColoursFromThePalette) {
+  QFile file(QStringLiteral(":/balkwerk/balkwerk.qss"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString written = QString::fromUtf8(file.readAll());
+  EXPECT_FALSE(written.contains(QRegularExpression(QStringLiteral("#[0-9a-fA-F]{3,8}\\b|rgba?\\("))))
+      << "a colour written in the sheet itself";
+  const QString sheet = styleSheet();
+  ASSERT_FALSE(sheet.isEmpty());
+  EXPECT_FALSE(sheet.contains(QLatin1Char('@'))) << "a colour name the palette does not know";
+  EXPECT_TRUE(sheet.contains(QStringLiteral("QPushButton[class~=\"primary\"] { background: ") +
+                             qs(Palette::accent)));
+  EXPECT_TRUE(sheet.contains(QStringLiteral("rgba(20, 24, 30, 0.349)")));  // the backdrop
 }
 
 TEST_F(Window, ToastWrapsOnlyTextsWiderThanItsBox) {
