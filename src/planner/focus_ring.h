@@ -1,6 +1,6 @@
 #pragma once
-// The keyboard focus mark: a 2-pixel outline in the accent colour, 1 pixel outside the edge of the button,
-// field or choice list that the keyboard moved the focus to. A click shows no mark.
+// The keyboard focus mark: a 2-pixel outline in the accent colour, 1 pixel outside the edge of
+// the button, field or choice list that the keyboard moved the focus to. A click shows no mark.
 
 #include <QPointer>
 #include <QWidget>
