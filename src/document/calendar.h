@@ -66,6 +66,13 @@ void setTodaySource(std::function<IsoDate()> source);
 // Reads the system clock in the local time zone.
 IsoDate systemToday();
 
+// A span of days, both ends included.
+struct DateSpan {
+  IsoDate start;
+  IsoDate end;
+  friend bool operator==(const DateSpan&, const DateSpan&) = default;
+};
+
 IsoDate addDays(IsoDate date, std::int64_t n);
 int daysBetween(IsoDate a, IsoDate b);
 int inclusiveDays(IsoDate a, IsoDate b);

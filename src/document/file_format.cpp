@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "document/messages.h"
+#include "document/planning.h"
 #include "document/numbers.h"
 #include "document/text.h"
 #include "document/repair_rules.h"
@@ -53,6 +54,7 @@ void appendCalendar(std::string& out, const WorkCalendarSettings& c) {
   appendStringMember(out, "      \"liberationDay\": ", toText(c.holidays.liberationDay));
   appendBoolMember(out, "      \"goodFriday\": ", c.holidays.goodFriday);
   appendBoolMember(out, "      \"durationInWorkingDays\": ", c.durationInWorkingDays);
+  if (c.successorsFollow) appendBoolMember(out, "      \"successorsFollow\": ", true);
   std::vector<const BouwvakWeeks*> weeks;
   for (const BouwvakWeeks& w : c.bouwvak) {
     if (validBouwvakWeeks(w)) weeks.push_back(&w);
@@ -265,7 +267,9 @@ std::string serializeProject(const ProjectFile& file) {
       out += "    {\n";
       appendStringMember(out, "      \"id\": ", d.id.empty() ? newId() : d.id);
       appendStringMember(out, "      \"fromTaskId\": ", d.fromTaskId);
-      appendStringMember(out, "      \"toTaskId\": ", d.toTaskId, true);
+      const int lag = std::clamp(d.lag, kMinLag, kMaxLag);
+      appendStringMember(out, "      \"toTaskId\": ", d.toTaskId, lag == 0);
+      if (lag != 0) appendNumberMember(out, "      \"lag\": ", lag, true);
       out += i + 1 < kept.size() ? "    },\n" : "    }\n";
     }
     out += "  ],\n";

@@ -97,6 +97,9 @@ struct Dependency {
   std::string id;
   std::string fromTaskId;  // predecessor
   std::string toTaskId;    // successor
+  // Working days the successor waits after the predecessor's end (negative: it may start that
+  // many working days before); kept within -99 … 999.
+  int lag = 0;
   friend bool operator==(const Dependency&, const Dependency&) = default;
 };
 

@@ -13,6 +13,7 @@
 #include "document/text.h"
 #include "document/messages.h"
 #include "document/numbers.h"
+#include "document/planning.h"
 #include "document/repair_rules.h"
 
 namespace bw {
@@ -35,7 +36,7 @@ enum class Key : std::uint8_t {
   id, name, company, projectNumber, address, description, startDate, endDate, logo,
   order, collapsed, phaseId, progress, status, priority, notes, date, fromTaskId, toTaskId,
   paperSize, orientation, fitMode, margins, multiPage, customScale, fullPage, horizontalPages,
-  calendar,
+  calendar, lag,
 };
 
 Key keyOf(std::string_view k) {
@@ -57,6 +58,7 @@ Key keyOf(std::string_view k) {
       {"margins", Key::margins},         {"multiPage", Key::multiPage},
       {"customScale", Key::customScale}, {"fullPage", Key::fullPage},
       {"horizontalPages", Key::horizontalPages}, {"calendar", Key::calendar},
+      {"lag", Key::lag},
   };
   for (const auto& [text, key] : kKeys) {
     if (text == k) return key;
@@ -85,6 +87,13 @@ std::optional<IsoDate> dateOf(const Value& v) {
 std::optional<double> finiteNumber(const Value& v) {
   if (v.kind != Value::number || !std::isfinite(v.n)) return std::nullopt;
   return v.n;
+}
+
+// A link's lag: a number rounded half up and kept within its range; anything else is none.
+int lagOf(const Value& v) {
+  const auto n = finiteNumber(v);
+  if (!n) return 0;
+  return static_cast<int>(std::clamp(roundHalfUp(*n), double{kMinLag}, double{kMaxLag}));
 }
 
 std::string_view enumText(const Value& v) {
@@ -142,6 +151,7 @@ WorkCalendarSettings normalizeWorkCalendar(const json& value) {
                                  .value_or(s.holidays.liberationDay);
   s.holidays.goodFriday = trueMember(value, "goodFriday");
   s.durationInWorkingDays = trueMember(value, "durationInWorkingDays");
+  s.successorsFollow = trueMember(value, "successorsFollow");
   if (const auto it = value.find("bouwvak"); it != value.end() && it->is_array()) {
     // One entry a year, the last one counts; entries a year cannot have are dropped.
     std::map<int, BouwvakWeeks> byYear;
@@ -488,6 +498,7 @@ class Builder {
         if (key == Key::id) d.id = takeText(v);
         else if (key == Key::fromTaskId) d.fromTaskId = takeText(v);
         else if (key == Key::toTaskId) d.toTaskId = takeText(v);
+        else if (key == Key::lag) d.lag = lagOf(v);
         break;
       }
       default: break;

@@ -500,6 +500,29 @@ IsoDate WorkCalendar::endAfterWorkingDays(IsoDate start, long long n) const {
   return IsoDate::fromDayNumber(low);
 }
 
+IsoDate WorkCalendar::workingDayBack(IsoDate end, long long n) const {
+  // As endAfterWorkingDays, backward: a span that doubles until it holds n, then halved.
+  const long long want = std::max(1LL, n);
+  const std::int64_t first = IsoDate::kMin.dayNumber();
+  std::int64_t high = end.dayNumber();
+  std::int64_t low = std::max<std::int64_t>(first, high - want * 7 / 5 - 14);
+  while (workingDaysBetween(IsoDate::fromDayNumber(low), end) < want) {
+    if (low == first) return IsoDate::kMin;
+    high = low - 1;
+    low = std::max<std::int64_t>(first, low - 2 * (end.dayNumber() - low) - 1);
+  }
+  // The latest day from which `end` holds `want` working days.
+  while (low < high) {
+    const std::int64_t mid = low + (high - low + 1) / 2;
+    if (workingDaysBetween(IsoDate::fromDayNumber(mid), end) >= want) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  return IsoDate::fromDayNumber(low);
+}
+
 std::string WorkCalendar::durationLabel(IsoDate start, IsoDate end) const {
   if (settings_.durationInWorkingDays) return workingDaysLabel(workingDaysBetween(start, end));
   return daysLabel(inclusiveDays(start, end));

@@ -63,6 +63,7 @@ struct WorkCalendarSettings {
   std::vector<BouwvakWeeks> bouwvak;  // the project's own weeks: one entry a year, by year
   std::vector<ClosingDays> closingDays;
   bool durationInWorkingDays = false;  // the label column and the CSV count working days
+  bool successorsFollow = false;  // an edit that ends a task later pushes its successors
   bool isDefault() const { return *this == WorkCalendarSettings{}; }
   friend bool operator==(const WorkCalendarSettings&, const WorkCalendarSettings&) = default;
 };
@@ -135,6 +136,9 @@ class WorkCalendar {
   // day on or after it); `start` itself, or the next working day, for n <= 1. The last date
   // there is when the calendar has not that many working days left.
   IsoDate endAfterWorkingDays(IsoDate start, long long n) const;
+  // The n-th working day (at least the first) counted back from `end`, `end` itself first when
+  // it is one; kMin when the range holds fewer.
+  IsoDate workingDayBack(IsoDate end, long long n) const;
   // A span's length as the label column shows it: "12 d", or "10 wd" when the calendar
   // counts durations in working days.
   std::string durationLabel(IsoDate start, IsoDate end) const;

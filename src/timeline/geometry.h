@@ -61,11 +61,6 @@ struct PhaseSummary {
   friend bool operator==(const PhaseSummary&, const PhaseSummary&) = default;
 };
 
-struct DateSpan {
-  IsoDate start;
-  IsoDate end;
-  friend bool operator==(const DateSpan&, const DateSpan&) = default;
-};
 
 enum class DragMode { move, start, end };
 

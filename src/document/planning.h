@@ -1,0 +1,102 @@
+#pragma once
+// Planning in working days: the rule a link sets for its successor (with its lag), how early a
+// successor starts against it, how much room a task has before it holds up its successors
+// (its speling) and which tasks decide the end, durations that keep their working days when a
+// task moves, and successors pushed forward along their chains. Pure rules on the document and
+// the working calendar; the chart, the forms, the paper and the command line only show them.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/calendar.h"
+#include "document/model.h"
+#include "document/work_calendar.h"
+
+namespace bw {
+
+// A link's lag in working days, as a file or a form may give it.
+inline constexpr int kMinLag = -99;
+inline constexpr int kMaxLag = 999;
+
+// Working days over a span of dates, counted once from the calendar into a table, so that a
+// whole plan's questions cost a lookup each. Questions outside the span ask the calendar.
+class WorkingDayTable {
+ public:
+  // The table covers [from, to]; a span of more than about 550 years is not tabled.
+  WorkingDayTable(const WorkCalendar& calendar, IsoDate from, IsoDate to);
+
+  const WorkCalendar& calendar() const { return calendar_; }
+  bool isWorkingDay(IsoDate date) const;
+  long long between(IsoDate from, IsoDate to) const;  // both included; 0 when `to` < `from`
+  // The n-th working day from `start` on (start itself first when it is one).
+  IsoDate forward(IsoDate start, long long n) const;
+  // The n-th working day counted back from `end` (end itself first when it is one).
+  IsoDate back(IsoDate end, long long n) const;
+
+ private:
+  bool covers(IsoDate date) const { return tabled_ && first_ <= date && date <= last_; }
+  long long upTo(IsoDate date) const;  // working days from first_ through date
+
+  const WorkCalendar& calendar_;
+  bool tabled_ = false;
+  IsoDate first_, last_;
+  std::vector<std::int32_t> running_;  // working days from first_ through each day
+};
+
+// The first day a link lets its successor start: the (lag + 1)-th working day after the
+// predecessor's end (lag 0: the next working day). A negative lag counts back: −1 is the
+// predecessor's last working day (on or before its end), −2 the working day before that.
+IsoDate earliestStart(const WorkingDayTable& days, IsoDate predecessorEnd, int lag);
+// The last day the predecessor may end on without a successor that starts on `successorStart`
+// starting too early.
+IsoDate latestEnd(const WorkingDayTable& days, IsoDate successorStart, int lag);
+// The working days a successor starts too early: from its start up to its earliest start; 0
+// when it starts in time (a start on a day off counts from the next working day).
+long long workingDaysEarly(const WorkingDayTable& days, IsoDate predecessorEnd, int lag,
+                           IsoDate successorStart);
+// From `end` to `latest` in working days: the days after the end through the latest end, or,
+// negative, those after the latest end through the end.
+long long workingDaysSlack(const WorkingDayTable& days, IsoDate end, IsoDate latest);
+
+// A task moved to start on `start`. In working days: it keeps its working days (a task without
+// any keeps its calendar days); else it keeps its calendar days.
+DateSpan movedSpan(const WorkingDayTable& days, bool inWorkingDays, DateSpan span, IsoDate start);
+
+// What the rules say of a whole plan.
+struct TaskPlanning {
+  long long workingDays = 0;
+  long long early = 0;     // working days it starts too early for its predecessor (0: none)
+  long long slack = 0;     // speling: working days it may end later (negative: too late)
+  bool critical = false;   // slack <= 0
+};
+struct PlanAnalysis {
+  std::vector<TaskPlanning> tasks;  // by the tasks' places in the document
+  std::vector<long long> linkEarly;  // by the links' places: working days too early, 0 when not
+  std::size_t conflicts = 0;         // links whose successor starts too early
+};
+// The latest end of a task without successors is the project's end.
+PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar);
+
+// Successors pushed forward after the tasks `changed` ended later: each just enough for its
+// link, keeping its length (working days when the calendar counts them, else calendar days),
+// along whole chains; never earlier. A cycle among the tasks the push reaches stops it: nothing
+// moves and the cycle's task names are given.
+struct Push {
+  std::vector<std::pair<std::size_t, DateSpan>> moved;  // task places with their new spans
+  std::vector<std::string> cycle;
+};
+Push pushSuccessors(const ProjectFile& file, const WorkCalendar& calendar,
+                    const std::vector<std::string>& changed);
+
+// Moves the task `n` working days (negative: earlier) as a drag does with the project's
+// choices: its length kept as the calendar counts it, successors pushed when the project says
+// they follow. The new document, or none for an unknown task; `push` tells what else moved.
+struct Shift {
+  ProjectFile file;
+  Push push;
+};
+std::optional<Shift> shiftTask(const ProjectFile& file, std::string_view taskId, long long n);
+
+}  // namespace bw

@@ -1,0 +1,259 @@
+// Planning in working days: the link rule with its lag, early starts, speling, durations that
+// keep their working days, and pushes along chains.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "document/file_format.h"
+#include "document/planning.h"
+#include "document/sample.h"
+
+namespace bw {
+namespace {
+
+IsoDate D(const char* text) { return *IsoDate::parse(text); }
+
+// Region Midden, Good Friday a working day, the project's own bouwvak 2027 in weeks 30–32
+// (26-07 … 13-08-2027), and a closing week at the year's end.
+WorkCalendarSettings midden2027() {
+  WorkCalendarSettings s;
+  s.region = BouwvakRegion::midden;
+  s.bouwvak.push_back({2027, 30, 32});
+  s.closingDays.push_back({"Kerstsluiting", D("2027-12-27"), D("2027-12-31")});
+  s.durationInWorkingDays = true;
+  return s;
+}
+
+Task task(const char* id, const char* start, const char* end) {
+  Task t;
+  t.id = id;
+  t.name = std::string("Taak ") + id;
+  t.phaseId = "f";
+  t.startDate = D(start);
+  t.endDate = D(end);
+  return t;
+}
+
+ProjectFile plan(std::vector<Task> tasks, std::vector<Dependency> links) {
+  ProjectFile f;
+  f.project.name = "Twaalf woningen";
+  f.project.startDate = D("2027-01-04");
+  f.project.endDate = D("2027-12-17");
+  f.project.calendar = midden2027();
+  f.phases.push_back(Phase{"f", "Ruwbouw", 1, false});
+  for (Task& t : tasks) f.tasks.push_back(std::move(t));
+  for (Dependency& d : links) f.dependencies.push_back(std::move(d));
+  return f;
+}
+
+class Planning : public ::testing::Test {
+ protected:
+  WorkCalendar calendar{midden2027()};
+  WorkingDayTable days{calendar, D("2027-01-01"), D("2027-12-31")};
+};
+
+TEST_F(Planning, TheWorkedExample) {
+  // A runs 1-3 … 12-3-2027: 10 working days; B follows with lag 2 and holds 10 working days.
+  EXPECT_EQ(days.between(D("2027-03-01"), D("2027-03-12")), 10);
+  const IsoDate start = earliestStart(days, D("2027-03-12"), 2);
+  EXPECT_EQ(start, D("2027-03-17"));  // Wednesday
+  const DateSpan b = movedSpan(days, true, {D("2027-03-01"), D("2027-03-12")}, start);
+  EXPECT_EQ(b.end, D("2027-03-31"));  // Tweede Paasdag 29-3 is not counted
+}
+
+TEST_F(Planning, TheLinkRuleAcrossDaysOff) {
+  struct Case {
+    const char* what;
+    const char* end;
+    int lag;
+    const char* earliest;
+  } cases[] = {
+      {"lag 0: the next working day", "2027-03-10", 0, "2027-03-11"},
+      {"over a weekend", "2027-03-12", 0, "2027-03-15"},
+      {"over Tweede Paasdag", "2027-03-26", 0, "2027-03-30"},
+      {"a lag of 5 over Koningsdag", "2027-04-23", 5, "2027-05-04"},
+      {"into the bouwvak: after it", "2027-07-23", 0, "2027-08-16"},
+      {"a lag through the bouwvak", "2027-07-21", 3, "2027-08-17"},
+      {"an end on a Saturday", "2027-03-13", 0, "2027-03-15"},
+      {"−1: the predecessor's last working day", "2027-03-12", -1, "2027-03-12"},
+      {"−1 with an end on a Sunday", "2027-03-14", -1, "2027-03-12"},
+      {"−2: the working day before that", "2027-03-30", -2, "2027-03-26"},
+      {"the closing week", "2027-12-24", 0, "2028-01-03"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(earliestStart(days, D(c.end), c.lag), D(c.earliest));
+  }
+}
+
+TEST_F(Planning, EarlyStartsCountWorkingDays) {
+  // Predecessor ends Friday 12-3, lag 0: the successor may start Monday 15-3.
+  EXPECT_EQ(workingDaysEarly(days, D("2027-03-12"), 0, D("2027-03-15")), 0);
+  EXPECT_EQ(workingDaysEarly(days, D("2027-03-12"), 0, D("2027-03-20")), 0);  // late is fine
+  EXPECT_EQ(workingDaysEarly(days, D("2027-03-12"), 0, D("2027-03-13")), 0);  // works Monday
+  EXPECT_EQ(workingDaysEarly(days, D("2027-03-12"), 0, D("2027-03-10")), 3);  // We, Th, Fr
+  EXPECT_EQ(workingDaysEarly(days, D("2027-03-12"), 2, D("2027-03-15")), 2);
+  EXPECT_EQ(workingDaysEarly(days, D("2027-03-12"), -1, D("2027-03-12")), 0);
+  EXPECT_EQ(workingDaysEarly(days, D("2027-03-12"), -1, D("2027-03-11")), 1);
+}
+
+// The latest end is the last day that keeps the rule: ending then is in time, a day later is
+// not (where that day is a working day).
+TEST_F(Planning, TheLatestEndIsTheLastEndThatKeepsTheRule) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> day(0, 330), lag(-5, 12);
+  for (int i = 0; i < 2000; ++i) {
+    const IsoDate start = addDays(D("2027-01-10"), day(random));
+    const int l = lag(random);
+    const IsoDate latest = latestEnd(days, start, l);
+    SCOPED_TRACE(testing::Message() << start.text() << " lag " << l << " latest " << latest.text());
+    EXPECT_EQ(workingDaysEarly(days, latest, l, start), 0);
+    IsoDate later = addDays(latest, 1);
+    while (!days.isWorkingDay(later)) later = addDays(later, 1);
+    EXPECT_GT(workingDaysEarly(days, later, l, start), 0);
+  }
+}
+
+TEST_F(Planning, TheTableAgreesWithTheCalendar) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> day(-400, 900), count(1, 60);
+  for (int i = 0; i < 3000; ++i) {
+    const IsoDate a = addDays(D("2027-01-01"), day(random));
+    const IsoDate b = addDays(a, count(random));
+    const long long n = count(random);
+    SCOPED_TRACE(testing::Message() << a.text() << " " << b.text() << " " << n);
+    EXPECT_EQ(days.between(a, b), calendar.workingDaysBetween(a, b));
+    EXPECT_EQ(days.forward(a, n), calendar.endAfterWorkingDays(a, n));
+    EXPECT_EQ(days.back(b, n), calendar.workingDayBack(b, n));
+    EXPECT_EQ(days.isWorkingDay(a), calendar.isWorkingDay(a));
+  }
+}
+
+TEST_F(Planning, MovedTasksKeepTheirWorkingDays) {
+  struct Case {
+    const char* what;
+    bool inWorkingDays;
+    const char* start;
+    const char* end;
+    const char* to;
+    const char* movedEnd;
+  } cases[] = {
+      // Dakbedekking, 10 wd, one week earlier into the bouwvak: it ends when ten are done.
+      {"into the bouwvak", true, "2027-08-16", "2027-08-27", "2027-08-09", "2027-08-27"},
+      {"a start on a day off counts from the next", true, "2027-03-01", "2027-03-05", "2027-03-27",
+       "2027-04-05"},
+      {"calendar days when the option is off", false, "2027-08-16", "2027-08-27", "2027-08-09",
+       "2027-08-20"},
+      {"0 working days keep their calendar days", true, "2027-07-26", "2027-07-30", "2027-03-01",
+       "2027-03-05"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DateSpan moved = movedSpan(days, c.inWorkingDays, {D(c.start), D(c.end)}, D(c.to));
+    EXPECT_EQ(moved.start, D(c.to));
+    EXPECT_EQ(moved.end, D(c.movedEnd));
+  }
+}
+
+TEST(PlanAnalysis, ConflictsSpelingAndTheCriticalTasks) {
+  // a → b (lag 2, starts 2 wd too early), a → c (in time, 3 wd to spare), c ends with the
+  // project; d stands alone and ends a week before the project.
+  ProjectFile f = plan({task("a", "2027-03-01", "2027-03-12"), task("b", "2027-03-15", "2027-03-26"),
+                        task("c", "2027-03-18", "2027-12-17"), task("d", "2027-11-29", "2027-12-10")},
+                       {{"l1", "a", "b", 2}, {"l2", "a", "c", 0}});
+  const PlanAnalysis p = analysePlan(f, WorkCalendar(f.project.calendar));
+  EXPECT_EQ(p.conflicts, 1u);
+  EXPECT_EQ(p.linkEarly, (std::vector<long long>{2, 0}));
+  EXPECT_EQ(p.tasks[1].early, 2);
+  EXPECT_EQ(p.tasks[0].workingDays, 10);
+  // For b, a must end by Wednesday 10-3: it ends two working days too late.
+  EXPECT_EQ(p.tasks[0].slack, -2);
+  EXPECT_TRUE(p.tasks[0].critical);
+  EXPECT_EQ(p.tasks[2].slack, 0);  // ends on the project's end
+  EXPECT_TRUE(p.tasks[2].critical);
+  EXPECT_EQ(p.tasks[3].slack, 5);
+  EXPECT_FALSE(p.tasks[3].critical);
+  // b, without successors, may run to the project's end.
+  EXPECT_GT(p.tasks[1].slack, 100);
+}
+
+TEST(Push, ChainsFollowJustEnoughAndNeverEarlier) {
+  ProjectFile f = plan({task("a", "2027-03-01", "2027-03-12"), task("b", "2027-03-15", "2027-03-19"),
+                        task("c", "2027-03-22", "2027-03-26"), task("d", "2027-06-01", "2027-06-04")},
+                       {{"l1", "a", "b", 0}, {"l2", "b", "c", 1}, {"l3", "c", "d", 0}});
+  f.tasks.edit(0).endDate = D("2027-03-16");  // a ends two working days later
+  const Push push = pushSuccessors(f, WorkCalendar(f.project.calendar), {"a"});
+  ASSERT_TRUE(push.cycle.empty());
+  ASSERT_EQ(push.moved.size(), 2u);  // d starts late enough already
+  EXPECT_EQ(push.moved[0].first, 1u);
+  EXPECT_EQ(push.moved[0].second, (DateSpan{D("2027-03-17"), D("2027-03-23")}));  // 5 wd kept
+  EXPECT_EQ(push.moved[1].first, 2u);
+  // c waits one working day after b's new end (Tue 23-3): Thursday 25-3, five working days
+  // over Tweede Paasdag.
+  EXPECT_EQ(push.moved[1].second, (DateSpan{D("2027-03-25"), D("2027-04-01")}));
+}
+
+TEST(Push, ACycleStopsThePushAndIsNamed) {
+  ProjectFile f = plan({task("a", "2027-03-01", "2027-03-12"), task("b", "2027-03-15", "2027-03-19"),
+                        task("c", "2027-03-22", "2027-03-26")},
+                       {{"l1", "a", "b", 0}, {"l2", "b", "c", 0}, {"l3", "c", "b", 0}});
+  f.tasks.edit(0).endDate = D("2027-03-18");
+  const Push push = pushSuccessors(f, WorkCalendar(f.project.calendar), {"a"});
+  EXPECT_TRUE(push.moved.empty());
+  EXPECT_EQ(push.cycle, (std::vector<std::string>{"Taak b", "Taak c"}));
+}
+
+TEST(Shift, MovesByWorkingDaysWithTheProjectsChoices) {
+  ProjectFile f = plan({task("a", "2027-03-01", "2027-03-12"), task("b", "2027-03-15", "2027-03-19")},
+                       {{"l1", "a", "b", 0}});
+  // Successors stay where they are unless the project says they follow.
+  auto shifted = shiftTask(f, "a", 3);
+  ASSERT_TRUE(shifted);
+  EXPECT_EQ(shifted->file.tasks[0].startDate, D("2027-03-04"));
+  EXPECT_EQ(shifted->file.tasks[0].endDate, D("2027-03-17"));  // ten working days
+  EXPECT_EQ(shifted->file.tasks[1].startDate, D("2027-03-15"));
+  f.project.calendar.successorsFollow = true;
+  shifted = shiftTask(f, "a", 3);
+  ASSERT_TRUE(shifted);
+  EXPECT_EQ(shifted->file.tasks[1].startDate, D("2027-03-18"));
+  EXPECT_EQ(shifted->file.tasks[1].endDate, D("2027-03-24"));
+  // Earlier: nothing is pulled along.
+  shifted = shiftTask(f, "a", -2);
+  ASSERT_TRUE(shifted);
+  EXPECT_EQ(shifted->file.tasks[0].startDate, D("2027-02-25"));
+  EXPECT_EQ(shifted->file.tasks[1].startDate, D("2027-03-15"));
+  EXPECT_FALSE(shiftTask(f, "gone", 1));
+}
+
+TEST(PlanningFormat, LagsAndTheFollowChoiceAreStoredOnlyWhenUsed) {
+  const ProjectFile sample = sampleProject();
+  const std::string plain = serializeProject(sample);
+  EXPECT_EQ(plain.find("\"lag\""), std::string::npos);
+  EXPECT_EQ(plain.find("successorsFollow"), std::string::npos);
+
+  ProjectFile f = sample;
+  f.dependencies.edit(0).lag = 5;
+  f.project.calendar.successorsFollow = true;
+  const std::string text = serializeProject(f);
+  EXPECT_NE(text.find("\"lag\": 5"), std::string::npos);
+  EXPECT_NE(text.find("\"successorsFollow\": true"), std::string::npos);
+  const ReadResult back = parseProjectText(text);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back.file->dependencies[0].lag, 5);
+  EXPECT_TRUE(back.file->project.calendar.successorsFollow);
+  EXPECT_EQ(serializeProject(*back.file), text);
+
+  // Repaired as the rest: rounded, kept within −99 … 999, anything else none.
+  for (const auto& [written, read] : std::vector<std::pair<std::string, int>>{
+           {"2.5", 3}, {"-400", -99}, {"1e9", 999}, {"\"5\"", 0}, {"null", 0}}) {
+    std::string changed = text;
+    changed.replace(changed.find("\"lag\": 5"), 8, "\"lag\": " + written);
+    const ReadResult r = parseProjectText(changed);
+    ASSERT_TRUE(r.ok()) << written;
+    EXPECT_EQ(r.file->dependencies[0].lag, read) << written;
+  }
+}
+
+}  // namespace
+}  // namespace bw
