@@ -16,9 +16,15 @@ std::string_view toText(SaveStatus status) {
   return "unsaved";
 }
 
-bool selectionExists(const ProjectFile& file, const Selection& s) {
+bool selectionExists(const ProjectFile& file, const Selection& s, std::optional<std::size_t>* place) {
   const auto has = [&](const auto& list) {
-    return std::any_of(list.begin(), list.end(), [&](const auto& r) { return r.id == s.id; });
+    if (place && *place && **place < list.size() && list[**place].id == s.id) return true;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      if (it->id != s.id) continue;
+      if (place) *place = it.index();
+      return true;
+    }
+    return false;
   };
   switch (s.kind) {
     case SelectionKind::phase: return has(file.phases);
@@ -122,7 +128,7 @@ void AppState::redoEdit() {
 void AppState::refreshView() { notifyChange(ChangeKind::all); }
 
 void AppState::pruneSelection() {
-  if (selection && !selectionExists(file, *selection)) selection.reset();
+  if (selection && !selectionExists(file, *selection, &selectionPlace_)) selection.reset();
 }
 
 }  // namespace bw

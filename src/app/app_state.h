@@ -83,11 +83,15 @@ class AppState {
   void pushUndo(ProjectFile snapshot);
 
   std::vector<Entry> listeners_;
+  std::optional<std::size_t> selectionPlace_;  // where the selected record was last found
   Hook changeHook_ = [] {};
   Hook loadHook_ = [] {};
 };
 
 // Whether the document has a record of the selection's kind with its id.
-bool selectionExists(const ProjectFile& file, const Selection& selection);
+// `place`, when given, is where the record was last found: looked at first, and set to where
+// it is found.
+bool selectionExists(const ProjectFile& file, const Selection& selection,
+                     std::optional<std::size_t>* place = nullptr);
 
 }  // namespace bw

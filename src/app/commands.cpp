@@ -263,27 +263,46 @@ Validation commitExportSettings(AppState& state, const PrintSettings& settings) 
 
 // ---- the drag ----
 
-bool setItemDates(AppState& state, const ItemDates& dates) {
+namespace {
+
+// The place of the record with `id`: `hint` when it holds it, else found by a search.
+template <typename Record>
+std::optional<std::size_t> placeOf(const RecordList<Record>& list, std::string_view id,
+                                   std::optional<std::size_t> hint) {
+  if (hint && *hint < list.size() && list[*hint].id == id) return hint;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->id == id) return it.index();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool setItemDates(AppState& state, const ItemDates& dates, ProjectFile* made) {
   if (dates.kind == SelectionKind::task) {
-    const auto task = std::find_if(state.file.tasks.begin(), state.file.tasks.end(),
-                                   [&](const Task& t) { return t.id == dates.id; });
-    if (task == state.file.tasks.end()) return false;
+    const auto at = placeOf(state.file.tasks, dates.id, dates.place);
+    if (!at) return false;
+    if (made && *at < made->tasks.size() && made->tasks[*at].id == dates.id &&
+        made->tasks[*at].startDate == dates.start && made->tasks[*at].endDate == dates.end) {
+      state.applyEdit([&](ProjectFile& f) { f = std::move(*made); });
+      return true;
+    }
     state.applyEdit([&](ProjectFile& f) {
-      f.tasks.editWhere([&](const Task& t) { return t.id == dates.id; }, [&](Task& t) {
-        t.startDate = dates.start;
-        t.endDate = dates.end;
-      });
+      Task& t = f.tasks.edit(*at);
+      t.startDate = dates.start;
+      t.endDate = dates.end;
     });
     return true;
   }
   if (dates.kind != SelectionKind::milestone) return false;
-  const auto milestone = std::find_if(state.file.milestones.begin(), state.file.milestones.end(),
-                                      [&](const Milestone& m) { return m.id == dates.id; });
-  if (milestone == state.file.milestones.end()) return false;
-  state.applyEdit([&](ProjectFile& f) {
-    f.milestones.editWhere([&](const Milestone& m) { return m.id == dates.id; },
-                           [&](Milestone& m) { m.date = dates.start; });
-  });
+  const auto at = placeOf(state.file.milestones, dates.id, dates.place);
+  if (!at) return false;
+  if (made && *at < made->milestones.size() && made->milestones[*at].id == dates.id &&
+      made->milestones[*at].date == dates.start) {
+    state.applyEdit([&](ProjectFile& f) { f = std::move(*made); });
+    return true;
+  }
+  state.applyEdit([&](ProjectFile& f) { f.milestones.edit(*at).date = dates.start; });
   return true;
 }
 

@@ -123,10 +123,15 @@ struct ItemDates {
   SelectionKind kind = SelectionKind::task;
   std::string id;
   IsoDate start, end;
+  // Where the item was last seen in its list: looked at first, so that a large plan is not
+  // searched (a wrong place only costs the search).
+  std::optional<std::size_t> place;
   friend bool operator==(const ItemDates&, const ItemDates&) = default;
 };
 // Stores the dates of a drag as one undo step (also when they equal the stored ones: the drag
-// changed them on the way). False, and nothing stored, when the item is gone.
-bool setItemDates(AppState& state, const ItemDates& dates);
+// changed them on the way). False, and nothing stored, when the item is gone. `made`, when
+// given, is the document these dates make of the current one (the drag's preview): it is taken
+// as it is, so that what the chart shows already is the document.
+bool setItemDates(AppState& state, const ItemDates& dates, ProjectFile* made = nullptr);
 
 }  // namespace bw

@@ -131,6 +131,7 @@ bool DragGesture::begin(const ProjectFile& file, SelectionKind kind, const std::
   item.nowStart = item.start;
   item.nowEnd = item.end;
   item_ = std::move(item);
+  base_ = file;
   preview_ = file;
   return true;
 }
@@ -177,19 +178,33 @@ std::optional<DragStep> DragGesture::move(double x, double dayWidth) {
 
 void DragGesture::rebase(const ProjectFile& file) {
   if (!item_) return;
+  base_ = file;
   preview_ = file;
   position_.reset();
   writePreview();
 }
 
-std::optional<DragGesture::End> DragGesture::end() {
+namespace {
+
+bool unchangedSince(const ProjectFile& now, const ProjectFile& then) {
+  return now.tasks.sharesAllWith(then.tasks) && now.milestones.sharesAllWith(then.milestones) &&
+         now.phases.sharesAllWith(then.phases) &&
+         now.dependencies.sharesAllWith(then.dependencies) && now.project == then.project &&
+         now.print == then.print;
+}
+
+}  // namespace
+
+std::optional<DragGesture::End> DragGesture::end(const ProjectFile& current) {
   if (!item_) return std::nullopt;
   End result;
   result.pointerMoved = item_->moved;
   if (item_->changed) {
-    result.command = ItemDates{item_->kind, item_->id, item_->nowStart, item_->nowEnd};
+    result.command = ItemDates{item_->kind, item_->id, item_->nowStart, item_->nowEnd, position_};
+    if (unchangedSince(current, base_)) result.made = std::move(preview_);
   }
   item_.reset();
+  base_ = ProjectFile{};
   preview_ = ProjectFile{};
   position_.reset();
   return result;

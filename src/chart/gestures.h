@@ -82,9 +82,12 @@ class DragGesture {
   struct End {
     bool pointerMoved = false;           // more than 3 pixels from the press
     std::optional<ItemDates> command;    // the dates to store, when they changed
+    // The document the command makes, when `current` is still the one the preview was made
+    // from: the preview itself, which shares its storage with what the chart shows.
+    std::optional<ProjectFile> made;
   };
-  // Ends the drag once; later calls give none.
-  std::optional<End> end();
+  // Ends the drag once; later calls give none. `current` is the document as it is now.
+  std::optional<End> end(const ProjectFile& current);
 
  private:
   struct Item {
@@ -101,6 +104,7 @@ class DragGesture {
   bool writePreview();
 
   std::optional<Item> item_;
+  ProjectFile base_;  // the document the preview was made from
   ProjectFile preview_;
   std::optional<std::size_t> position_;  // where the dragged record was last found
 };

@@ -365,6 +365,12 @@ class RecordList {
     return true;
   }
 
+  // Whether both hold the very same storage (copies of one list that neither changed since).
+  bool sharesAllWith(const RecordList& other) const {
+    bool shared = true;
+    return forEachUnsharedRun(other, [&](std::size_t, std::size_t) { shared = false; }) && shared;
+  }
+
   // Calls `f(first, count, start)`, in order, for each leaf of this list: its records and the
   // position of the first.
   template <typename F>

@@ -133,7 +133,7 @@ void ChartView::autoScroll() {
 }
 
 void ChartView::finishDrag() {
-  const auto ended = drag_.end();
+  auto ended = drag_.end(state_.file);
   if (!ended) return;
   QApplication::restoreOverrideCursor();
   if (dragTip) dragTip->hide();
@@ -142,7 +142,10 @@ void ChartView::finishDrag() {
   // A change rebuilds the chart through the notification. Without one the chart still shows
   // the document, unless the zoom changed or the document was replaced during the drag.
   const bool sameDocument = state_.documentGeneration == dragGeneration_;
-  if (ended->command && sameDocument && setItemDates(state_, *ended->command)) return;
+  if (ended->command && sameDocument &&
+      setItemDates(state_, *ended->command, ended->made ? &*ended->made : nullptr)) {
+    return;
+  }
   if (ended->command || !sameDocument || model_.zoom() != state_.zoom) refreshPlanner();
 }
 

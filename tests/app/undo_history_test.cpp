@@ -230,8 +230,10 @@ TEST(UndoHistory, EqualsAHistoryOfWholeCopiesOverRandomSequences) {
         const Task before = app.file.tasks[at];
         const int days = static_cast<int>(pick(random, 5));
         if (days > 0) {
+          // Every other drag with the record's place, as the chart gives it.
+          const std::optional<std::size_t> place = step % 2 ? std::optional(at) : std::nullopt;
           ASSERT_TRUE(setItemDates(app, {SelectionKind::task, before.id, addDays(before.startDate, days),
-                                         addDays(before.endDate, days)}));
+                                         addDays(before.endDate, days), place}));
           copies.edit([&](ProjectFile& f) {
             Task& t = f.tasks.edit(at);
             t.startDate = addDays(before.startDate, days);

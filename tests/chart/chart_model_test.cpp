@@ -121,7 +121,7 @@ TEST_P(ChartModelUpdate, PatchedModelEqualsAFreshBuildAfterEveryEdit) {
                                DragMode::move, 0));
         ASSERT_TRUE(drag.move(40 * 20, 20));  // 40 days
         model.update(*drag.preview(), zoom, today, true);
-        const auto ended = drag.end();
+        auto ended = drag.end(app.file);
         ASSERT_TRUE(ended && ended->command);
         ASSERT_TRUE(setItemDates(app, *ended->command));
         dragLike = true;

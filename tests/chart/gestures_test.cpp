@@ -69,11 +69,11 @@ TEST(DragGesture, APressMoveReleaseIsOneUndoStepOnlyWhenSomethingChanged) {
     EXPECT_FALSE(drag.begin(state.file, c.kind, c.id, c.mode, 100));  // one drag at a time
     for (double x : c.moves) ASSERT_TRUE(drag.move(x, 20));
     EXPECT_EQ(state.file, sampleProject());  // nothing changes before the release
-    const auto ended = drag.end();
+    const auto ended = drag.end(state.file);
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->pointerMoved, c.moved);
     EXPECT_EQ(ended->command.has_value(), c.changed);
-    EXPECT_FALSE(drag.end());  // the release counts once
+    EXPECT_FALSE(drag.end(state.file));  // the release counts once
     EXPECT_FALSE(drag.active() || drag.preview());
     if (ended->command) {
       ASSERT_TRUE(setItemDates(state, *ended->command));
@@ -102,9 +102,9 @@ TEST(DragGesture, AnItemThatIsNotThereStartsNoDrag) {
   EXPECT_FALSE(drag.begin(state.file, SelectionKind::phase, "phase-roof", DragMode::move, 0));
   EXPECT_FALSE(drag.active());
   EXPECT_FALSE(drag.move(50, 20));
-  EXPECT_FALSE(drag.end());
+  EXPECT_FALSE(drag.end(state.file));
   // Its command, for an item that went away during the drag, stores nothing.
-  EXPECT_FALSE(setItemDates(state, {SelectionKind::task, "gone", D("2026-01-01"), D("2026-01-02")}));
+  EXPECT_FALSE(setItemDates(state, {SelectionKind::task, "gone", D("2026-01-01"), D("2026-01-02"), 0}));
   EXPECT_TRUE(state.undo.empty());
 }
 
@@ -122,6 +122,25 @@ TEST(DragGesture, ThePreviewFollowsTheDocumentAndKeepsTheDraggedDates) {
   EXPECT_EQ(drag.preview()->project.name, "Elders");
   EXPECT_EQ(taskById(*drag.preview(), "task-roofing")->startDate, D("2026-11-26"));
   EXPECT_EQ(taskById(state.file, "task-roofing")->startDate, D("2026-11-24"));
+  // The release on the document the preview follows: the preview is the document it makes.
+  auto ended = drag.end(state.file);
+  ASSERT_TRUE(ended && ended->command && ended->made);
+  ASSERT_TRUE(setItemDates(state, *ended->command, &*ended->made));
+  EXPECT_EQ(state.file.project.name, "Elders");
+  EXPECT_EQ(taskById(state.file, "task-roofing")->startDate, D("2026-11-26"));
+  EXPECT_EQ(taskById(state.file, "task-roofing")->endDate, D("2026-12-06"));
+
+  // A document that changed without the preview following it is never replaced by the preview:
+  // the dates are stored into it.
+  ASSERT_TRUE(drag.begin(state.file, SelectionKind::task, "task-roofing", DragMode::move, 0));
+  ASSERT_TRUE(drag.move(20, 20));
+  state.file.project.name = "Ongezien";
+  ended = drag.end(state.file);
+  ASSERT_TRUE(ended && ended->command);
+  EXPECT_FALSE(ended->made);
+  ASSERT_TRUE(setItemDates(state, *ended->command));
+  EXPECT_EQ(state.file.project.name, "Ongezien");
+  EXPECT_EQ(taskById(state.file, "task-roofing")->startDate, D("2026-11-27"));
 }
 
 TEST_F(Gestures, APressDecidesByThePartUnderThePointer) {
