@@ -28,6 +28,7 @@
 #include "document/file_format.h"
 #include "document/messages.h"
 #include "document/numbers.h"
+#include "document/planning.h"
 #include "document/sample.h"
 #include "document/work_calendar.h"
 #include "host/file_ops.h"
@@ -38,10 +39,45 @@
 #include "print/pdf_renderer.h"
 
 #include <QGuiApplication>
+#include <unordered_map>
 
 #include "host/runtime_folder.h"
 
 namespace {
+
+// One JSON line per task in chart order: its dates, working days, predecessor and lag, how
+// many working days too early it starts, its speling and whether it is critical.
+void writePlanningLines(const bw::ProjectFile& file, std::ostream& out) {
+  const bw::PlanAnalysis analysis = bw::analysePlan(file, bw::WorkCalendar(file.project.calendar));
+  std::unordered_map<const bw::Task*, std::size_t> places;
+  std::size_t at = 0;
+  for (const bw::Task& t : file.tasks) places.emplace(&t, at++);
+  std::unordered_map<std::string_view, const bw::Dependency*> incoming;
+  for (const bw::Dependency& d : file.dependencies) incoming.try_emplace(d.toTaskId, &d);
+  const bw::PhaseGroups groups = bw::groupTasksByPhase(file);
+  for (const bw::Task* t : groups.tasks) {
+    const bw::TaskPlanning& p = analysis.tasks[places.at(t)];
+    const auto link = incoming.find(t->id);
+    std::string line = "{\"id\": ";
+    bw::appendJsonString(line, t->id);
+    line += ", \"name\": ";
+    bw::appendJsonString(line, t->name);
+    line += ", \"start\": ";
+    bw::appendJsonString(line, t->startDate.text());
+    line += ", \"end\": ";
+    bw::appendJsonString(line, t->endDate.text());
+    line += ", \"workingDays\": " + std::to_string(p.workingDays) + ", \"predecessor\": ";
+    if (link != incoming.end()) {
+      bw::appendJsonString(line, link->second->fromTaskId);
+    } else {
+      line += "null";
+    }
+    line += ", \"lag\": " + std::to_string(link != incoming.end() ? link->second->lag : 0);
+    line += ", \"conflict\": " + std::to_string(p.early) + ", \"float\": " + std::to_string(p.slack);
+    line += std::string(", \"critical\": ") + (p.critical ? "true" : "false") + "}\n";
+    out << line;
+  }
+}
 
 struct UsageError {
   std::string problem;
@@ -250,6 +286,28 @@ int run(int argc, char** argv) {
       std::cout << line << "}\n";
     }
     return std::cout.good() ? 0 : 1;
+  }
+  if (command == "planning") {
+    if (args.size() != 2) return usage();
+    const auto file = readProject(args[1], true);
+    if (!file) return 1;
+    writePlanningLines(*file, std::cout);
+    return std::cout.good() ? 0 : 1;
+  }
+  if (command == "verschuif") {
+    if (args.size() != 5) return usage();
+    const auto file = readProject(args[1], false);
+    if (!file) return 1;
+    const double n = bw::parseNumericText(args[3]);
+    if (args[3].empty() || !std::isfinite(n) || n != std::trunc(n) || std::abs(n) > 100000) {
+      throw UsageError{bw::msgWith(bw::Msg::cliBadValue, {{"optie", "N"}, {"waarde", args[3]}})};
+    }
+    const auto shifted = bw::shiftTask(*file, args[2], static_cast<long long>(n));
+    if (!shifted) return fail(bw::Msg::cliUnknownTask);
+    if (!shifted->push.cycle.empty()) {
+      std::cerr << bw::cycleMessage(shifted->push.cycle) << "\n";
+    }
+    return writeProject(args[4], shifted->file);
   }
   if (command == "plan") {
     if (args.size() != 2) return usage();

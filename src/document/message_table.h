@@ -200,6 +200,8 @@
       "  balkwerk-cli import IN.xml|IN.gan UIT.bwproj\n" \
       "  balkwerk-cli mspdi IN|sample UIT.xml\n" \
       "  balkwerk-cli kalender JAAR [--regio noord|midden|zuid] [--project BESTAND]\n" \
+      "  balkwerk-cli planning IN\n" \
+      "  balkwerk-cli verschuif IN TAAK-ID N UIT.bwproj\n" \
       "Opties:\n" \
       "  --today JJJJ-MM-DD                    datum van vandaag vastzetten\n" \
       "  --paper A4|A3|A2|A1\n" \
@@ -227,5 +229,7 @@
       "                  bestand\n" \
       "  -h, --help      deze hulp tonen\n" \
       "  -v, --version   de versie tonen\n") \
-  X(appOneFile, "één bestand tegelijk")
+  X(appOneFile, "één bestand tegelijk") \
+  X(cliUnknownTask, "Die taak staat niet in het project.") \
+  X(pushCycle, "Opvolgers zijn niet verschoven: {taken} volgen elkaar in een kring.")
 // clang-format on

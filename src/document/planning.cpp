@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "document/id_map.h"
+#include "document/messages.h"
 
 namespace bw {
 
@@ -295,6 +296,12 @@ std::optional<Shift> shiftTask(const ProjectFile& file, std::string_view taskId,
     }
   }
   return out;
+}
+
+std::string cycleMessage(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+  return msgWith(Msg::pushCycle, {{"taken", list}});
 }
 
 }  // namespace bw

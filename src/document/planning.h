@@ -6,6 +6,7 @@
 // the working calendar; the chart, the forms, the paper and the command line only show them.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,5 +99,8 @@ struct Shift {
   Push push;
 };
 std::optional<Shift> shiftTask(const ProjectFile& file, std::string_view taskId, long long n);
+
+// "Opvolgers zijn niet verschoven: Taak b, Taak c volgen elkaar in een kring."
+std::string cycleMessage(const std::vector<std::string>& names);
 
 }  // namespace bw

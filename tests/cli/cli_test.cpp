@@ -249,6 +249,49 @@ TEST_F(Cli, KalenderPrintsTheNonWorkingWeekdaysAsJsonLines) {
   EXPECT_EQ(run("kalender 2026 --project " + path("missing.bwproj")), 1);
 }
 
+// The worked example of planning in working days (region Midden, durations in working days): A
+// runs 1-3 … 12-3-2027, B follows with a lag of 2 and starts too early; moving A three working
+// days later with the successors following pushes B to its place.
+TEST_F(Cli, PlanningAndVerschuifFollowTheLinkRule) {
+  const std::string plan = path("werkdagen.bwproj");
+  write(plan, R"({"project": {"name": "Twaalf woningen", "startDate": "2027-01-04",
+    "endDate": "2027-12-17", "calendar": {"region": "midden", "durationInWorkingDays": true,
+    "successorsFollow": true}},
+  "phases": [{"id": "f", "name": "Ruwbouw", "order": 1}],
+  "tasks": [
+    {"id": "a", "phaseId": "f", "name": "Storten", "order": 1, "startDate": "2027-03-01", "endDate": "2027-03-12"},
+    {"id": "b", "phaseId": "f", "name": "Uitharden", "order": 2, "startDate": "2027-03-15", "endDate": "2027-03-26"}],
+  "milestones": [],
+  "dependencies": [{"id": "l", "fromTaskId": "a", "toTaskId": "b", "lag": 2}]})");
+  const std::string out = path("planning.txt");
+  ASSERT_EQ(run("planning " + plan, out), 0) << stderr_;
+  EXPECT_EQ(read(out),
+            "{\"id\": \"a\", \"name\": \"Storten\", \"start\": \"2027-03-01\", \"end\": \"2027-03-12\", "
+            "\"workingDays\": 10, \"predecessor\": null, \"lag\": 0, \"conflict\": 0, \"float\": -2, "
+            "\"critical\": true}\n"
+            "{\"id\": \"b\", \"name\": \"Uitharden\", \"start\": \"2027-03-15\", \"end\": \"2027-03-26\", "
+            "\"workingDays\": 10, \"predecessor\": \"a\", \"lag\": 2, \"conflict\": 2, \"float\": 186, "
+            "\"critical\": false}\n");
+
+  const std::string moved = path("verschoven.bwproj");
+  ASSERT_EQ(run("verschuif " + plan + " a 3 " + moved), 0) << stderr_;
+  ASSERT_EQ(run("planning " + moved, out), 0) << stderr_;
+  const std::string lines = read(out);
+  EXPECT_NE(lines.find("\"start\": \"2027-03-04\", \"end\": \"2027-03-17\", \"workingDays\": 10"),
+            std::string::npos) << lines;
+  // B waits two working days after Wednesday 17-3: Monday 22-3, its ten working days kept over
+  // Tweede Paasdag; A now ends just in time for it.
+  EXPECT_NE(lines.find("\"start\": \"2027-03-22\", \"end\": \"2027-04-05\", \"workingDays\": 10"),
+            std::string::npos) << lines;
+  EXPECT_NE(lines.find("\"conflict\": 0, \"float\": 0, \"critical\": true"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("\"lag\": 2, \"conflict\": 0"), std::string::npos) << lines;
+
+  EXPECT_EQ(run("verschuif " + plan + " x 3 " + path("x.bwproj")), 1);
+  EXPECT_NE(stderr_.find("Die taak staat niet in het project."), std::string::npos);
+  EXPECT_EQ(run("verschuif " + plan + " a drie " + path("x.bwproj")), 2);
+  EXPECT_FALSE(fs::exists(path("x.bwproj")));
+}
+
 // The most memory the tool may take for a hostile file: it takes about 16 MiB here, and
 // AddressSanitizer's own bookkeeping makes that some hundreds. Either is far below the
 // gigabytes a walk over every day of eight thousand years took.
