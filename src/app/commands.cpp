@@ -6,6 +6,7 @@
 
 #include "document/messages.h"
 #include "document/numbers.h"
+#include "document/planning.h"
 #include "document/text.h"
 #include "document/edits.h"
 #include "document/validation.h"
@@ -114,6 +115,22 @@ void EditingCommands::openSelection() {
 
 // ---- the forms ----
 
+namespace {
+
+// After a task ends later in `f`: its successors pushed, when the plan lets them follow.
+void pushAfter(ProjectFile& f, const std::string& taskId, std::string* note) {
+  if (!f.project.calendar.successorsFollow) return;
+  const Push push = pushSuccessors(f, WorkCalendar(f.project.calendar), {taskId});
+  if (!push.cycle.empty() && note) *note = cycleMessage(push.cycle);
+  for (const auto& [at, span] : push.moved) {
+    Task& t = f.tasks.edit(at);
+    t.startDate = span.start;
+    t.endDate = span.end;
+  }
+}
+
+}  // namespace
+
 Validation saveTaskForm(AppState& state, const TaskForm& values) {
   if (Validation problem = validateTask(state.file, values)) return problem;
   const std::string id = values.id.value_or(newId());
@@ -122,6 +139,10 @@ Validation saveTaskForm(AppState& state, const TaskForm& values) {
   const IsoDate startDate = *IsoDate::parse(values.startDate);
   const IsoDate endDate = *IsoDate::parse(values.endDate);
   state.selection = Selection{SelectionKind::task, id};
+  IsoDate endBefore = endDate;
+  for (const Task& t : state.file.tasks) {
+    if (existing && t.id == id) endBefore = t.endDate;
+  }
   state.applyEdit([&](ProjectFile& f) {
     bool found = false;
     if (existing) {
@@ -147,6 +168,7 @@ Validation saveTaskForm(AppState& state, const TaskForm& values) {
                              values.status, values.priority, trimmed(values.notes), order});
     }
     setPredecessor(f, id, values.predecessorId);
+    if (endBefore < endDate) pushAfter(f, id, nullptr);
   });
   return std::nullopt;
 }
@@ -278,19 +300,24 @@ std::optional<std::size_t> placeOf(const RecordList<Record>& list, std::string_v
 
 }  // namespace
 
-bool setItemDates(AppState& state, const ItemDates& dates, ProjectFile* made) {
+
+bool setItemDates(AppState& state, const ItemDates& dates, ProjectFile* made, std::string* note) {
   if (dates.kind == SelectionKind::task) {
     const auto at = placeOf(state.file.tasks, dates.id, dates.place);
     if (!at) return false;
-    if (made && *at < made->tasks.size() && made->tasks[*at].id == dates.id &&
-        made->tasks[*at].startDate == dates.start && made->tasks[*at].endDate == dates.end) {
-      state.applyEdit([&](ProjectFile& f) { f = std::move(*made); });
-      return true;
-    }
+    const bool later = state.file.tasks[*at].endDate < dates.end;
+    const bool madeFits = made && *at < made->tasks.size() && made->tasks[*at].id == dates.id &&
+                          made->tasks[*at].startDate == dates.start &&
+                          made->tasks[*at].endDate == dates.end;
     state.applyEdit([&](ProjectFile& f) {
-      Task& t = f.tasks.edit(*at);
-      t.startDate = dates.start;
-      t.endDate = dates.end;
+      if (madeFits) {
+        f = std::move(*made);
+      } else {
+        Task& t = f.tasks.edit(*at);
+        t.startDate = dates.start;
+        t.endDate = dates.end;
+      }
+      if (later) pushAfter(f, dates.id, note);
     });
     return true;
   }

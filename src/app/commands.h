@@ -132,6 +132,9 @@ struct ItemDates {
 // changed them on the way). False, and nothing stored, when the item is gone. `made`, when
 // given, is the document these dates make of the current one (the drag's preview): it is taken
 // as it is, so that what the chart shows already is the document.
-bool setItemDates(AppState& state, const ItemDates& dates, ProjectFile* made = nullptr);
+// When the plan lets successors follow and a task now ends later, its successors are pushed
+// forward in the same step (a cycle stops that; `note`, when given, gets its message).
+bool setItemDates(AppState& state, const ItemDates& dates, ProjectFile* made = nullptr,
+                  std::string* note = nullptr);
 
 }  // namespace bw

@@ -121,6 +121,10 @@ bool DragGesture::begin(const ProjectFile& file, SelectionKind kind, const std::
     item.start = t.startDate;
     item.end = t.endDate;
     item.phaseId = t.phaseId;
+    calendar_ = WorkCalendar(file.project.calendar);
+    if (file.project.calendar.durationInWorkingDays) {
+      item.workingDays = calendar_.workingDaysBetween(t.startDate, t.endDate);
+    }
   } else if (kind == SelectionKind::milestone) {
     const auto at = positionOf(file.milestones, id, position_);
     if (!at) return false;
@@ -161,7 +165,10 @@ std::optional<DragStep> DragGesture::move(double x, double dayWidth) {
   if (std::abs(dx) > 3) item.moved = true;
   const int delta = dragDeltaDays(dx, dayWidth);
   if (item.kind == SelectionKind::task) {
-    const DateSpan span = applyDragDelta(item.start, item.end, item.mode, delta);
+    DateSpan span = applyDragDelta(item.start, item.end, item.mode, delta);
+    if (item.mode == DragMode::move && item.workingDays > 0) {
+      span.end = calendar_.endAfterWorkingDays(span.start, item.workingDays);
+    }
     item.nowStart = span.start;
     item.nowEnd = span.end;
   } else {

@@ -60,7 +60,9 @@ struct DragStep {
   std::string phaseId;   // a task's phase, for its summary
 };
 
-// Dragging a bar, one of its ends or a milestone. From the press to the release the document
+// Dragging a bar, one of its ends or a milestone. A moved bar keeps its working days when the
+// plan counts durations in working days (a bar without any keeps its calendar days); an end
+// dragged changes the count. From the press to the release the document
 // stays as it is; the gesture keeps a preview copy (copies share records) with the dragged
 // item's dates, which the chart shows. The pointer's distance from the press turns into whole
 // days (halves rounded upward); the release gives the one command that makes the drag an undo
@@ -100,10 +102,12 @@ class DragGesture {
     std::string phaseId;
     bool moved = false;
     bool changed = false;
+    long long workingDays = 0;  // a moved task keeps them when the plan counts in working days
   };
   bool writePreview();
 
   std::optional<Item> item_;
+  WorkCalendar calendar_;  // the plan's, while a task is dragged
   ProjectFile base_;  // the document the preview was made from
   ProjectFile preview_;
   std::optional<std::size_t> position_;  // where the dragged record was last found

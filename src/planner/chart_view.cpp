@@ -142,8 +142,10 @@ void ChartView::finishDrag() {
   // A change rebuilds the chart through the notification. Without one the chart still shows
   // the document, unless the zoom changed or the document was replaced during the drag.
   const bool sameDocument = state_.documentGeneration == dragGeneration_;
+  std::string note;
   if (ended->command && sameDocument &&
-      setItemDates(state_, *ended->command, ended->made ? &*ended->made : nullptr)) {
+      setItemDates(state_, *ended->command, ended->made ? &*ended->made : nullptr, &note)) {
+    if (!note.empty() && toast) toast(note);
     return;
   }
   if (ended->command || !sameDocument || model_.zoom() != state_.zoom) refreshPlanner();

@@ -378,5 +378,67 @@ TEST(Shortcuts, DecisionTable) {
   }
 }
 
+// Successors follow an edit that ends a task later when the plan says so: a drag's dates and a
+// form's, in the same undo step, along the chain; never when it does not.
+TEST(Follow, SuccessorsArePushedInTheSameStep) {
+  const auto at = [](const char* t) { return *IsoDate::parse(t); };
+  AppState state;
+  ProjectFile f = newProjectFile();
+  f.project.startDate = at("2027-01-04");
+  f.project.endDate = at("2027-12-17");
+  f.project.calendar.region = BouwvakRegion::midden;
+  f.project.calendar.durationInWorkingDays = true;
+  f.project.calendar.successorsFollow = true;
+  f.phases.push_back(Phase{"f", "Ruwbouw", 1, false});
+  f.tasks.push_back(Task{"a", "f", "Storten", at("2027-03-01"), at("2027-03-12"), 0,
+                         TaskStatus::not_started, TaskPriority::normal, "", 1});
+  f.tasks.push_back(Task{"b", "f", "Uitharden", at("2027-03-15"), at("2027-03-19"), 0,
+                         TaskStatus::not_started, TaskPriority::normal, "", 2});
+  f.tasks.push_back(Task{"c", "f", "Stellen", at("2027-03-22"), at("2027-03-26"), 0,
+                         TaskStatus::not_started, TaskPriority::normal, "", 3});
+  f.dependencies.push_back(Dependency{"l1", "a", "b", 0});
+  f.dependencies.push_back(Dependency{"l2", "b", "c", 0});
+  state.loadDocument(f, std::nullopt, false, SaveStatus::unsaved);
+
+  // A drag's release: a ends two working days later; b and c follow, one undo step for all.
+  std::string note;
+  ASSERT_TRUE(setItemDates(state, {SelectionKind::task, "a", at("2027-03-03"), at("2027-03-16"),
+                                   std::nullopt}, nullptr, &note));
+  EXPECT_TRUE(note.empty());
+  EXPECT_EQ(taskById(state.file, "b")->startDate, at("2027-03-17"));
+  EXPECT_EQ(taskById(state.file, "b")->endDate, at("2027-03-23"));
+  EXPECT_EQ(taskById(state.file, "c")->startDate, at("2027-03-24"));
+  EXPECT_EQ(taskById(state.file, "c")->endDate, at("2027-03-31"));  // over Tweede Paasdag
+  EXPECT_EQ(state.undo.size(), 1u);
+  state.undoEdit();
+  EXPECT_EQ(state.file, f);
+
+  // The form: a later end pushes as well; an earlier one pulls nothing.
+  TaskForm form{"a", "Storten", "f", "2027-03-01", "2027-03-15", TaskStatus::not_started,
+                TaskPriority::normal, "0", "", ""};
+  ASSERT_FALSE(saveTaskForm(state, form));
+  EXPECT_EQ(taskById(state.file, "b")->startDate, at("2027-03-16"));
+  form.endDate = "2027-03-05";
+  ASSERT_FALSE(saveTaskForm(state, form));
+  EXPECT_EQ(taskById(state.file, "b")->startDate, at("2027-03-16"));
+
+  // Without the choice links only show.
+  state.loadDocument(f, std::nullopt, false, SaveStatus::unsaved);
+  state.applyEdit([](ProjectFile& d) { d.project.calendar.successorsFollow = false; });
+  ASSERT_TRUE(setItemDates(state, {SelectionKind::task, "a", at("2027-03-03"), at("2027-03-16"),
+                                   std::nullopt}));
+  EXPECT_EQ(taskById(state.file, "b")->startDate, at("2027-03-15"));
+
+  // A cycle from a file stops the push and is named.
+  ProjectFile ring = f;
+  ring.dependencies.push_back(Dependency{"l3", "c", "b", 0});
+  state.loadDocument(ring, std::nullopt, false, SaveStatus::unsaved);
+  ASSERT_TRUE(setItemDates(state, {SelectionKind::task, "a", at("2027-03-03"), at("2027-03-16"),
+                                   std::nullopt}, nullptr, &note));
+  EXPECT_EQ(note, "Opvolgers zijn niet verschoven: Uitharden, Stellen volgen elkaar in een kring.");
+  EXPECT_EQ(taskById(state.file, "a")->endDate, at("2027-03-16"));
+  EXPECT_EQ(taskById(state.file, "b")->startDate, at("2027-03-15"));
+}
+
 }  // namespace
 }  // namespace bw

@@ -143,6 +143,31 @@ TEST(DragGesture, ThePreviewFollowsTheDocumentAndKeepsTheDraggedDates) {
   EXPECT_EQ(taskById(state.file, "task-roofing")->startDate, D("2026-11-27"));
 }
 
+// With durations in working days a moved bar keeps them (over Eerste Kerstdag here); a dragged
+// end changes them; without the choice the calendar days stay.
+TEST(DragGesture, AMovedBarKeepsItsWorkingDays) {
+  for (const bool inWorkingDays : {true, false}) {
+    SCOPED_TRACE(inWorkingDays);
+    AppState state;
+    state.applyEdit([&](ProjectFile& f) {
+      f.project.calendar.durationInWorkingDays = inWorkingDays;
+      f.tasks.editWhere([](const Task& t) { return t.id == "task-roofing"; }, [](Task& t) {
+        t.startDate = D("2026-12-14");  // Monday: nine working days through Thursday 24-12
+        t.endDate = D("2026-12-24");
+      });
+    });
+    DragGesture drag;
+    ASSERT_TRUE(drag.begin(state.file, SelectionKind::task, "task-roofing", DragMode::move, 0));
+    const auto step = drag.move(20, 20);  // one day later: Tuesday 15-12
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->start, D("2026-12-15"));
+    EXPECT_EQ(step->end, inWorkingDays ? D("2026-12-28") : D("2026-12-25"));
+    drag.end(state.file);
+    ASSERT_TRUE(drag.begin(state.file, SelectionKind::task, "task-roofing", DragMode::end, 0));
+    EXPECT_EQ(drag.move(40, 20)->end, D("2026-12-26"));  // an end dragged: the count changes
+  }
+}
+
 TEST_F(Gestures, APressDecidesByThePartUnderThePointer) {
   using Kind = PressOutcome::Kind;
   struct Case {
