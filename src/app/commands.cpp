@@ -167,7 +167,9 @@ Validation saveTaskForm(AppState& state, const TaskForm& values) {
       f.tasks.push_back(Task{id, values.phaseId, trimmed(values.name), startDate, endDate, percent,
                              values.status, values.priority, trimmed(values.notes), order});
     }
-    setPredecessor(f, id, values.predecessorId);
+    const std::string lagText(trimWhiteSpace(values.lag));
+    setPredecessor(f, id, values.predecessorId,
+                   lagText.empty() ? 0 : static_cast<int>(parseNumericText(lagText)));
     if (endBefore < endDate) pushAfter(f, id, nullptr);
   });
   return std::nullopt;
@@ -195,6 +197,7 @@ void fillCalendarFields(ProjectSettingsForm& form, const WorkCalendarSettings& c
   form.liberationDay = std::string(toText(calendar.holidays.liberationDay));
   form.goodFriday = calendar.holidays.goodFriday;
   form.durationInWorkingDays = calendar.durationInWorkingDays;
+  form.successorsFollow = calendar.successorsFollow;
   form.bouwvak = bouwvakLines(calendar.bouwvak);
   form.closingDays = closingDayLines(calendar.closingDays);
 }
@@ -217,6 +220,7 @@ Validation saveProjectSettings(AppState& state, const ProjectSettingsForm& value
       liberationDayRuleFromText(values.liberationDay).value_or(LiberationDayRule::lustrum);
   calendar.holidays.goodFriday = values.goodFriday;
   calendar.durationInWorkingDays = values.durationInWorkingDays;
+  calendar.successorsFollow = values.successorsFollow;
   auto bouwvak = parseBouwvakLines(values.bouwvak);
   if (auto* e = std::get_if<CalendarLineError>(&bouwvak)) return e->message;
   calendar.bouwvak = std::get<std::vector<BouwvakWeeks>>(std::move(bouwvak));

@@ -83,6 +83,7 @@ struct ProjectSettingsForm {
   std::string liberationDay = "lustrum";
   bool goodFriday = false;
   bool durationInWorkingDays = false;
+  bool successorsFollow = false;
   std::string bouwvak;
   std::string closingDays;
 };

@@ -11,11 +11,31 @@ std::string predecessorOf(const ProjectFile& file, std::string_view taskId) {
   return {};
 }
 
-void setPredecessor(ProjectFile& file, std::string_view taskId, std::string_view predecessorId) {
+void setPredecessor(ProjectFile& file, std::string_view taskId, std::string_view predecessorId,
+                    std::optional<int> lag) {
   const std::string task(taskId);  // taskId may point into a link that is about to go
   const std::string from(predecessorId);
-  file.dependencies.eraseIf([&](const Dependency& d) { return d.toTaskId == task; });
-  if (!from.empty()) file.dependencies.push_back(Dependency{newId(), from, task});
+  bool kept = false;
+  file.dependencies.eraseIf([&](const Dependency& d) {
+    if (d.toTaskId != task) return false;
+    if (!kept && !from.empty() && d.fromTaskId == from) return !(kept = true);
+    return true;
+  });
+  if (kept) {
+    if (lag) {
+      file.dependencies.editWhere([&](const Dependency& d) { return d.toTaskId == task; },
+                                  [&](Dependency& d) { d.lag = *lag; });
+    }
+    return;
+  }
+  if (!from.empty()) file.dependencies.push_back(Dependency{newId(), from, task, lag.value_or(0)});
+}
+
+int predecessorLag(const ProjectFile& file, std::string_view taskId) {
+  for (const Dependency& d : file.dependencies) {
+    if (d.toTaskId == taskId) return d.lag;
+  }
+  return 0;
 }
 
 void removeTask(ProjectFile& file, std::string_view taskId) {

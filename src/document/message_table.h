@@ -231,5 +231,8 @@
       "  -v, --version   de versie tonen\n") \
   X(appOneFile, "één bestand tegelijk") \
   X(cliUnknownTask, "Die taak staat niet in het project.") \
-  X(pushCycle, "Opvolgers zijn niet verschoven: {taken} volgen elkaar in een kring.")
+  X(pushCycle, "Opvolgers zijn niet verschoven: {taken} volgen elkaar in een kring.") \
+  X(successorsFollow, "Opvolgers schuiven mee") \
+  X(lagLabel, "Wachttijd (werkdagen)") \
+  X(lagRange, "De wachttijd is een heel aantal werkdagen van -99 tot 999.")
 // clang-format on

@@ -7,6 +7,7 @@
 
 #include "document/messages.h"
 #include "document/numbers.h"
+#include "document/planning.h"
 #include "document/text.h"
 
 namespace bw {
@@ -56,6 +57,12 @@ Validation validateTask(const ProjectFile& file, const TaskForm& form) {
   const double progress = parseNumericText(form.progress);
   if (!std::isfinite(progress) || progress < 0 || progress > 100) {
     return message(Msg::progressRange);
+  }
+  if (!trimWhiteSpace(form.lag).empty()) {
+    const double lag = parseNumericText(form.lag);
+    if (!std::isfinite(lag) || lag != std::trunc(lag) || lag < kMinLag || lag > kMaxLag) {
+      return message(Msg::lagRange);
+    }
   }
   // Only a new link can close a ring: a ring that came in with a file is kept, and a form that
   // leaves its predecessor as it is saves.

@@ -22,6 +22,7 @@ struct TaskForm {
   std::string progress;
   std::string notes;
   std::string predecessorId;  // empty for none
+  std::string lag;            // working days; empty for none
 };
 
 // The project form's values (text fields already trimmed; dates as typed).

@@ -297,6 +297,16 @@ TEST(FormCommands, ProjectSettingsTrimAndScrollOnlyForNewDates) {
   ASSERT_EQ(saveProjectSettings(state, values), std::nullopt);
   EXPECT_TRUE(state.takePendingScrollOpening());
   EXPECT_FALSE(state.takePendingScrollOpening());  // taken once
+
+  // The calendar's choices go through the form and back unchanged.
+  state.applyEdit([](ProjectFile& f) { f.project.calendar.successorsFollow = true; });
+  fillCalendarFields(values, state.file.project.calendar);
+  EXPECT_TRUE(values.successorsFollow);
+  ASSERT_EQ(saveProjectSettings(state, values), std::nullopt);
+  EXPECT_TRUE(state.file.project.calendar.successorsFollow);
+  values.successorsFollow = false;
+  ASSERT_EQ(saveProjectSettings(state, values), std::nullopt);
+  EXPECT_FALSE(state.file.project.calendar.successorsFollow);
 }
 
 TEST(FormCommands, TheChartsEditsAndThePrintSettings) {
@@ -421,6 +431,15 @@ TEST(Follow, SuccessorsArePushedInTheSameStep) {
   form.endDate = "2027-03-05";
   ASSERT_FALSE(saveTaskForm(state, form));
   EXPECT_EQ(taskById(state.file, "b")->startDate, at("2027-03-16"));
+
+  // The form's wait is its link's lag; an empty wait is none.
+  TaskForm b{"b", "Uitharden", "f", "2027-03-16", "2027-03-22", TaskStatus::not_started,
+             TaskPriority::normal, "0", "", "a", "2"};
+  ASSERT_FALSE(saveTaskForm(state, b));
+  EXPECT_EQ(predecessorLag(state.file, "b"), 2);
+  b.lag = "";
+  ASSERT_FALSE(saveTaskForm(state, b));
+  EXPECT_EQ(predecessorLag(state.file, "b"), 0);
 
   // Without the choice links only show.
   state.loadDocument(f, std::nullopt, false, SaveStatus::unsaved);

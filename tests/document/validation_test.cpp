@@ -108,22 +108,54 @@ TEST(Validation, ProjectAndMilestone) {
   EXPECT_EQ(validateMilestone("M", "2026-12-01"), std::nullopt);
 }
 
-TEST(EditOperations, SetPredecessorRecreatesTheLink) {
+// A link that stays keeps its id and its lag (a form saved with the same predecessor must not
+// lose the wait the link had); a new predecessor is a new link.
+TEST(EditOperations, SetPredecessorKeepsALinkThatStays) {
   ProjectFile f = chain();
   EXPECT_EQ(predecessorOf(f, "C"), "B");
   EXPECT_EQ(predecessorOf(f, "A"), "");
+  const std::size_t before = f.dependencies.size();
+  f.dependencies.editWhere([](const Dependency& d) { return d.toTaskId == "C"; },
+                           [](Dependency& d) { d.lag = 4; });
+  const auto linkTo = [&](const char* task) {
+    for (const Dependency& d : f.dependencies) {
+      if (d.toTaskId == task) return d.id;
+    }
+    return std::string();
+  };
   setPredecessor(f, "C", "B");
-  const std::string firstId = f.dependencies.back().id;
-  setPredecessor(f, "C", "B");
+  EXPECT_EQ(linkTo("C"), "d2");
   int links = 0;
   for (const Dependency& d : f.dependencies) links += d.toTaskId == "C";
   EXPECT_EQ(links, 1);
-  EXPECT_EQ(f.dependencies.back().toTaskId, "C");
-  EXPECT_NE(f.dependencies.back().id, firstId);
-  EXPECT_NE(f.dependencies.back().id, "d2");
+  EXPECT_EQ(f.dependencies.size(), before);
+  EXPECT_EQ(predecessorLag(f, "C"), 4);
+  setPredecessor(f, "C", "B", -2);
+  EXPECT_EQ(predecessorLag(f, "C"), -2);
+  setPredecessor(f, "C", "A");
+  EXPECT_EQ(predecessorOf(f, "C"), "A");
+  EXPECT_EQ(predecessorLag(f, "C"), 0);
+  EXPECT_NE(linkTo("C"), "d2");
+  setPredecessor(f, "C", "A", 7);
+  EXPECT_EQ(predecessorLag(f, "C"), 7);
   setPredecessor(f, "C", "");
   EXPECT_EQ(predecessorOf(f, "C"), "");
-  EXPECT_EQ(f.dependencies.size(), 3u);
+  EXPECT_EQ(predecessorLag(f, "C"), 0);
+  EXPECT_EQ(f.dependencies.size(), before - 1);
+}
+
+TEST(Validation, ALagIsAWholeNumberOfWorkingDaysInItsRange) {
+  const ProjectFile f = chain();
+  TaskForm t = form("C");
+  t.predecessorId = "B";
+  for (const char* ok : {"", "0", "-99", "999", " 5 "}) {
+    t.lag = ok;
+    EXPECT_EQ(validateTask(f, t), std::nullopt) << ok;
+  }
+  for (const char* bad : {"-100", "1000", "2.5", "vijf"}) {
+    t.lag = bad;
+    EXPECT_EQ(validateTask(f, t), "De wachttijd is een heel aantal werkdagen van -99 tot 999.") << bad;
+  }
 }
 
 TEST(EditOperations, RemovalsKeepLinksConsistent) {

@@ -125,6 +125,8 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
   auto* progress = new NumberField(task ? QString::number(task->progress) : QStringLiteral("0"), form);
   auto* predecessor = new PredecessorField(predecessorChoices(file, taskId),
                                            task ? predecessorOf(file, task->id) : std::string(), form);
+  auto* lag = new NumberField(QString::number(task ? predecessorLag(file, task->id) : 0), form);
+  lag->setAccessibleName(qmsg(Msg::lagLabel));
   auto* hint = new QLabel(qmsg(Msg::predecessorHint), form);
   hint->setProperty("class", QStringLiteral("hint"));
   hint->setWordWrap(true);
@@ -140,6 +142,7 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
   form->addRow(qmsg(Msg::priority), priority);
   form->addRow(qmsg(Msg::progress), progress);
   form->addRow(qmsg(Msg::predecessor), predecessor);
+  form->addRow(qmsg(Msg::lagLabel), lag);
   form->addWide(hint);
   form->addRow(qmsg(Msg::notes), notes, true);
   form->addWide(error);
@@ -167,6 +170,7 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
     values.progress = progress->text().toStdString();
     values.notes = notes->value();
     values.predecessorId = predecessor->value();
+    values.lag = lag->text().toStdString();
     const Validation problem = saveTaskForm(state_, values);
     error->setMessage(problem.value_or(std::string()));
     if (problem) return false;
@@ -297,6 +301,7 @@ struct CalendarFields {
   NotesField* bouwvak;
   NotesField* closingDays;
   QLabel* bouwvakState;  // the years of the plan whose bouwvak is not known, and the source
+  QCheckBox* follow;     // successors follow an edit that ends a task later
 
   // Says which of the plan's years have no bouwvak the calendar knows, as the fields stand now.
   void showBouwvakState(int fromYear, int toYear) const {
@@ -321,6 +326,7 @@ struct CalendarFields {
     form->addRow(qmsg(Msg::liberationRule), liberationDay);
     form->addRow(QString(), goodFriday);
     form->addRow(QString(), workingDays);
+    form->addRow(QString(), follow);
     form->addRow(qmsg(Msg::bouwvakWeeks), bouwvak, true);
     form->addWide(hint(Msg::bouwvakWeeksHint, form));
     form->addWide(bouwvakState);
@@ -333,6 +339,7 @@ struct CalendarFields {
     values.liberationDay = liberationDay->value();
     values.goodFriday = goodFriday->isChecked();
     values.durationInWorkingDays = workingDays->isChecked();
+    values.successorsFollow = follow->isChecked();
     values.bouwvak = bouwvak->value();
     values.closingDays = closingDays->value();
   }
@@ -370,7 +377,8 @@ CalendarFields makeCalendarFields(const WorkCalendarSettings& calendar, QWidget*
       check(Msg::goodFridayOff, shown.goodFriday),
       check(Msg::durationInWorkingDays, shown.durationInWorkingDays),
       new NotesField(qs(shown.bouwvak), parent), new NotesField(qs(shown.closingDays), parent),
-      CalendarFields::hint(Msg::bouwvakKnownSource, parent)};
+      CalendarFields::hint(Msg::bouwvakKnownSource, parent),
+      check(Msg::successorsFollow, shown.successorsFollow)};
 }
 
 // The section's note on unknown bouwvak years follows the region and the own weeks as they are
