@@ -200,7 +200,7 @@
       "  balkwerk-cli import IN.xml|IN.gan UIT.bwproj\n" \
       "  balkwerk-cli mspdi IN|sample UIT.xml\n" \
       "  balkwerk-cli kalender JAAR [--regio noord|midden|zuid] [--project BESTAND]\n" \
-      "  balkwerk-cli planning IN\n" \
+      "  balkwerk-cli planning IN|sample\n" \
       "  balkwerk-cli verschuif IN TAAK-ID N UIT.bwproj\n" \
       "Opties:\n" \
       "  --today JJJJ-MM-DD                    datum van vandaag vastzetten\n" \
