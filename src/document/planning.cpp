@@ -208,8 +208,8 @@ Push pushSuccessors(const ProjectFile& file, const WorkCalendar& calendar,
     const std::size_t t = queue.front();
     queue.pop_front();
     reached.push_back(t);
-    if (const auto out = next.find(t); out != next.end()) {
-      for (const auto& [s, lag] : out->second) {
+    if (const auto links = next.find(t); links != next.end()) {
+      for (const auto& [s, lag] : links->second) {
         if (incoming.try_emplace(s, 0).second) queue.push_back(s);
         ++incoming[s];
       }
@@ -230,8 +230,8 @@ Push pushSuccessors(const ProjectFile& file, const WorkCalendar& calendar,
     const std::size_t t = queue.front();
     queue.pop_front();
     order.push_back(t);
-    if (const auto out = next.find(t); out != next.end()) {
-      for (const auto& [s, lag] : out->second) {
+    if (const auto links = next.find(t); links != next.end()) {
+      for (const auto& [s, lag] : links->second) {
         if (--incoming[s] == 0) queue.push_back(s);
       }
     }
@@ -247,9 +247,9 @@ Push pushSuccessors(const ProjectFile& file, const WorkCalendar& calendar,
   const bool inWorkingDays = calendar.settings().durationInWorkingDays;
   for (std::size_t t : order) {
     const DateSpan span = spanOf(t);
-    const auto out2 = next.find(t);
-    if (out2 == next.end()) continue;
-    for (const auto& [s, lag] : out2->second) {
+    const auto links = next.find(t);
+    if (links == next.end()) continue;
+    for (const auto& [s, lag] : links->second) {
       const DateSpan now = spanOf(s);
       if (workingDaysEarly(days, span.end, lag, now.start) == 0) continue;
       spans[s] = movedSpan(days, inWorkingDays, now, earliestStart(days, span.end, lag));
