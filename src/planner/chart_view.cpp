@@ -140,7 +140,8 @@ void ChartView::finishDrag() {
   autoScroll_->stop();
   clicks_.dragEnded(ended->pointerMoved);
   // A change rebuilds the chart through the notification. Without one the chart still shows
-  // the document, unless the zoom changed or the document was replaced during the drag.
+  // the document, unless the zoom changed. (A document replaced during the drag is rendered by
+  // the refresh that ended the drag.)
   const bool sameDocument = state_.documentGeneration == dragGeneration_;
   std::string note;
   if (ended->command && sameDocument &&
@@ -148,7 +149,7 @@ void ChartView::finishDrag() {
     if (!note.empty() && toast) toast(note);
     return;
   }
-  if (ended->command || !sameDocument || model_.zoom() != state_.zoom) refreshPlanner();
+  if (sameDocument && (ended->command || model_.zoom() != state_.zoom)) refreshPlanner();
 }
 
 void ChartView::mouseDoubleClickEvent(QMouseEvent* event) {
