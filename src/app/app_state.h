@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/model.h"
+#include "document/planning.h"
 
 namespace bw {
 
@@ -52,6 +53,9 @@ class AppState {
   // change between them, so a step costs about the records it changed.
   std::deque<ProjectFile> undo;
   std::deque<ProjectFile> redo;
+  // The plan's links by task place, for the planning rules; followed to the document in hand
+  // before each use (cheap when no id changed).
+  PlanIndex planIndex;
 
   // ---- operations ----
   // Adds a listener; returns a function that removes it. A listener added again under the same

@@ -118,9 +118,10 @@ void EditingCommands::openSelection() {
 namespace {
 
 // After a task ends later in `f`: its successors pushed, when the plan lets them follow.
-void pushAfter(ProjectFile& f, const std::string& taskId, std::string* note) {
+void pushAfter(ProjectFile& f, PlanIndex& index, const std::string& taskId, std::string* note) {
   if (!f.project.calendar.successorsFollow) return;
-  const Push push = pushSuccessors(f, WorkCalendar(f.project.calendar), {taskId});
+  index.follow(f);
+  const Push push = pushSuccessors(f, WorkCalendar(f.project.calendar), index, {taskId});
   if (!push.cycle.empty() && note) *note = cycleMessage(push.cycle);
   for (const auto& [at, span] : push.moved) {
     Task& t = f.tasks.edit(at);
@@ -170,7 +171,7 @@ Validation saveTaskForm(AppState& state, const TaskForm& values) {
     const std::string lagText(trimWhiteSpace(values.lag));
     setPredecessor(f, id, values.predecessorId,
                    lagText.empty() ? 0 : static_cast<int>(parseNumericText(lagText)));
-    if (endBefore < endDate) pushAfter(f, id, nullptr);
+    if (endBefore < endDate) pushAfter(f, state.planIndex, id, nullptr);
   });
   return std::nullopt;
 }
@@ -321,7 +322,7 @@ bool setItemDates(AppState& state, const ItemDates& dates, ProjectFile* made, st
         t.startDate = dates.start;
         t.endDate = dates.end;
       }
-      if (later) pushAfter(f, dates.id, note);
+      if (later) pushAfter(f, state.planIndex, dates.id, note);
     });
     return true;
   }

@@ -35,7 +35,15 @@ WorkingDayTable::WorkingDayTable(const WorkCalendar& calendar, IsoDate from, Iso
     if (!isWeekend(d) && !off[i]) ++total;
     running_[i] = total;
   }
+  days_.reserve(static_cast<std::size_t>(total));
+  for (std::size_t i = 0; i < count; ++i) {
+    if (running_[i] != (i == 0 ? 0 : running_[i - 1])) days_.push_back(static_cast<std::int32_t>(i));
+  }
   tabled_ = true;
+}
+
+IsoDate WorkingDayTable::nth(long long n) const {
+  return IsoDate::fromDayNumber(first_.dayNumber() + days_[static_cast<std::size_t>(n - 1)]);
 }
 
 long long WorkingDayTable::upTo(IsoDate date) const {
@@ -57,9 +65,8 @@ IsoDate WorkingDayTable::forward(IsoDate start, long long n) const {
   n = std::max(1LL, n);
   if (!covers(start)) return calendar_.endAfterWorkingDays(start, n);
   const long long want = (start == first_ ? 0 : upTo(addDays(start, -1))) + n;
-  if (want > running_.back()) return calendar_.endAfterWorkingDays(start, n);
-  const auto at = std::lower_bound(running_.begin(), running_.end(), want);
-  return IsoDate::fromDayNumber(first_.dayNumber() + (at - running_.begin()));
+  if (want > static_cast<long long>(days_.size())) return calendar_.endAfterWorkingDays(start, n);
+  return nth(want);
 }
 
 IsoDate WorkingDayTable::back(IsoDate end, long long n) const {
@@ -67,8 +74,7 @@ IsoDate WorkingDayTable::back(IsoDate end, long long n) const {
   if (!covers(end)) return calendar_.workingDayBack(end, n);
   const long long want = upTo(end) - n + 1;
   if (want < 1) return calendar_.workingDayBack(end, n);
-  const auto at = std::lower_bound(running_.begin(), running_.end(), want);
-  return IsoDate::fromDayNumber(first_.dayNumber() + (at - running_.begin()));
+  return nth(want);
 }
 
 // ---- one link ----
@@ -129,51 +135,110 @@ std::pair<IsoDate, IsoDate> planRange(const ProjectFile& file) {
   return {from, to};
 }
 
-IdMap<std::size_t> taskPlaces(const ProjectFile& file) {
+}  // namespace
+
+// ---- the index ----
+
+bool PlanIndex::unchanged(const ProjectFile& file) const {
+  if (!built_) return false;
+  bool same = true;
+  if (!file.tasks.forEachUnsharedRun(tasks_, [&](std::size_t start, std::size_t end) {
+        for (std::size_t i = start; i < end && same; ++i) same = file.tasks[i].id == tasks_[i].id;
+      }) ||
+      !same) {
+    return false;
+  }
+  return file.dependencies.forEachUnsharedRun(dependencies_, [&](std::size_t start, std::size_t end) {
+    for (std::size_t i = start; i < end && same; ++i) {
+      const Dependency& a = file.dependencies[i];
+      const Dependency& b = dependencies_[i];
+      same = a.fromTaskId == b.fromTaskId && a.toTaskId == b.toTaskId;
+    }
+  }) && same;
+}
+
+bool PlanIndex::follow(const ProjectFile& file) {
+  const bool found = !unchanged(file);
+  tasks_ = file.tasks;
+  dependencies_ = file.dependencies;
+  if (!found) return false;
+  built_ = true;
   IdMap<std::size_t> places;
   places.reserve(file.tasks.size());
   std::size_t i = 0;
   for (const Task& t : file.tasks) places.try_emplace(t.id, i++);
-  return places;
+  const auto placeOf = [&](const std::string& id) {
+    const auto at = places.find(id);
+    return at == places.end() ? none : static_cast<std::uint32_t>(at->second);
+  };
+  ends_.clear();
+  ends_.reserve(file.dependencies.size());
+  outStart_.assign(file.tasks.size() + 1, 0);
+  for (const Dependency& d : file.dependencies) {
+    Ends e{placeOf(d.fromTaskId), placeOf(d.toTaskId)};
+    if (e.from == none || e.to == none) e = {};
+    ends_.push_back(e);
+    if (e.from != none) ++outStart_[e.from + 1];
+  }
+  for (std::size_t t = 1; t < outStart_.size(); ++t) outStart_[t] += outStart_[t - 1];
+  outLinks_.assign(outStart_.back(), 0);
+  std::vector<std::uint32_t> fill(outStart_.begin(), outStart_.end() - 1);
+  for (std::uint32_t l = 0; l < ends_.size(); ++l) {
+    if (ends_[l].from != none) outLinks_[fill[ends_[l].from]++] = l;
+  }
+  return true;
 }
 
-}  // namespace
+std::optional<std::size_t> PlanIndex::placeOf(std::string_view taskId) const {
+  std::size_t i = 0;
+  for (const Task& t : tasks_) {
+    if (t.id == taskId) return i;
+    ++i;
+  }
+  return std::nullopt;
+}
+
+// ---- the whole plan ----
 
 PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar) {
+  return analysePlan(file, calendar, PlanIndex(file));
+}
+
+PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar,
+                         const PlanIndex& index) {
   const auto [from, to] = planRange(file);
   const WorkingDayTable days(calendar, from, to);
-  const IdMap<std::size_t> places = taskPlaces(file);
-  std::vector<const Task*> tasks;
-  tasks.reserve(file.tasks.size());
-  for (const Task& t : file.tasks) tasks.push_back(&t);
+  std::vector<DateSpan> spans;
+  spans.reserve(file.tasks.size());
+  for (const Task& t : file.tasks) spans.push_back({t.startDate, t.endDate});
 
   PlanAnalysis out;
-  out.tasks.resize(tasks.size());
-  std::vector<IsoDate> latest(tasks.size(), file.project.endDate);
-  std::vector<bool> hasSuccessor(tasks.size(), false);
+  out.tasks.resize(spans.size());
+  std::vector<IsoDate> latest(spans.size(), file.project.endDate);
+  std::vector<bool> hasSuccessor(spans.size(), false);
   out.linkEarly.reserve(file.dependencies.size());
+  std::size_t l = 0;
   for (const Dependency& d : file.dependencies) {
-    const auto a = places.find(d.fromTaskId);
-    const auto b = places.find(d.toTaskId);
-    if (a == places.end() || b == places.end() || a->second == b->second) {
+    const PlanIndex::Ends e = index.ends()[l++];
+    if (e.from == PlanIndex::none || e.from == e.to) {
       out.linkEarly.push_back(0);
       continue;
     }
-    const Task& pred = *tasks[a->second];
-    const Task& succ = *tasks[b->second];
-    const long long early = workingDaysEarly(days, pred.endDate, d.lag, succ.startDate);
+    const DateSpan& pred = spans[e.from];
+    const DateSpan& succ = spans[e.to];
+    const long long early = workingDaysEarly(days, pred.end, d.lag, succ.start);
     out.linkEarly.push_back(early);
     if (early > 0) ++out.conflicts;
-    TaskPlanning& s = out.tasks[b->second];
+    TaskPlanning& s = out.tasks[e.to];
     s.early = std::max(s.early, early);
-    const IsoDate limit = latestEnd(days, succ.startDate, d.lag);
-    if (!hasSuccessor[a->second] || limit < latest[a->second]) latest[a->second] = limit;
-    hasSuccessor[a->second] = true;
+    const IsoDate limit = latestEnd(days, succ.start, d.lag);
+    if (!hasSuccessor[e.from] || limit < latest[e.from]) latest[e.from] = limit;
+    hasSuccessor[e.from] = true;
   }
-  for (std::size_t i = 0; i < tasks.size(); ++i) {
+  for (std::size_t i = 0; i < spans.size(); ++i) {
     TaskPlanning& p = out.tasks[i];
-    p.workingDays = days.between(tasks[i]->startDate, tasks[i]->endDate);
-    p.slack = workingDaysSlack(days, tasks[i]->endDate, latest[i]);
+    p.workingDays = days.between(spans[i].start, spans[i].end);
+    p.slack = workingDaysSlack(days, spans[i].end, latest[i]);
     p.critical = p.slack <= 0;
   }
   return out;
@@ -181,46 +246,47 @@ PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar) 
 
 Push pushSuccessors(const ProjectFile& file, const WorkCalendar& calendar,
                     const std::vector<std::string>& changed) {
+  return pushSuccessors(file, calendar, PlanIndex(file), changed);
+}
+
+Push pushSuccessors(const ProjectFile& file, const WorkCalendar& calendar, const PlanIndex& index,
+                    const std::vector<std::string>& changed) {
   Push out;
-  const IdMap<std::size_t> places = taskPlaces(file);
-  std::vector<const Task*> tasks;
-  tasks.reserve(file.tasks.size());
-  for (const Task& t : file.tasks) tasks.push_back(&t);
-  // The links out of each task.
-  std::unordered_map<std::size_t, std::vector<std::pair<std::size_t, int>>> next;
-  for (const Dependency& d : file.dependencies) {
-    const auto a = places.find(d.fromTaskId);
-    const auto b = places.find(d.toTaskId);
-    if (a == places.end() || b == places.end()) continue;
-    next[a->second].emplace_back(b->second, d.lag);
-  }
+  // The links out of a task: (successor, lag), skipping links to itself.
+  const auto forEachNext = [&](std::size_t t, auto f) {
+    const auto [first, last] = index.linksFrom(t);
+    for (const std::uint32_t* l = first; l != last; ++l) {
+      const std::uint32_t s = index.ends()[*l].to;
+      if (s != t) f(static_cast<std::size_t>(s), file.dependencies[*l].lag);
+    }
+  };
   // The tasks the push reaches, and how many links into each come from within them.
   std::vector<std::size_t> reached;
   std::unordered_map<std::size_t, int> incoming;
   std::deque<std::size_t> queue;
   for (const std::string& id : changed) {
-    if (const auto at = places.find(id); at != places.end() && !incoming.contains(at->second)) {
-      incoming.emplace(at->second, 0);
-      queue.push_back(at->second);
+    if (const auto at = index.placeOf(id); at && !incoming.contains(*at)) {
+      incoming.emplace(*at, 0);
+      queue.push_back(*at);
     }
   }
   while (!queue.empty()) {
     const std::size_t t = queue.front();
     queue.pop_front();
     reached.push_back(t);
-    if (const auto links = next.find(t); links != next.end()) {
-      for (const auto& [s, lag] : links->second) {
-        if (incoming.try_emplace(s, 0).second) queue.push_back(s);
-        ++incoming[s];
-      }
-    }
+    forEachNext(t, [&](std::size_t s, int) {
+      if (incoming.try_emplace(s, 0).second) queue.push_back(s);
+      ++incoming[s];
+    });
   }
   // In link order (each task after all its predecessors within the push); what is left over
   // lies on a cycle or after one.
   std::unordered_map<std::size_t, DateSpan> spans;
   const auto spanOf = [&](std::size_t t) {
     const auto it = spans.find(t);
-    return it != spans.end() ? it->second : DateSpan{tasks[t]->startDate, tasks[t]->endDate};
+    if (it != spans.end()) return it->second;
+    const Task& task = file.tasks[t];
+    return DateSpan{task.startDate, task.endDate};
   };
   std::vector<std::size_t> order;
   for (std::size_t t : reached) {
@@ -230,15 +296,13 @@ Push pushSuccessors(const ProjectFile& file, const WorkCalendar& calendar,
     const std::size_t t = queue.front();
     queue.pop_front();
     order.push_back(t);
-    if (const auto links = next.find(t); links != next.end()) {
-      for (const auto& [s, lag] : links->second) {
-        if (--incoming[s] == 0) queue.push_back(s);
-      }
-    }
+    forEachNext(t, [&](std::size_t s, int) {
+      if (--incoming[s] == 0) queue.push_back(s);
+    });
   }
   if (order.size() < reached.size()) {
     for (std::size_t t : reached) {
-      if (incoming[t] > 0) out.cycle.push_back(tasks[t]->name);
+      if (incoming[t] > 0) out.cycle.push_back(file.tasks[t].name);
     }
     return out;
   }
@@ -247,13 +311,11 @@ Push pushSuccessors(const ProjectFile& file, const WorkCalendar& calendar,
   const bool inWorkingDays = calendar.settings().durationInWorkingDays;
   for (std::size_t t : order) {
     const DateSpan span = spanOf(t);
-    const auto links = next.find(t);
-    if (links == next.end()) continue;
-    for (const auto& [s, lag] : links->second) {
+    forEachNext(t, [&](std::size_t s, int lag) {
       const DateSpan now = spanOf(s);
-      if (workingDaysEarly(days, span.end, lag, now.start) == 0) continue;
+      if (workingDaysEarly(days, span.end, lag, now.start) == 0) return;
       spans[s] = movedSpan(days, inWorkingDays, now, earliestStart(days, span.end, lag));
-    }
+    });
   }
   for (std::size_t t : order) {
     if (const auto it = spans.find(t); it != spans.end()) out.moved.emplace_back(t, it->second);

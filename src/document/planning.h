@@ -6,6 +6,7 @@
 // the working calendar; the chart, the forms, the paper and the command line only show them.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,11 +40,47 @@ class WorkingDayTable {
  private:
   bool covers(IsoDate date) const { return tabled_ && first_ <= date && date <= last_; }
   long long upTo(IsoDate date) const;  // working days from first_ through date
+  IsoDate nth(long long n) const;      // the n-th working day from first_ on (1: the first)
 
   const WorkCalendar& calendar_;
   bool tabled_ = false;
   IsoDate first_, last_;
   std::vector<std::int32_t> running_;  // working days from first_ through each day
+  std::vector<std::int32_t> days_;     // the n-th working day's distance from first_, by n - 1
+};
+
+// The links of a plan resolved to the places of their tasks, with the links out of each task.
+// Following the next version of the document costs a look at what changed between the two:
+// found again only when a task's id or a link's tasks changed, or records came or went.
+class PlanIndex {
+ public:
+  static constexpr std::uint32_t none = static_cast<std::uint32_t>(-1);
+  struct Ends {
+    std::uint32_t from = none;  // predecessor's place; none when the link names no task
+    std::uint32_t to = none;
+  };
+
+  PlanIndex() = default;
+  explicit PlanIndex(const ProjectFile& file) { follow(file); }
+  // Returns whether the links were found again.
+  bool follow(const ProjectFile& file);
+
+  // By the links' places.
+  const std::vector<Ends>& ends() const { return ends_; }
+  // The places of the links out of the task at `place`.
+  std::pair<const std::uint32_t*, const std::uint32_t*> linksFrom(std::size_t place) const {
+    return {outLinks_.data() + outStart_[place], outLinks_.data() + outStart_[place + 1]};
+  }
+  std::optional<std::size_t> placeOf(std::string_view taskId) const;
+
+ private:
+  bool unchanged(const ProjectFile& file) const;
+  RecordList<Task> tasks_;                 // what was resolved: copies sharing the document's
+  RecordList<Dependency> dependencies_;
+  bool built_ = false;
+  std::vector<Ends> ends_;
+  std::vector<std::uint32_t> outStart_;    // by task place, one more at the end
+  std::vector<std::uint32_t> outLinks_;
 };
 
 // The first day a link lets its successor start: the (lag + 1)-th working day after the
@@ -77,8 +114,10 @@ struct PlanAnalysis {
   std::vector<long long> linkEarly;  // by the links' places: working days too early, 0 when not
   std::size_t conflicts = 0;         // links whose successor starts too early
 };
-// The latest end of a task without successors is the project's end.
+// The latest end of a task without successors is the project's end. `index` follows `file`.
 PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar);
+PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar,
+                         const PlanIndex& index);
 
 // Successors pushed forward after the tasks `changed` ended later: each just enough for its
 // link, keeping its length (working days when the calendar counts them, else calendar days),
@@ -89,6 +128,8 @@ struct Push {
   std::vector<std::string> cycle;
 };
 Push pushSuccessors(const ProjectFile& file, const WorkCalendar& calendar,
+                    const std::vector<std::string>& changed);
+Push pushSuccessors(const ProjectFile& file, const WorkCalendar& calendar, const PlanIndex& index,
                     const std::vector<std::string>& changed);
 
 // Moves the task `n` working days (negative: earlier) as a drag does with the project's

@@ -178,6 +178,42 @@ TEST(PlanAnalysis, ConflictsSpelingAndTheCriticalTasks) {
   EXPECT_GT(p.tasks[1].slack, 100);
 }
 
+TEST(PlanIndex, FollowsEditsAndFindsLinksAgainOnlyWhenTheirTasksChange) {
+  ProjectFile f = plan({task("a", "2027-03-01", "2027-03-12"), task("b", "2027-03-15", "2027-03-26"),
+                        task("c", "2027-03-29", "2027-04-09")},
+                       {{"l1", "a", "b", 0}, {"l2", "b", "c", 0}, {"l3", "a", "gone", 0}});
+  PlanIndex index(f);
+  using Ends = PlanIndex::Ends;
+  const auto endsOf = [&] {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+    for (const Ends& e : index.ends()) out.emplace_back(e.from, e.to);
+    return out;
+  };
+  constexpr auto none = PlanIndex::none;
+  EXPECT_EQ(endsOf(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 1}, {1, 2}, {none, none}}));
+  const auto [first, last] = index.linksFrom(0);
+  EXPECT_EQ(std::vector<std::uint32_t>(first, last), std::vector<std::uint32_t>{0});
+  // Dates and lags change no link's tasks: nothing is looked up again, and the analysis reads
+  // the new values.
+  f.tasks.edit(0).endDate = D("2027-03-16");
+  f.dependencies.edit(1).lag = 3;
+  EXPECT_FALSE(index.follow(f));
+  PlanAnalysis p = analysePlan(f, WorkCalendar(f.project.calendar), index);
+  EXPECT_EQ(p.linkEarly, (std::vector<long long>{2, 3, 0}));
+  // A link that now names another task, a renamed task, a task that went: found again.
+  f.dependencies.edit(1).toTaskId = "a";
+  EXPECT_TRUE(index.follow(f));
+  EXPECT_EQ(endsOf()[1], std::make_pair(std::uint32_t{1}, std::uint32_t{0}));
+  f.tasks.edit(2).id = "gone";
+  EXPECT_TRUE(index.follow(f));
+  EXPECT_EQ(endsOf()[2], std::make_pair(std::uint32_t{0}, std::uint32_t{2}));
+  f.tasks.erase(0);
+  EXPECT_TRUE(index.follow(f));
+  EXPECT_EQ(endsOf()[0], std::make_pair(none, none));
+  EXPECT_EQ(analysePlan(f, WorkCalendar(f.project.calendar), index).linkEarly,
+            analysePlan(f, WorkCalendar(f.project.calendar)).linkEarly);
+}
+
 TEST(Push, ChainsFollowJustEnoughAndNeverEarlier) {
   ProjectFile f = plan({task("a", "2027-03-01", "2027-03-12"), task("b", "2027-03-15", "2027-03-19"),
                         task("c", "2027-03-22", "2027-03-26"), task("d", "2027-06-01", "2027-06-04")},

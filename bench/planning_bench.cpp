@@ -1,0 +1,127 @@
+// The planning rules on a whole plan: conflicts and speling of every task, and successors
+// pushed along a long chain, on generated projects of 10 000 and 50 000 tasks (0.8 links a
+// task: 40 000 links at 50 000) with the building calendar's holidays and bouwvak.
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+#include "document/planning.h"
+#include "document/work_calendar.h"
+#include "project_generator.h"
+
+namespace {
+
+bw::ProjectFile withCalendar(bw::ProjectFile f) {
+  f.project.calendar.region = bw::BouwvakRegion::midden;
+  f.project.calendar.durationInWorkingDays = true;
+  return f;
+}
+
+const bw::ProjectFile& project(int tasks) {
+  static std::map<int, bw::ProjectFile> cache;
+  auto it = cache.find(tasks);
+  if (it == cache.end()) {
+    it = cache.emplace(tasks, withCalendar(bwtest::generateProject({tasks, 5, 42}))).first;
+  }
+  return it->second;
+}
+
+void BM_AnalysePlan(benchmark::State& state) {
+  const bw::ProjectFile& f = project(static_cast<int>(state.range(0)));
+  const bw::WorkCalendar calendar(f.project.calendar);
+  std::size_t conflicts = 0;
+  for (auto _ : state) {
+    const bw::PlanAnalysis a = bw::analysePlan(f, calendar);
+    conflicts = a.conflicts;
+    benchmark::DoNotOptimize(a.tasks.data());
+  }
+  state.counters["tasks"] = static_cast<double>(f.tasks.size());
+  state.counters["links"] = static_cast<double>(f.dependencies.size());
+  state.counters["conflicts"] = static_cast<double>(conflicts);
+}
+BENCHMARK(BM_AnalysePlan)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// As the chart does after an edit: the index follows the edited document (one task moved a
+// day), then the whole plan is analysed again.
+void BM_AnalyseAfterEdit(benchmark::State& state) {
+  bw::ProjectFile f = project(static_cast<int>(state.range(0)));
+  const bw::WorkCalendar calendar(f.project.calendar);
+  bw::PlanIndex index(f);
+  std::size_t step = 0;
+  for (auto _ : state) {
+    bw::Task& t = f.tasks.edit(step++ * 7919 % f.tasks.size());
+    t.startDate = bw::addDays(t.startDate, 1);
+    t.endDate = bw::addDays(t.endDate, 1);
+    index.follow(f);
+    const bw::PlanAnalysis a = bw::analysePlan(f, calendar, index);
+    benchmark::DoNotOptimize(a.tasks.data());
+  }
+}
+BENCHMARK(BM_AnalyseAfterEdit)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// A chain of 1 000 tasks, one after the other, laid over the generated plan; its first task
+// ends a week later and every one after it is pushed.
+bw::ProjectFile withChain(int tasks) {
+  bw::ProjectFile f = project(tasks);
+  const bw::WorkCalendar calendar(f.project.calendar);
+  bw::IsoDate day = f.project.startDate;
+  for (int i = 0; i < 1000; ++i) {
+    bw::Task t;
+    t.id = "chain-" + std::to_string(i);
+    t.phaseId = f.phases[0].id;
+    t.name = "Keten " + std::to_string(i);
+    t.startDate = calendar.endAfterWorkingDays(day, 1);
+    t.endDate = calendar.endAfterWorkingDays(t.startDate, 3);
+    day = bw::addDays(t.endDate, 1);
+    f.tasks.push_back(t);
+    if (i > 0) {
+      f.dependencies.push_back(bw::Dependency{"chain-link-" + std::to_string(i),
+                                              "chain-" + std::to_string(i - 1), t.id});
+    }
+  }
+  f.project.calendar.successorsFollow = true;
+  return f;
+}
+
+void BM_PushChain(benchmark::State& state) {
+  const bw::ProjectFile f = withChain(static_cast<int>(state.range(0)));
+  std::size_t moved = 0;
+  for (auto _ : state) {
+    const auto shift = bw::shiftTask(f, "chain-0", 5);
+    moved = shift->push.moved.size();
+    benchmark::DoNotOptimize(shift->file.tasks.size());
+  }
+  state.counters["moved"] = static_cast<double>(moved);
+}
+BENCHMARK(BM_PushChain)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// As a drag's release does it: the first task of the chain ends a week later in a copy of the
+// document, the index held since the last edit follows it, and the chain is pushed.
+void BM_PushChainFollowed(benchmark::State& state) {
+  const bw::ProjectFile f = withChain(static_cast<int>(state.range(0)));
+  const bw::WorkCalendar calendar(f.project.calendar);
+  bw::PlanIndex index(f);
+  const std::size_t head = *index.placeOf("chain-0");
+  std::size_t moved = 0;
+  for (auto _ : state) {
+    bw::ProjectFile edited = f;
+    bw::Task& t = edited.tasks.edit(head);
+    t.endDate = bw::addDays(t.endDate, 7);
+    index.follow(edited);
+    const bw::Push push = bw::pushSuccessors(edited, calendar, index, {"chain-0"});
+    for (const auto& [at, span] : push.moved) {
+      bw::Task& m = edited.tasks.edit(at);
+      m.startDate = span.start;
+      m.endDate = span.end;
+    }
+    moved = push.moved.size();
+    benchmark::DoNotOptimize(edited.tasks.size());
+  }
+  state.counters["moved"] = static_cast<double>(moved);
+}
+BENCHMARK(BM_PushChainFollowed)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
