@@ -44,6 +44,7 @@ class AppState {
   SaveStatus saveStatus = SaveStatus::unsaved;
   std::optional<Selection> selection;
   ZoomLevel zoom = ZoomLevel::week;
+  bool showCritical = false;  // the critical tasks outlined, speling in hover texts and the CSV
   // Which document is open: counts the loads, so that work begun on one document (a drag) does
   // not land in the next.
   int documentGeneration = 0;

@@ -96,6 +96,11 @@ void EditingCommands::setZoom(ZoomLevel level) {
   state_.refreshView();
 }
 
+void EditingCommands::toggleCriticalPath() {
+  state_.showCritical = !state_.showCritical;
+  state_.refreshView();
+}
+
 void EditingCommands::stepZoom(int direction) {
   const auto* it = std::find(std::begin(kZoomLevels), std::end(kZoomLevels), state_.zoom);
   const long index = (it - std::begin(kZoomLevels)) + (direction < 0 ? -1 : 1);

@@ -41,6 +41,8 @@ class EditingCommands {
   void addMilestone();
   void deleteSelection();
   void setZoom(ZoomLevel level);
+  // The critical path shown or hidden.
+  void toggleCriticalPath();
   // One level finer (-1) or coarser (+1), by the same rules as setZoom; nothing past the ends.
   void stepZoom(int direction);
   // Enter with a selection: the editor of the selected item.

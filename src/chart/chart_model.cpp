@@ -1,6 +1,7 @@
 #include "chart/chart_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <future>
 #include <system_error>
 #include <utility>
@@ -103,7 +104,22 @@ void ChartModel::buildAll() {
                index_.tasks.size() == file.tasks.size() &&
                index_.milestones.size() == file.milestones.size();
   buildLinks(true);
+  analyse();
   built_ = true;
+}
+
+void ChartModel::analyse() {
+  planIndex_.follow(doc_);
+  analysis_ = analysePlan(doc_, calendar_, planIndex_);
+}
+
+long long ChartModel::linkEarly(const ChartLink& link) const {
+  return link.dependency < analysis_.linkEarly.size() ? analysis_.linkEarly[link.dependency] : 0;
+}
+
+const TaskPlanning* ChartModel::planningOf(std::string_view taskId) const {
+  const auto place = planIndex_.placeOf(taskId);
+  return place && *place < analysis_.tasks.size() ? &analysis_.tasks[*place] : nullptr;
 }
 
 void ChartModel::resolveLinks(std::size_t first, std::size_t last) {
@@ -164,7 +180,7 @@ void ChartModel::buildLinks(bool resolved) {
     // With unique ids a row's task is the one the id names; else the first of that id.
     links_.push_back({fromRow, toRow,
                       uniqueIds_ ? rowTasks_[fromRow] : index_.tasks.at(it->fromTaskId),
-                      uniqueIds_ ? rowTasks_[toRow] : index_.tasks.at(it->toTaskId)});
+                      uniqueIds_ ? rowTasks_[toRow] : index_.tasks.at(it->toTaskId), i});
     const std::size_t lo = std::min(fromRow, toRow);
     const std::size_t hi = std::max(fromRow, toRow);
     if (hi - lo > kLongLinkRows) {
@@ -188,6 +204,7 @@ bool ChartModel::update(const ProjectFile& file, ZoomLevel zoom, IsoDate today, 
   syncCalendar();
   if (patch(old, keepRows) || (!keepRows && patchRows(old))) {
     if (rezoomed) setRange(computeTimelineRange(doc_));
+    analyse();
     return true;
   }
   buildAll();
@@ -618,6 +635,40 @@ std::vector<std::size_t> ChartModel::linksNear(std::size_t first, std::size_t la
   std::sort(visible.begin(), visible.end());
   visible.erase(std::unique(visible.begin(), visible.end()), visible.end());
   return visible;
+}
+
+std::vector<Point> ChartModel::linkLine(const chart::Viewport& v, const ChartLink& link) const {
+  const ChartGeometry& g = geometry_;
+  const LaidOutRow& from = g.rows[link.fromRow];
+  const LaidOutRow& to = g.rows[link.toRow];
+  const double x0 = v.xOfDay(0);
+  const double x1 = x0 + (daysBetween(g.rangeStart, link.from->endDate) + 1) * v.dayWidth;
+  const double x2 = x0 + daysBetween(g.rangeStart, link.to->startDate) * v.dayWidth;
+  return connectorPoints(x1, v.yOfContent(from.top) + from.height / 2, x2,
+                         v.yOfContent(to.top) + to.height / 2);
+}
+
+std::optional<std::size_t> ChartModel::linkAt(const chart::Viewport& v, double x, double y) const {
+  constexpr double reach = 4;  // pixels either side of the line
+  const auto row = rowAtY(v, geometry_.rows, y);
+  if (!row) return std::nullopt;
+  std::optional<std::size_t> best;
+  double bestDistance = reach;
+  for (std::size_t k : linksNear(*row, *row + 1)) {
+    const std::vector<Point> line = linkLine(v, links_[k]);
+    for (std::size_t n = 1; n < line.size(); ++n) {
+      const Point a = line[n - 1], b = line[n];
+      // Segments are horizontal or vertical: the distance to the nearest point on them.
+      const double nx = std::clamp(x, std::min(a.x, b.x), std::max(a.x, b.x));
+      const double ny = std::clamp(y, std::min(a.y, b.y), std::max(a.y, b.y));
+      const double d = std::hypot(x - nx, y - ny);
+      if (d <= bestDistance) {
+        bestDistance = d;
+        best = k;
+      }
+    }
+  }
+  return best;
 }
 
 }  // namespace bw

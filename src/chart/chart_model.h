@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "document/planning.h"
 #include "timeline/chart_layout.h"
 #include "timeline/geometry.h"
 
@@ -36,6 +37,7 @@ struct ChartLink {
   std::size_t toRow;
   const Task* from;
   const Task* to;
+  std::size_t dependency;  // its place in the document's links
 };
 
 // The kind of row an item of this kind stands in.
@@ -72,6 +74,19 @@ class ChartModel {
   const std::vector<ChartLink>& links() const { return links_; }
   // The links that may cross the rows [first, last), each once, in document order.
   std::vector<std::size_t> linksNear(std::size_t first, std::size_t last) const;
+  // The window points of a link's line, from its predecessor's end to its successor's start.
+  std::vector<Point> linkLine(const chart::Viewport& v, const ChartLink& link) const;
+  // The drawn link whose line passes within a few pixels of the window point, if any.
+  std::optional<std::size_t> linkAt(const chart::Viewport& v, double x, double y) const;
+
+  // What the planning rules say of the plan shown: the links that start their successor too
+  // early, every task's speling.
+  const PlanAnalysis& planning() const { return analysis_; }
+  // Working days the link's successor starts too early (0: in time).
+  long long linkEarly(const ChartLink& link) const;
+  const TaskPlanning* planningOf(std::string_view taskId) const;
+  // The document shown.
+  const ProjectFile& document() const { return doc_; }
 
  private:
   void buildAll();
@@ -119,6 +134,8 @@ class ChartModel {
 
   // Follows the document's calendar settings (kept when they did not change).
   void syncCalendar();
+  // The planning rules over the document shown.
+  void analyse();
 
   ProjectFile doc_;
   WorkCalendar calendar_;
@@ -136,6 +153,8 @@ class ChartModel {
   std::vector<const Task*> rowTasks_;  // the task of each row (null for other rows)
   std::vector<std::pair<std::size_t, std::size_t>> linkEnds_;  // rows of each link's tasks
   std::vector<ChartLink> links_;
+  PlanIndex planIndex_;
+  PlanAnalysis analysis_;
   std::vector<std::vector<std::size_t>> linkBlocks_;
   std::vector<std::size_t> longLinks_;
 };

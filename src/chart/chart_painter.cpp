@@ -58,6 +58,8 @@ ChartPainter::ChartPainter() {
   s_.selectedRow = qcolor(Palette::selectedRow);
   s_.accent = qcolor(Palette::accent);
   s_.dep = qcolor(Palette::dep);
+  s_.conflict = qcolor(Palette::conflict);
+  s_.critical = qcolor(Palette::critical);
   s_.handle = qcolor(Palette::white, Palette::handleAlpha);
   s_.milestone = qcolor(Palette::milestone);
   s_.phaseBar = qcolor(tintColor(Palette::phase, phaseTint));
@@ -253,6 +255,16 @@ void ChartPainter::paintRowBar(QPainter& p, const ChartModel& model, const Viewp
         fillRounded(p, QRectF(bar.x(), bar.y(), bar.width() * task.progress / 100.0, bar.height()),
                     barRadius, s_.status[status]);
       }
+      if (marks.showCritical) {
+        if (const TaskPlanning* plan = model.planningOf(task.id); plan && plan->critical) {
+          QPen pen(s_.critical);
+          pen.setWidthF(2);
+          QPainterPath outline;
+          const double radius = std::min({barRadius + 1.0, bar.width() / 2 + 1, bar.height() / 2 + 1});
+          outline.addRoundedRect(bar.adjusted(-1, -1, 1, 1), radius, radius);
+          p.strokePath(outline, pen);
+        }
+      }
       const bool selected = chart::isSelectedRowRef(marks.selection, r.ref);
       const bool hovered = marks.hoverBar && marks.hoverRow == row;
       if (selected || hovered) {
@@ -294,28 +306,28 @@ void ChartPainter::paintRowBar(QPainter& p, const ChartModel& model, const Viewp
 void ChartPainter::paintLinks(QPainter& p, const ChartModel& model, const Viewport& v,
                               const BodyArea& a) const {
   if (a.firstRow >= a.lastRow) return;
-  const ChartGeometry& g = model.geometry();
   QPen pen(s_.dep);
   pen.setWidthF(1.25);
+  // A link that starts its successor too early: warning colour, a little wider, dashed.
+  QPen conflictPen(s_.conflict);
+  conflictPen.setWidthF(1.75);
+  conflictPen.setDashPattern({4, 2});
   const double arrow = 0.875;  // one unit of the 10-unit arrowhead box at 7 line widths
   for (std::size_t k : model.linksNear(a.firstRow, a.lastRow)) {
     const ChartLink& link = model.links()[k];
-    const LaidOutRow& from = g.rows[link.fromRow];
-    const LaidOutRow& to = g.rows[link.toRow];
-    const double x1 = a.x0 + (daysBetween(g.rangeStart, link.from->endDate) + 1) * v.dayWidth;
-    const double x2 = a.x0 + daysBetween(g.rangeStart, link.to->startDate) * v.dayWidth;
-    const double y1 = v.yOfContent(from.top) + from.height / 2;
-    const double y2 = v.yOfContent(to.top) + to.height / 2;
-    const auto points = connectorPoints(x1, y1, x2, y2);
+    const bool conflict = model.linkEarly(link) > 0;
+    const auto points = model.linkLine(v, link);
     QPainterPath path(QPointF(points[0].x, points[0].y));
     for (std::size_t n = 1; n < points.size(); ++n) path.lineTo(points[n].x, points[n].y);
-    p.strokePath(path, pen);
+    p.strokePath(path, conflict ? conflictPen : pen);
+    const double x2 = points.back().x;
+    const double y2 = points.back().y;
     QPainterPath head;
     head.moveTo(x2 - 9 * arrow, y2 - 5 * arrow);
     head.lineTo(x2 + arrow, y2);
     head.lineTo(x2 - 9 * arrow, y2 + 5 * arrow);
     head.closeSubpath();
-    p.fillPath(head, s_.dep);
+    p.fillPath(head, conflict ? s_.conflict : s_.dep);
   }
 }
 

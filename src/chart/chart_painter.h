@@ -27,6 +27,7 @@ struct ChartMarks {
   std::optional<std::size_t> hoverRow;
   bool hoverBar = false;
   bool focused = false;
+  bool showCritical = false;  // critical tasks' bars outlined
 };
 
 
@@ -69,7 +70,7 @@ class ChartPainter {
   struct Style {
     QColor white, text, cell, muted, heading, grid, border, weekend, dayOff, monthLine, today,
         todayLine,
-        phaseRow, sectionRow, hoverRow, selectedRow, accent, dep, handle, milestone, phaseBar,
+        phaseRow, sectionRow, hoverRow, selectedRow, accent, dep, conflict, critical, handle, milestone, phaseBar,
         phaseProgress, headerBand;
     QFont cell12, name13, phase12, section11, chevron13, head11, top12, bottom11, today11, empty13,
         marker12;

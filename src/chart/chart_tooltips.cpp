@@ -8,9 +8,32 @@
 namespace bw::chart {
 namespace {
 
-std::string taskTooltip(const Task& t, const WorkCalendar& calendar) {
-  return t.name + " · " + formatDate(t.startDate) + " – " + formatDate(t.endDate) + " · " +
-         calendar.durationLabel(t.startDate, t.endDate) + " · " + std::to_string(t.progress) + "%";
+std::string taskTooltip(const ChartModel& model, const Task& t, const TooltipContext& context) {
+  const WorkCalendar& calendar = model.calendar();
+  std::string text = t.name + " · " + formatDate(t.startDate) + " – " + formatDate(t.endDate) +
+                     " · " + calendar.durationLabel(t.startDate, t.endDate) + " · " +
+                     std::to_string(t.progress) + "%";
+  if (context.showCritical) {
+    if (const TaskPlanning* plan = model.planningOf(t.id)) text += " · " + slackText(plan->slack);
+  }
+  if (calendar.settings().durationInWorkingDays) {
+    if (const std::string none = noWorkingDaysText(calendar, t.startDate, t.endDate); !none.empty()) {
+      text += "\n" + none;
+    }
+  }
+  return text;
+}
+
+std::string linkTooltip(const ChartModel& model, const ChartLink& link) {
+  std::string text = link.from->name + " → " + link.to->name;
+  if (link.dependency < model.document().dependencies.size()) {
+    const int lag = model.document().dependencies[link.dependency].lag;
+    if (lag != 0) text += " · " + lagText(lag);
+  }
+  if (const long long early = model.linkEarly(link); early > 0) {
+    text += "\n" + startsEarlyText(early, *link.from);
+  }
+  return text;
 }
 
 // The day under the pointer in the timescale, named when it is no working day.
@@ -32,7 +55,8 @@ std::string dayTooltip(const ChartModel& model, const Viewport& v, double x) {
 
 }  // namespace
 
-std::string tooltipFor(const ChartModel& model, const Hit& hit, const Viewport& v, double x) {
+std::string tooltipFor(const ChartModel& model, const Hit& hit, const Viewport& v, double x,
+                       double y, const TooltipContext& context) {
   const DocumentIndex& index = model.index();
   const auto rowRef = [&]() { return model.geometry().rows[*hit.row].ref; };
   switch (hit.part) {
@@ -60,7 +84,7 @@ std::string tooltipFor(const ChartModel& model, const Hit& hit, const Viewport& 
       if (ref.kind == RowKind::task) {
         auto t = index.tasks.find(ref.id);
         if (t == index.tasks.end()) return {};
-        std::string text = taskTooltip(*t->second, model.calendar());
+        std::string text = taskTooltip(model, *t->second, context);
         if (!t->second->notes.empty()) text += "\n" + t->second->notes;
         return text;
       }
@@ -78,12 +102,16 @@ std::string tooltipFor(const ChartModel& model, const Hit& hit, const Viewport& 
     case HitPart::leftHandle:
     case HitPart::rightHandle: {
       auto t = index.tasks.find(rowRef().id);
-      return t == index.tasks.end() ? std::string() : taskTooltip(*t->second, model.calendar());
+      return t == index.tasks.end() ? std::string() : taskTooltip(model, *t->second, context);
     }
     case HitPart::milestoneMarker: {
       auto m = index.milestones.find(rowRef().id);
       if (m == index.milestones.end()) return {};
       return m->second->name + " · " + formatDate(m->second->date);
+    }
+    case HitPart::timeline: {
+      const auto link = model.linkAt(v, x, y);
+      return link ? linkTooltip(model, model.links()[*link]) : std::string();
     }
     default: return {};
   }
@@ -93,10 +121,20 @@ std::string tooltipFor(const ChartModel& model, const Hit& hit, const Viewport& 
 
 namespace bw {
 
-std::string dragTipText(IsoDate start, IsoDate end, const WorkCalendar& calendar) {
-  if (start == end) return formatDate(start);
-  return formatDayMonth(start) + " – " + formatDayMonth(end) + " · " +
-         calendar.spanLabel(start, end, WorkCalendar::SpanWording::tip);
+std::string dragTipText(IsoDate start, IsoDate end, const WorkCalendar& calendar,
+                        std::size_t successorsMoving) {
+  std::string text = start == end ? formatDate(start)
+                                  : formatDayMonth(start) + " – " + formatDayMonth(end) + " · " +
+                                        calendar.spanLabel(start, end, WorkCalendar::SpanWording::tip);
+  if (calendar.settings().durationInWorkingDays) {
+    if (const std::string none = noWorkingDaysText(calendar, start, end); !none.empty()) {
+      text += " · " + none;
+    }
+  }
+  if (const std::string moving = successorsMovingText(successorsMoving); !moving.empty()) {
+    text += " · " + moving;
+  }
+  return text;
 }
 
 }  // namespace bw

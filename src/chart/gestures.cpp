@@ -141,15 +141,29 @@ bool DragGesture::begin(const ProjectFile& file, SelectionKind kind, const std::
 }
 
 bool DragGesture::writePreview() {
-  const Item& item = *item_;
+  Item& item = *item_;
   if (item.kind == SelectionKind::task) {
     const auto at = positionOf(preview_.tasks, item.id, position_);
     if (!at) return false;
     const Task& t = preview_.tasks[*at];
     if (t.startDate == item.nowStart && t.endDate == item.nowEnd) return false;
+    const bool follow = base_.project.calendar.successorsFollow;
+    // Successors an earlier move pushed go back to where they were before it is pushed again.
+    if (follow && item.pushed > 0) preview_ = base_;
     Task& changed = preview_.tasks.edit(*at);
     changed.startDate = item.nowStart;
     changed.endDate = item.nowEnd;
+    item.pushed = 0;
+    if (follow && item.end < item.nowEnd) {
+      index_.follow(preview_);
+      const Push push = pushSuccessors(preview_, calendar_, index_, {item.id});
+      for (const auto& [place, span] : push.moved) {
+        Task& pushed = preview_.tasks.edit(place);
+        pushed.startDate = span.start;
+        pushed.endDate = span.end;
+      }
+      item.pushed = push.moved.size();
+    }
     return true;
   }
   const auto at = positionOf(preview_.milestones, item.id, position_);
@@ -179,6 +193,7 @@ std::optional<DragStep> DragGesture::move(double x, double dayWidth) {
   step.start = item.nowStart;
   step.end = item.nowEnd;
   step.phaseId = item.phaseId;
+  step.successorsMoving = item.pushed;
   item.changed = item.changed || step.changed;
   return step;
 }

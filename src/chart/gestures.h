@@ -58,6 +58,7 @@ struct DragStep {
   bool changed = false;  // the item's dates changed with this move
   IsoDate start, end;    // its span now (a milestone: its date twice)
   std::string phaseId;   // a task's phase, for its summary
+  std::size_t successorsMoving = 0;  // successors pushed along when the plan lets them follow
 };
 
 // Dragging a bar, one of its ends or a milestone. A moved bar keeps its working days when the
@@ -67,6 +68,8 @@ struct DragStep {
 // item's dates, which the chart shows. The pointer's distance from the press turns into whole
 // days (halves rounded upward); the release gives the one command that makes the drag an undo
 // step, when the dates changed at any point (also when they came back: the user moved it).
+// When the plan lets successors follow, a task that ends later pushes them in the preview as
+// the release will.
 class DragGesture {
  public:
   bool active() const { return item_.has_value(); }
@@ -103,6 +106,7 @@ class DragGesture {
     bool moved = false;
     bool changed = false;
     long long workingDays = 0;  // a moved task keeps them when the plan counts in working days
+    std::size_t pushed = 0;     // successors the preview pushed along
   };
   bool writePreview();
 
@@ -111,6 +115,7 @@ class DragGesture {
   ProjectFile base_;  // the document the preview was made from
   ProjectFile preview_;
   std::optional<std::size_t> position_;  // where the dragged record was last found
+  PlanIndex index_;  // the links of the dragged plan; kept from drag to drag (cheap to follow)
 };
 
 // Whole days for a horizontal distance: halves rounded upward (+0.5 → 1, −0.5 → 0).

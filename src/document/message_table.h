@@ -234,5 +234,18 @@
   X(pushCycle, "Opvolgers zijn niet verschoven: {taken} volgen elkaar in een kring.") \
   X(successorsFollow, "Opvolgers schuiven mee") \
   X(lagLabel, "Wachttijd (werkdagen)") \
-  X(lagRange, "De wachttijd is een heel aantal werkdagen van -99 tot 999.")
+  X(lagRange, "De wachttijd is een heel aantal werkdagen van -99 tot 999.") \
+  X(linkConflicts, "{n} koppelingen in conflict") \
+  X(linkConflict, "1 koppeling in conflict") \
+  X(startsEarly, "Begint {n} werkdagen te vroeg: voorganger {naam} eindigt {datum}") \
+  X(startsEarlyOne, "Begint 1 werkdag te vroeg: voorganger {naam} eindigt {datum}") \
+  X(criticalPath, "Kritiek pad tonen") \
+  X(criticalPathTitle, "Taken zonder speling omlijnen") \
+  X(slackLabel, "Speling: {n} wd") \
+  X(slackColumn, "Speling") \
+  X(noWorkingDays, "0 werkdagen — valt in {naam}") \
+  X(inTheBouwvak, "de bouwvak") \
+  X(inTheWeekend, "het weekend") \
+  X(successorsMoving, "+{n} opvolgers") \
+  X(successorMoving, "+1 opvolger")
 // clang-format on

@@ -163,13 +163,15 @@ bool PlanIndex::follow(const ProjectFile& file) {
   dependencies_ = file.dependencies;
   if (!found) return false;
   built_ = true;
-  IdMap<std::size_t> places;
-  places.reserve(file.tasks.size());
-  std::size_t i = 0;
-  for (const Task& t : file.tasks) places.try_emplace(t.id, i++);
+  places_.clear();
+  ids_.clear();
+  ids_.reserve(file.tasks.size());
+  for (const Task& t : file.tasks) ids_.push_back(t.id);
+  places_.reserve(ids_.size());
+  for (std::size_t i = 0; i < ids_.size(); ++i) places_.try_emplace(ids_[i], i);
   const auto placeOf = [&](const std::string& id) {
-    const auto at = places.find(id);
-    return at == places.end() ? none : static_cast<std::uint32_t>(at->second);
+    const auto at = places_.find(id);
+    return at == places_.end() ? none : static_cast<std::uint32_t>(at->second);
   };
   ends_.clear();
   ends_.reserve(file.dependencies.size());
@@ -190,12 +192,9 @@ bool PlanIndex::follow(const ProjectFile& file) {
 }
 
 std::optional<std::size_t> PlanIndex::placeOf(std::string_view taskId) const {
-  std::size_t i = 0;
-  for (const Task& t : tasks_) {
-    if (t.id == taskId) return i;
-    ++i;
-  }
-  return std::nullopt;
+  const auto at = places_.find(taskId);
+  if (at == places_.end()) return std::nullopt;
+  return at->second;
 }
 
 // ---- the whole plan ----
@@ -364,6 +363,52 @@ std::string cycleMessage(const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
   return msgWith(Msg::pushCycle, {{"taken", list}});
+}
+
+// ---- texts ----
+
+std::string conflictCountText(std::size_t conflicts) {
+  if (conflicts == 0) return {};
+  if (conflicts == 1) return std::string(msg(Msg::linkConflict));
+  return msgWith(Msg::linkConflicts, {{"n", std::to_string(conflicts)}});
+}
+
+std::string startsEarlyText(long long workingDays, const Task& predecessor) {
+  const std::string date = std::string(weekdayAbbrev(predecessor.endDate)) + " " +
+                           formatDate(predecessor.endDate);
+  if (workingDays == 1) {
+    return msgWith(Msg::startsEarlyOne, {{"naam", predecessor.name}, {"datum", date}});
+  }
+  return msgWith(Msg::startsEarly,
+                 {{"n", std::to_string(workingDays)}, {"naam", predecessor.name}, {"datum", date}});
+}
+
+std::string lagText(int lag) {
+  if (lag == 0) return {};
+  return (lag > 0 ? "+" : "") + std::to_string(lag) + " wd";
+}
+
+std::string slackText(long long slack) {
+  return msgWith(Msg::slackLabel, {{"n", std::to_string(slack)}});
+}
+
+std::string noWorkingDaysText(const WorkCalendar& calendar, IsoDate start, IsoDate end) {
+  if (end < start || calendar.workingDaysBetween(start, end) > 0) return {};
+  // Named by the first day off that has a name (a weekend has none of its own).
+  std::string name;
+  for (IsoDate d = start; !(end < d) && name.empty(); d = addDays(d, 1)) {
+    name = calendar.dayOffName(d);
+    if (daysBetween(start, d) > 400) break;
+  }
+  if (name.empty()) name = std::string(msg(Msg::inTheWeekend));
+  if (name == msg(Msg::bouwvak)) name = std::string(msg(Msg::inTheBouwvak));
+  return msgWith(Msg::noWorkingDays, {{"naam", name}});
+}
+
+std::string successorsMovingText(std::size_t count) {
+  if (count == 0) return {};
+  if (count == 1) return std::string(msg(Msg::successorMoving));
+  return msgWith(Msg::successorsMoving, {{"n", std::to_string(count)}});
 }
 
 }  // namespace bw

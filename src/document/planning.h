@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/calendar.h"
+#include "document/id_map.h"
 #include "document/model.h"
 #include "document/work_calendar.h"
 
@@ -62,6 +63,11 @@ class PlanIndex {
 
   PlanIndex() = default;
   explicit PlanIndex(const ProjectFile& file) { follow(file); }
+  // Its table looks at its own copies of the ids: moved, never copied.
+  PlanIndex(const PlanIndex&) = delete;
+  PlanIndex& operator=(const PlanIndex&) = delete;
+  PlanIndex(PlanIndex&&) = default;
+  PlanIndex& operator=(PlanIndex&&) = default;
   // Returns whether the links were found again.
   bool follow(const ProjectFile& file);
 
@@ -75,6 +81,8 @@ class PlanIndex {
 
  private:
   bool unchanged(const ProjectFile& file) const;
+  std::vector<std::string> ids_;            // the tasks' ids by place, the keys of places_
+  IdMap<std::size_t> places_;               // the first task of each id
   RecordList<Task> tasks_;                 // what was resolved: copies sharing the document's
   RecordList<Dependency> dependencies_;
   bool built_ = false;
@@ -143,5 +151,20 @@ std::optional<Shift> shiftTask(const ProjectFile& file, std::string_view taskId,
 
 // "Opvolgers zijn niet verschoven: Taak b, Taak c volgen elkaar in een kring."
 std::string cycleMessage(const std::vector<std::string>& names);
+
+// ---- what the rules say, in words ----
+// "2 koppelingen in conflict", "1 koppeling in conflict"; empty for none.
+std::string conflictCountText(std::size_t conflicts);
+// "Begint 3 werkdagen te vroeg: voorganger Storten eindigt vr 12-03-2027"
+std::string startsEarlyText(long long workingDays, const Task& predecessor);
+// A lag as the chart and the CSV show it: "+5 wd", "-2 wd"; empty for 0.
+std::string lagText(int lag);
+// "Speling: 4 wd"
+std::string slackText(long long slack);
+// For a span without a working day: "0 werkdagen — valt in de bouwvak" (or the day off's
+// name); empty when the span holds a working day.
+std::string noWorkingDaysText(const WorkCalendar& calendar, IsoDate start, IsoDate end);
+// "+4 opvolgers", "+1 opvolger"; empty for none.
+std::string successorsMovingText(std::size_t count);
 
 }  // namespace bw

@@ -367,6 +367,7 @@ void Application::wireToolbar() {
   actions.addMilestone = [this] { commands_->addMilestone(); };
   actions.today = [this] { window_->chart()->scrollToToday(); };
   actions.zoom = [this](ZoomLevel level) { commands_->setZoom(level); };
+  actions.criticalPath = [this] { commands_->toggleCriticalPath(); };
   actions.exportPdf = [this] { exportDialog_->open(); };
   actions.print = [this] { exportDialog_->open(); };
   actions.exportCsv = [this] { exports_->exportCsvFile(); };
@@ -519,8 +520,9 @@ void Application::fillRecentMenu(QMenu* menu) {
 void Application::onChange(ChangeKind kind) {
   if (kind == ChangeKind::all) {
     window_->toolbar()->rebuild();
-    window_->projectHeader()->build(state_.file.project);
     window_->chart()->refreshPlanner();
+    const ChartModel* model = window_->chart()->model();
+    window_->projectHeader()->build(state_.file.project, model ? model->planning().conflicts : 0);
   } else {
     window_->toolbar()->refreshSaveStatus();
   }

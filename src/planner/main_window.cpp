@@ -1,5 +1,7 @@
 #include "planner/main_window.h"
 
+#include "document/planning.h"
+
 #include <algorithm>
 
 #include <QAccessible>
@@ -11,6 +13,7 @@
 
 #include "document/logo.h"
 #include "document/messages.h"
+#include "document/planning.h"
 #include "planner/chart_view.h"
 #include "planner/dialogs/modal.h"
 #include "planner/focus_ring.h"
@@ -87,7 +90,7 @@ ProjectHeader::ProjectHeader(QWidget* parent) : QWidget(parent) {
   layout->setSpacing(14);
 }
 
-void ProjectHeader::build(const ProjectInfo& project) {
+void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts) {
   QLayout* layout = this->layout();
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* old = item->widget()) {
@@ -144,6 +147,12 @@ void ProjectHeader::build(const ProjectInfo& project) {
   // The lines keep their own heights and stay together, centred in the header.
   titles->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   row->addWidget(titles, 1, Qt::AlignVCenter);
+  if (conflicts > 0) {
+    auto* warning = new QLabel(qs(conflictCountText(conflicts)), this);
+    warning->setObjectName(QStringLiteral("link-conflicts"));
+    warning->setAccessibleName(warning->text());
+    row->addWidget(warning, 0, Qt::AlignRight | Qt::AlignVCenter);
+  }
   auto* dates = new QLabel(
       qs(formatDate(project.startDate) + " – " + formatDate(project.endDate)), this);
   dates->setObjectName(QStringLiteral("project-dates"));

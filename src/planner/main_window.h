@@ -38,8 +38,9 @@ class Toast : public QLabel {
 class ProjectHeader : public QWidget {
  public:
   explicit ProjectHeader(QWidget* parent);
-  // Empties the region and fills it anew from the project.
-  void build(const ProjectInfo& project);
+  // Empties the region and fills it anew from the project, with the count of links whose
+  // successor starts too early.
+  void build(const ProjectInfo& project, std::size_t conflicts = 0);
 
  private:
   // The logo is drawn once per stored logo, not on every rebuild.

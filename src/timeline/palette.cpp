@@ -86,6 +86,7 @@ const std::vector<NamedColour>& styleSheetColours() {
         {"buttonHover", std::string(Palette::buttonHover)},
         {"activeButton", std::string(Palette::activeButton)},
         {"danger", std::string(Palette::danger)},
+        {"conflict", std::string(Palette::conflict)},
         {"dangerBorder", std::string(Palette::dangerBorder)},
         {"savedStatus", std::string(Palette::savedStatus)},
         {"unsavedStatus", std::string(Palette::unsavedStatus)},

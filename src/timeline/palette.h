@@ -25,6 +25,10 @@ inline constexpr std::string_view phaseProgress = "#1f4e79";
 inline constexpr std::string_view today = "#c4554e";
 inline constexpr std::string_view monthLine = "#c5ccd4";
 inline constexpr std::string_view dep = "#60707e";
+// A link whose successor starts too early: the warning colour, drawn dashed as well.
+inline constexpr std::string_view conflict = "#c2410c";
+// The outline of a critical task's bar when the critical path is shown.
+inline constexpr std::string_view critical = "#9f1239";
 inline constexpr std::string_view text = "#1c2128";
 inline constexpr std::string_view muted = "#5c6772";
 inline constexpr std::string_view milestone = "#1f4e79";

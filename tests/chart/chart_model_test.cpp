@@ -58,8 +58,20 @@ std::string describe(const ChartModel& m) {
   }
   for (const ChartLink& l : m.links()) {
     out << l.fromRow << '>' << l.toRow << ' ' << l.from->id << ' ' << l.from->endDate.text()
-        << ' ' << l.to->id << ' ' << l.to->startDate.text() << '\n';
+        << ' ' << l.to->id << ' ' << l.to->startDate.text() << " link " << l.dependency
+        << " early " << m.linkEarly(l) << '\n';
   }
+  // What the planning rules say, as a fresh analysis of the same document would.
+  out << "conflicts " << m.planning().conflicts << '\n';
+  std::vector<std::string> slacks;  // sorted: the index's own order follows its history
+  for (const auto& [id, task] : index.tasks) {
+    if (const TaskPlanning* p = m.planningOf(id)) {
+      slacks.push_back(std::string(id) + " slack " + std::to_string(p->slack));
+    }
+  }
+  std::sort(slacks.begin(), slacks.end());
+  for (const std::string& s : slacks) out << s << ' ';
+  out << '\n';
   for (std::size_t first = 0; first < g.rows.size(); first += 50) {
     for (std::size_t link : m.linksNear(first, first + 50)) out << link << ' ';
     out << '\n';

@@ -202,6 +202,7 @@ void ChartCanvas::paintEvent(QPaintEvent*) {
   marks.hoverRow = hoverRow_;
   marks.hoverBar = hoverBar_;
   marks.focused = hasFocus();
+  marks.showCritical = state_.showCritical;
   painter_.paint(p, model_, viewportValue(), marks);
 }
 
@@ -274,7 +275,8 @@ void ChartCanvas::clearHover() {
 }
 
 std::string ChartCanvas::tooltipAt(QPoint pos) const {
-  return chart::tooltipFor(model_, hitAt(pos), viewportValue(), pos.x());
+  chart::TooltipContext context{state_.showCritical};
+  return chart::tooltipFor(model_, hitAt(pos), viewportValue(), pos.x(), pos.y(), context);
 }
 
 }  // namespace bw
