@@ -5,6 +5,7 @@
 #include <Qt>
 
 #include "app/commands.h"
+#include "chart/chart_tooltips.h"
 #include "chart/gestures.h"
 #include "document/sample.h"
 
@@ -304,6 +305,110 @@ TEST_F(Gestures, ARenameFinishesOnceAndLiesOverThePhaseName) {
   EXPECT_EQ(done->name, "Ruwbouw");
   EXPECT_FALSE(rename.finish(false, "x"));  // Escape after Enter: nothing more
   EXPECT_FALSE(rename.active());
+}
+
+}  // namespace
+}  // namespace bw::chart
+
+namespace bw::chart {
+namespace {
+
+// The tasks whose dates differ between two copies of a document.
+std::vector<std::string> movedTasks(const ProjectFile& before, const ProjectFile& after) {
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < after.tasks.size(); ++i) {
+    const Task& a = before.tasks[i];
+    const Task& b = after.tasks[i];
+    if (a.startDate != b.startDate || a.endDate != b.endDate) ids.push_back(b.id);
+  }
+  return ids;
+}
+
+TEST(DragGesture, SuccessorsFollowInThePreviewAndTheReleaseIsOneUndoStep) {
+  for (const bool follow : {false, true}) {
+    SCOPED_TRACE(follow);
+    AppState state;
+    state.applyEdit([&](ProjectFile& f) {
+      f.project.calendar.durationInWorkingDays = true;
+      f.project.calendar.successorsFollow = follow;
+    });
+    const ProjectFile before = state.file;
+    DragGesture drag;
+    ASSERT_TRUE(drag.begin(state.file, SelectionKind::task, "task-roof-frame", DragMode::move, 0));
+    auto step = drag.move(7 * 20, 20);  // a week later
+    ASSERT_TRUE(step);
+    const std::vector<std::string> moved = movedTasks(before, *drag.preview());
+    if (!follow) {
+      EXPECT_EQ(step->successorsMoving, 0u);
+      EXPECT_EQ(moved, std::vector<std::string>{"task-roof-frame"});
+    } else {
+      // Its chain through to the final clean-up follows, and nothing starts too early on it.
+      EXPECT_EQ(moved, (std::vector<std::string>{"task-roof-frame", "task-roofing", "task-plaster",
+                                                 "task-paint", "task-clean"}));
+      EXPECT_EQ(step->successorsMoving, moved.size() - 1);
+      const PlanAnalysis plan = analysePlan(*drag.preview(), WorkCalendar(before.project.calendar));
+      const auto place = [&](std::string_view id) {
+        std::size_t i = 0;
+        while (drag.preview()->tasks[i].id != id) ++i;
+        return i;
+      };
+      for (const char* id : {"task-roofing", "task-plaster", "task-paint", "task-clean"}) {
+        EXPECT_EQ(plan.tasks[place(id)].early, 0) << id;
+      }
+      // Back where it was: the successors are back too, and nothing is counted.
+      step = drag.move(0, 20);
+      EXPECT_EQ(step->successorsMoving, 0u);
+      EXPECT_TRUE(movedTasks(before, *drag.preview()).empty());
+      step = drag.move(7 * 20, 20);
+    }
+    const ProjectFile shown = *drag.preview();
+    auto end = drag.end(state.file);
+    ASSERT_TRUE(end && end->command);
+    const std::size_t undoBefore = state.undo.size();
+    ASSERT_TRUE(setItemDates(state, *end->command, end->made ? &*end->made : nullptr));
+    EXPECT_EQ(state.undo.size(), undoBefore + 1);
+    EXPECT_EQ(movedTasks(before, state.file), movedTasks(before, shown));
+    state.undoEdit();
+    EXPECT_TRUE(movedTasks(before, state.file).empty());
+  }
+}
+
+TEST_F(Gestures, HoverTextsTellConflictsLagsAndSpeling) {
+  Viewport v;
+  v.width = 3000;
+  v.height = 2000;
+  v.dayWidth = model.geometry().px;
+  v.dayCount = model.geometry().dayCount;
+  // The link Planning → Vergunningen: Vergunningen starts a week before Planning ends.
+  const auto& links = model.links();
+  const auto link = std::find_if(links.begin(), links.end(), [](const ChartLink& l) {
+    return l.from->id == "task-planning" && l.to->id == "task-permits";
+  });
+  ASSERT_NE(link, links.end());
+  const std::vector<Point> line = model.linkLine(v, *link);
+  // The middle of its vertical stretch.
+  const Point a = line[2], b = line[3];
+  const double x = (a.x + b.x) / 2, y = (a.y + b.y) / 2;
+  ASSERT_EQ(model.linkAt(v, x, y), static_cast<std::size_t>(link - links.begin()));
+  const double away = v.xOfDay(v.dayCount - 1);  // the timeline's last day: no link there
+  EXPECT_FALSE(model.linkAt(v, away, y));
+  const Hit timeline{HitPart::timeline, rowAtY(v, model.geometry().rows, y)};
+  EXPECT_EQ(tooltipFor(model, timeline, v, x, y),
+            "Planning → Vergunningen\n"
+            "Begint 5 werkdagen te vroeg: voorganger Planning eindigt vr 11-09-2026");
+  EXPECT_EQ(tooltipFor(model, timeline, v, away, y), "");
+
+  // Speling only with the critical path shown.
+  const Hit bar = hit(HitPart::bar, RowKind::task, "task-planning");
+  EXPECT_EQ(tooltipFor(model, bar, v, 0, 0).find("Speling"), std::string::npos);
+  EXPECT_NE(tooltipFor(model, bar, v, 0, 0, {true}).find(" · Speling: -5 wd"), std::string::npos);
+
+  // A lag is part of the link's text.
+  ProjectFile f = sampleProject();
+  f.dependencies.editWhere([](const Dependency& d) { return d.toTaskId == "task-permits"; },
+                           [](Dependency& d) { d.lag = -5; });
+  model.update(f, ZoomLevel::week, D("2026-10-14"));
+  EXPECT_EQ(tooltipFor(model, timeline, v, x, y), "Planning → Vergunningen · -5 wd");
 }
 
 }  // namespace

@@ -262,6 +262,41 @@ TEST(Shift, MovesByWorkingDaysWithTheProjectsChoices) {
   EXPECT_FALSE(shiftTask(f, "gone", 1));
 }
 
+TEST_F(Planning, WhatTheRulesSayInWords) {
+  // A span without a working day names where it fell.
+  struct Case {
+    const char* start;
+    const char* end;
+    const char* text;
+  } cases[] = {
+      {"2027-07-26", "2027-08-06", "0 werkdagen — valt in de bouwvak"},
+      {"2027-12-27", "2027-12-31", "0 werkdagen — valt in Kerstsluiting"},
+      {"2027-03-29", "2027-03-29", "0 werkdagen — valt in Tweede Paasdag"},
+      {"2027-03-06", "2027-03-07", "0 werkdagen — valt in het weekend"},
+      {"2027-03-05", "2027-03-07", ""},  // a Friday in it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    EXPECT_EQ(noWorkingDaysText(calendar, D(c.start), D(c.end)), c.text);
+  }
+  EXPECT_EQ(conflictCountText(0), "");
+  EXPECT_EQ(conflictCountText(1), "1 koppeling in conflict");
+  EXPECT_EQ(conflictCountText(2), "2 koppelingen in conflict");
+  EXPECT_EQ(successorsMovingText(0), "");
+  EXPECT_EQ(successorsMovingText(1), "+1 opvolger");
+  EXPECT_EQ(successorsMovingText(4), "+4 opvolgers");
+  EXPECT_EQ(lagText(0), "");
+  EXPECT_EQ(lagText(5), "+5 wd");
+  EXPECT_EQ(lagText(-2), "-2 wd");
+  EXPECT_EQ(slackText(-3), "Speling: -3 wd");
+  Task storten = task("s", "2027-03-01", "2027-03-12");
+  storten.name = "Storten";
+  EXPECT_EQ(startsEarlyText(3, storten),
+            "Begint 3 werkdagen te vroeg: voorganger Storten eindigt vr 12-03-2027");
+  EXPECT_EQ(startsEarlyText(1, storten),
+            "Begint 1 werkdag te vroeg: voorganger Storten eindigt vr 12-03-2027");
+}
+
 TEST(PlanningFormat, LagsAndTheFollowChoiceAreStoredOnlyWhenUsed) {
   const ProjectFile sample = sampleProject();
   const std::string plain = serializeProject(sample);
