@@ -1,8 +1,10 @@
 #include "print/csv_export.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "document/messages.h"
+#include "document/planning.h"
 
 namespace bw {
 
@@ -48,7 +50,7 @@ std::string csvField(std::string_view text) {
 
 std::string csvField(long long number) { return std::to_string(number); }
 
-std::string buildCsv(const ProjectFile& file) {
+std::string buildCsv(const ProjectFile& file, bool withSlack) {
   std::string out = "\xEF\xBB\xBF";
   // One allocation: the fixed columns take at most 60 bytes a line, quoting at most doubles.
   std::size_t size = 128;
@@ -66,6 +68,33 @@ std::string buildCsv(const ProjectFile& file) {
   if (workingDays) {
     out += ';';
     appendCsvField(out, msg(Msg::workingDays));
+  }
+  // The predecessors with their lags, once the plan gives any link one.
+  const bool lags = std::any_of(file.dependencies.begin(), file.dependencies.end(),
+                                [](const Dependency& d) { return d.lag != 0; });
+  std::unordered_map<std::string_view, std::string> predecessors;
+  if (lags) {
+    out += ';';
+    appendCsvField(out, msg(Msg::predecessor));
+    std::unordered_map<std::string_view, const Task*> tasks;
+    tasks.reserve(file.tasks.size());
+    for (const Task& t : file.tasks) tasks.try_emplace(t.id, &t);
+    for (const Dependency& d : file.dependencies) {
+      const auto from = tasks.find(d.fromTaskId);
+      if (from == tasks.end() || !tasks.contains(d.toTaskId)) continue;
+      std::string& text = predecessors[d.toTaskId];
+      if (!text.empty()) text += ", ";
+      text += from->second->name;
+      if (d.lag != 0) text += " " + lagText(d.lag);
+    }
+  }
+  std::unordered_map<const Task*, long long> slack;
+  if (withSlack) {
+    out += ';';
+    appendCsvField(out, msg(Msg::slackColumn));
+    const PlanAnalysis plan = analysePlan(file, calendar);
+    std::size_t i = 0;
+    for (const Task& t : file.tasks) slack.emplace(&t, plan.tasks[i++].slack);
   }
   out += "\r\n";
   std::unordered_map<std::string_view, const Phase*> phases;
@@ -95,6 +124,14 @@ std::string buildCsv(const ProjectFile& file) {
     if (workingDays) {
       out += ';';
       out += std::to_string(calendar.workingDaysBetween(t->startDate, t->endDate));
+    }
+    if (lags) {
+      out += ';';
+      if (const auto p = predecessors.find(t->id); p != predecessors.end()) appendCsvField(out, p->second);
+    }
+    if (withSlack) {
+      out += ';';
+      out += std::to_string(slack.at(t));
     }
     out += "\r\n";
   }

@@ -12,6 +12,7 @@
 
 #include "document/logo.h"
 #include "document/messages.h"
+#include "document/planning.h"
 #include "document/text.h"
 #include "print/layout.h"
 #include "print/timescale.h"
@@ -121,6 +122,12 @@ class Pdf {
     const Rgb01 c = colour(hex);
     HPDF_Page_SetRGBStroke(page_, c.r, c.g, c.b);
     HPDF_Page_SetLineWidth(page_, static_cast<HPDF_REAL>(widthMm * kPointsPerMm));
+  }
+
+  // Lines from here on dashed (about 1.4 mm on, 0.7 mm off) or solid.
+  void dash(bool on) {
+    static const HPDF_UINT16 pattern[] = {4, 2};
+    HPDF_Page_SetDash(page_, on ? pattern : nullptr, on ? 2 : 0, 0);
   }
 
   // Width of WinAnsi text in the current font, in millimetres.
@@ -290,7 +297,7 @@ class PageDrawer {
  public:
   PageDrawer(Pdf& pdf, const ProjectFile& file, const DocumentIndex& lookup, const Logo& logo, IsoDate today)
       : pdf_(pdf), file_(file), lookup_(lookup), logo_(logo), today_(today),
-        calendar_(file.project.calendar) {}
+        calendar_(file.project.calendar), linkEarly_(analysePlan(file, calendar_).linkEarly) {}
 
   void draw(const PrintPage& p) {
     header(p);
@@ -486,8 +493,12 @@ class PageDrawer {
     const double t = top(p);
     const double b = bottom(p);
     const double chartRight = p.chartLeft + p.chartWidth;
-    bool styled = false;
+    // Links whose successor starts too early in the warning colour, dashed.
+    enum class Style { none, plain, conflict } styled = Style::none;
+    std::size_t link = 0;
     for (const Dependency& d : file_.dependencies) {
+      const bool conflict = link < linkEarly_.size() && linkEarly_[link] > 0;
+      ++link;
       auto from = lookup_.tasks.find(d.fromTaskId);
       auto to = lookup_.tasks.find(d.toTaskId);
       if (from == lookup_.tasks.end() || to == lookup_.tasks.end()) continue;
@@ -507,14 +518,17 @@ class PageDrawer {
                             p.chartLeft + daysBetween(p.sliceStart, cc->start) * p.dayWidth) / 2);
       const double ya = cy(y1->second);
       const double yb = cy(y2->second);
-      if (!styled) {
-        pdf_.stroke(Palette::dep, 0.25);
-        styled = true;
+      const Style wanted = conflict ? Style::conflict : Style::plain;
+      if (styled != wanted) {
+        pdf_.stroke(conflict ? Palette::conflict : Palette::dep, conflict ? 0.35 : 0.25);
+        pdf_.dash(conflict);
+        styled = wanted;
       }
       pdf_.line(x1, ya, xm, ya);
       pdf_.line(xm, ya, xm, yb);
       pdf_.line(xm, yb, x2, yb);
     }
+    if (styled == Style::conflict) pdf_.dash(false);
   }
 
   void footer(const PrintPage& p) {
@@ -534,6 +548,7 @@ class PageDrawer {
   const Logo& logo_;
   IsoDate today_;
   WorkCalendar calendar_;
+  std::vector<long long> linkEarly_;  // by link: working days its successor starts too early
   std::unordered_map<std::string_view, double> centres_;
 };
 

@@ -58,6 +58,29 @@ TEST(Csv, WorkingDaysColumnWhenThePlanCountsThem) {
   EXPECT_EQ(buildCsv(file), buildCsv(sampleProject()));
 }
 
+// Once a link has a lag the predecessors get a column; with the critical path shown the speling
+// comes last.
+TEST(Csv, PredecessorsWithLagsAndTheSpeling) {
+  ProjectFile file = sampleProject();
+  file.project.calendar.durationInWorkingDays = true;
+  file.dependencies.editWhere([](const Dependency& d) { return d.toTaskId == "task-concrete"; },
+                              [](Dependency& d) { d.lag = 5; });
+  auto l = lines(buildCsv(file).substr(3));
+  ASSERT_EQ(l.size(), 19u);
+  EXPECT_EQ(l[0], "Taak;Fase;Start;Einde;Duur;Status;Prioriteit;Voortgang;Notities;Werkdagen;Voorganger");
+  EXPECT_EQ(l[1], "Planning;Voorbereiding;2026-09-01;2026-09-11;11;Gereed;Normaal;100;;9;");
+  EXPECT_EQ(l[7],
+            "Beton storten;Fundering;2026-10-12;2026-10-20;9;Gepland;Kritiek;0;"
+            "\"Stort inplannen; leverancier bevestigen.\";7;Wapening +5 wd");
+  EXPECT_EQ(l[18], "Eindschoonmaak;Afwerking;2026-12-18;2026-12-22;5;Niet gestart;Laag;0;;3;Schilderwerk");
+  l = lines(buildCsv(file, true).substr(3));
+  EXPECT_EQ(l[0],
+            "Taak;Fase;Start;Einde;Duur;Status;Prioriteit;Voortgang;Notities;Werkdagen;Voorganger;Speling");
+  EXPECT_EQ(l[1], "Planning;Voorbereiding;2026-09-01;2026-09-11;11;Gereed;Normaal;100;;9;;-5");
+  // Without a lag the columns are today's.
+  EXPECT_EQ(buildCsv(sampleProject(), true).substr(0, 100).find("Voorganger"), std::string::npos);
+}
+
 TEST(Csv, FieldsAndEdgeCases) {
   EXPECT_EQ(csvField("Zeg \"ja\""), "\"Zeg \"\"ja\"\"\"");
   EXPECT_EQ(csvField("regel 1\nregel 2\r\nregel 3\rblijft"), "regel 1 regel 2 regel 3\rblijft");

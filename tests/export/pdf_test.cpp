@@ -137,6 +137,22 @@ TEST_F(Pdf, TodayLineAndConnectorLegSitWhereThePlanPutsThem) {
   EXPECT_TRUE(near(colourAt(legX, midY), "#60707e")) << colourAt(legX, midY).name().toStdString();
   EXPECT_FALSE(near(colourAt(legX + 1.0, midY), "#60707e"));
   EXPECT_FALSE(near(colourAt(legX - 1.0, midY), "#60707e"));
+
+  // "Planning" (ends 11-09) to "Vergunningen" (starts 07-09, five working days too early): the
+  // leg in the warning colour, dashed, nowhere in the plain one.
+  const double conflictX = (dayX("2026-09-12") + dayX("2026-09-07")) / 2;
+  const double planningMid = rowTop("task-planning") + page.rowHeight / 2;
+  const double permitsMid = rowTop("task-permits") + page.rowHeight / 2;
+  int warned = 0, plain = 0, gaps = 0;
+  for (int step = 1; step < 20; ++step) {
+    const QColor c = colourAt(conflictX, planningMid + (permitsMid - planningMid) * step / 20.0);
+    if (near(c, "#c2410c")) ++warned;
+    else if (near(c, "#60707e")) ++plain;
+    else ++gaps;
+  }
+  EXPECT_GT(warned, 5);
+  EXPECT_GT(gaps, 1);  // dashed
+  EXPECT_EQ(plain, 0);
 }
 
 // The bouwvak of the plan's region is shaded in the PDF as on screen, behind the rows.
