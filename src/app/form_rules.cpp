@@ -1,9 +1,12 @@
 #include "app/form_rules.h"
 
+#include <cmath>
+
 #include "document/edits.h"
 #include "document/file_format.h"
 #include "document/messages.h"
 #include "document/numbers.h"
+#include "document/planning.h"
 #include "document/text.h"
 
 namespace bw {
@@ -38,6 +41,43 @@ std::string durationText(const std::string& startIso, const std::string& endIso,
   const auto end = IsoDate::parse(endIso);
   if (!start || !end || *end < *start) return "—";
   return calendar.spanLabel(*start, *end, WorkCalendar::SpanWording::form);
+}
+
+namespace {
+
+// A whole number typed in a field, within [low, high]; none for anything else.
+std::optional<long long> wholeNumber(const std::string& text, double low, double high) {
+  if (trimWhiteSpace(text).empty()) return std::nullopt;
+  const double v = parseNumericText(text);
+  if (!std::isfinite(v) || v != std::trunc(v) || v < low || v > high) return std::nullopt;
+  return static_cast<long long>(v);
+}
+
+}  // namespace
+
+std::optional<IsoDate> endForWorkingDays(const std::string& startIso, const std::string& count,
+                                         const WorkCalendar& calendar) {
+  const auto start = IsoDate::parse(startIso);
+  const auto n = wholeNumber(count, 1, 9999);
+  if (!start || !n) return std::nullopt;
+  const IsoDate end = calendar.endAfterWorkingDays(*start, *n);
+  if (end == IsoDate::kMax) return std::nullopt;
+  return end;
+}
+
+std::string predecessorConflictText(const ProjectFile& file, const std::string& predecessorId,
+                                    const std::string& lag, const std::string& startIso,
+                                    const WorkCalendar& calendar) {
+  const auto start = IsoDate::parse(startIso);
+  if (!start || predecessorId.empty()) return {};
+  const long long wait = trimWhiteSpace(lag).empty() ? 0 : wholeNumber(lag, kMinLag, kMaxLag).value_or(0);
+  for (const Task& t : file.tasks) {
+    if (t.id != predecessorId) continue;
+    const WorkingDayTable days(calendar, std::min(t.endDate, *start), std::max(t.endDate, *start));
+    const long long early = workingDaysEarly(days, t.endDate, static_cast<int>(wait), *start);
+    return early > 0 ? startsEarlyText(early, t) : std::string();
+  }
+  return {};
 }
 
 double readScaleField(const std::string& text) {

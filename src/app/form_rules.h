@@ -34,6 +34,17 @@ IsoDate newTaskEnd(IsoDate start);
 std::string durationText(const std::string& startIso, const std::string& endIso,
                          const WorkCalendar& calendar);
 
+// The task form's "Duur (werkdagen)": the end a typed count of working days gives from the
+// start (a start on a day off counts from the next working day); none while the start is no
+// date or the count no whole number from 1 to 9999.
+std::optional<IsoDate> endForWorkingDays(const std::string& startIso, const std::string& count,
+                                         const WorkCalendar& calendar);
+// What the task form says under its predecessor for the values as typed: "Begint 3 werkdagen te
+// vroeg: voorganger …" when the start is earlier than the link allows, else empty.
+std::string predecessorConflictText(const ProjectFile& file, const std::string& predecessorId,
+                                    const std::string& lag, const std::string& startIso,
+                                    const WorkCalendar& calendar);
+
 // The export dialog's numbers as typed, with out-of-range numbers corrected: scale 100 for an
 // empty, non-numeric or zero field, else within the print limits (a fraction stays); pages 1
 // for empty, non-numeric or zero, else rounded and within the limits.

@@ -247,5 +247,7 @@
   X(inTheBouwvak, "de bouwvak") \
   X(inTheWeekend, "het weekend") \
   X(successorsMoving, "+{n} opvolgers") \
-  X(successorMoving, "+1 opvolger")
+  X(successorMoving, "+1 opvolger") \
+  X(workingDaysField, "Duur (werkdagen)") \
+  X(predecessorHintFollow, "Optionele voorganger. Eindigt deze taak later, dan schuiven de opvolgers mee.")
 // clang-format on

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/form_rules.h"
+#include "document/sample.h"
 
 namespace bw {
 namespace {
@@ -45,6 +46,48 @@ TEST(LogoImportGate, SaveWaitsForTheLogo) {
     EXPECT_FALSE(gate.end(Ending::in));  // the wait is over
     EXPECT_TRUE(gate.trySave());
   }
+}
+
+IsoDate D(const char* text) { return *IsoDate::parse(text); }
+
+// Region Midden with the bouwvak 2027 in weeks 30–32 (from 26 July), Tweede Paasdag 29 March,
+// Good Friday a working day.
+TEST(TaskFormPlanning, WorkingDaysTypedSetTheEnd) {
+  WorkCalendarSettings settings;
+  settings.region = BouwvakRegion::midden;
+  settings.bouwvak.push_back({2027, 30, 32});
+  settings.durationInWorkingDays = true;
+  const WorkCalendar calendar(settings);
+  struct Case {
+    const char* start;
+    const char* count;
+    std::optional<IsoDate> end;
+  } cases[] = {
+      {"2027-03-22", "10", D("2027-04-05")},  // over Tweede Paasdag
+      {"2027-03-27", "1", D("2027-03-30")},   // a Saturday start counts from the next working day
+      {"2027-07-19", "10", D("2027-08-20")},  // the bouwvak is skipped
+      {"2027-03-22", "0", std::nullopt},
+      {"2027-03-22", "2.5", std::nullopt},
+      {"2027-03-22", "", std::nullopt},
+      {"", "3", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " " + c.count);
+    EXPECT_EQ(endForWorkingDays(c.start, c.count, calendar), c.end);
+  }
+}
+
+TEST(TaskFormPlanning, ThePredecessorsRuleForTheValuesAsTyped) {
+  const ProjectFile file = sampleProject();  // Planning ends Friday 11-09-2026
+  const WorkCalendar calendar(file.project.calendar);
+  EXPECT_EQ(predecessorConflictText(file, "task-planning", "", "2026-09-07", calendar),
+            "Begint 5 werkdagen te vroeg: voorganger Planning eindigt vr 11-09-2026");
+  EXPECT_EQ(predecessorConflictText(file, "task-planning", "", "2026-09-14", calendar), "");
+  EXPECT_EQ(predecessorConflictText(file, "task-planning", "2", "2026-09-14", calendar),
+            "Begint 2 werkdagen te vroeg: voorganger Planning eindigt vr 11-09-2026");
+  EXPECT_EQ(predecessorConflictText(file, "task-planning", "-1", "2026-09-11", calendar), "");
+  EXPECT_EQ(predecessorConflictText(file, "", "", "2026-09-07", calendar), "");
+  EXPECT_EQ(predecessorConflictText(file, "task-planning", "", "", calendar), "");
 }
 
 }  // namespace

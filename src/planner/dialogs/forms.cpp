@@ -116,6 +116,14 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
   auto* duration = new QLabel(form);
   duration->setProperty("class", QStringLiteral("readonly"));
   duration->setObjectName(QStringLiteral("duration"));
+  auto calendar = std::make_shared<WorkCalendar>(file.project.calendar);
+  // A plan in working days gets its durations typed in them: the end follows.
+  NumberField* workingDays = nullptr;
+  if (file.project.calendar.durationInWorkingDays) {
+    workingDays = new NumberField(
+        QString::number(calendar->workingDaysBetween(start, end)), form, 1, 9999);
+    workingDays->setObjectName(QStringLiteral("working-days"));
+  }
   auto* status = new ChoiceField(enumChoices(taskStatuses, statusLabel),
                                  std::string(toText(task ? task->status : TaskStatus::not_started)),
                                  form);
@@ -127,7 +135,13 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
                                            task ? predecessorOf(file, task->id) : std::string(), form);
   auto* lag = new NumberField(QString::number(task ? predecessorLag(file, task->id) : 0), form);
   lag->setAccessibleName(qmsg(Msg::lagLabel));
-  auto* hint = new QLabel(qmsg(Msg::predecessorHint), form);
+  auto* conflict = new QLabel(form);
+  conflict->setObjectName(QStringLiteral("predecessor-conflict"));
+  conflict->setProperty("class", QStringLiteral("warning"));
+  conflict->setWordWrap(true);
+  auto* hint = new QLabel(qmsg(file.project.calendar.successorsFollow ? Msg::predecessorHintFollow
+                                                                     : Msg::predecessorHint),
+                          form);
   hint->setProperty("class", QStringLiteral("hint"));
   hint->setWordWrap(true);
   auto* notes = new NotesField(task ? qs(task->notes) : QString(), form);
@@ -138,16 +152,17 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
   form->addRow(qmsg(Msg::start), startField);
   form->addRow(qmsg(Msg::end), endField);
   form->addRow(qmsg(Msg::duration), duration);
+  if (workingDays) form->addRow(qmsg(Msg::workingDaysField), workingDays);
   form->addRow(qmsg(Msg::status), status);
   form->addRow(qmsg(Msg::priority), priority);
   form->addRow(qmsg(Msg::progress), progress);
   form->addRow(qmsg(Msg::predecessor), predecessor);
   form->addRow(qmsg(Msg::lagLabel), lag);
+  form->addWide(conflict);
   form->addWide(hint);
   form->addRow(qmsg(Msg::notes), notes, true);
   form->addWide(error);
 
-  auto calendar = std::make_shared<WorkCalendar>(file.project.calendar);
   const auto updateDuration = [=] {
     duration->setText(qs(durationText(startField->isoText(), endField->isoText(), *calendar)));
     duration->setAccessibleName(qmsg(Msg::duration) + QStringLiteral(": ") + duration->text());
@@ -155,6 +170,39 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
   updateDuration();
   connect(startField, &DateField::changed, duration, updateDuration);
   connect(endField, &DateField::changed, duration, updateDuration);
+  if (workingDays) {
+    // Typed working days set the end; a new start keeps them; a new end counts them again.
+    const auto endFromCount = [=] {
+      if (const auto to = endForWorkingDays(startField->isoText(), workingDays->text().toStdString(),
+                                            *calendar)) {
+        endField->setDate(*to);
+      }
+    };
+    connect(workingDays, &QLineEdit::textEdited, endField, endFromCount);
+    connect(workingDays, &NumberField::stepped, endField, endFromCount);
+    connect(startField, &DateField::changed, endField, endFromCount);
+    connect(endField, &DateField::changed, workingDays, [=] {
+      const auto from = IsoDate::parse(startField->isoText());
+      const auto to = IsoDate::parse(endField->isoText());
+      if (!from || !to || *to < *from) return;
+      const QString count = QString::number(calendar->workingDaysBetween(*from, *to));
+      if (count != workingDays->text() && calendar->workingDaysBetween(*from, *to) > 0) {
+        workingDays->setText(count);
+      }
+    });
+  }
+  // The predecessor's rule for the values as typed.
+  const auto updateConflict = [=, this] {
+    const std::string text = predecessorConflictText(state_.file, predecessor->value(), lag->text().toStdString(),
+                                                     startField->isoText(), *calendar);
+    conflict->setText(qs(text));
+    conflict->setAccessibleName(conflict->text());
+    conflict->setVisible(!text.empty());
+  };
+  updateConflict();
+  connect(startField, &DateField::changed, conflict, updateConflict);
+  connect(lag, &QLineEdit::textChanged, conflict, updateConflict);
+  connect(predecessor, &QComboBox::currentIndexChanged, conflict, updateConflict);
   clearDateMessageWhenMended(error, startField, endField);
 
   const std::optional<std::string> id = taskId;
