@@ -244,3 +244,93 @@ def accessible_order_follows_the_screen(d, p, args):
     first_check = roles.index("check box")
     combos_before = roles[:first_check].count("combo box")
     check(combos_before == 5, f"the check box comes after the five choice lists: {seen}")
+
+
+def planning_of(args, path):
+    """What the planning rules say of the saved file, task by task (the command line's view)."""
+    run = subprocess.run([args.cli, "planning", path], capture_output=True, text=True)
+    check(run.returncode == 0, f"balkwerk-cli planning: {run.stderr}")
+    return {t["name"]: t for t in map(json.loads, run.stdout.splitlines())}
+
+
+@journey
+def successors_follow_then_conflicts_show(d, p, args):
+    """A chain in working days: dragged with "Opvolgers schuiven mee" on it follows and one undo
+    takes it back; with the choice off the link turns into a conflict the header counts."""
+    plan = fixture_project(os.path.join(d.root, "keten.bwproj"),
+                           tasks=[("t1", "Metselwerk", "2001-03-05", "2001-03-14"),
+                                  ("t2", "Kapconstructie", "2001-03-15", "2001-03-28"),
+                                  ("t3", "Dakbedekking", "2001-04-02", "2001-04-06")])
+    with open(plan, encoding="utf-8") as f:
+        doc = json.load(f)
+    doc["project"]["calendar"] = {"region": "midden", "liberationDay": "lustrum",
+                                  "goodFriday": False, "bouwvak": [], "closingDays": [],
+                                  "durationInWorkingDays": True, "successorsFollow": True}
+    doc["dependencies"] = [{"id": "l1", "fromTaskId": "t1", "toTaskId": "t2"},
+                           {"id": "l2", "fromTaskId": "t2", "toTaskId": "t3", "lag": 2}]
+    with open(plan, "w", encoding="utf-8") as f:
+        json.dump(doc, f)
+    before = planning_of(args, plan)
+    check(all(t["conflict"] == 0 for t in before.values()), f"a plan without conflicts: {before}")
+    p.start(plan)
+    wait_for(lambda: p.find(role="list item", prefix="Taak: Dakbedekking "), "the plan")
+    check(p.find(role="label", prefix="1 koppeling") is None, "no conflict in the header")
+
+    # Three days later by pointer: the chain follows, each task keeping its working days.
+    p.click(role="list item", prefix="Fase: Ruwbouw")
+    time.sleep(0.2)
+    left, right, y = bar_span(p, d, "Metselwerk")
+    px = (right - left + 1) / 10
+    mid = (left + right) / 2
+    d.drag(mid, y, mid + 3 * px, y)
+    moved = read_json_when(plan, lambda doc: task_dates(doc, "Metselwerk")[0] == "2001-03-08",
+                           "the dragged task in the file")
+    after = planning_of(args, plan)
+    for name in ("Metselwerk", "Kapconstructie", "Dakbedekking"):
+        check(after[name]["workingDays"] == before[name]["workingDays"],
+              f"{name} keeps its working days: {before[name]} → {after[name]}")
+        check(after[name]["conflict"] == 0, f"{name} starts in time: {after[name]}")
+    check(after["Dakbedekking"]["start"] > before["Dakbedekking"]["start"], "the chain's end followed")
+    if args.artifacts:
+        os.makedirs(args.artifacts, exist_ok=True)
+        d.grab().save_png(os.path.join(args.artifacts, "opvolgers-schuiven-mee.png"))
+    check(task_dates(moved, "Dakbedekking")[0] > before["Dakbedekking"]["start"],
+          "the chain moved in the same save as the drag")
+    d.key("ctrl+z")
+    read_json_when(plan, lambda doc: all(task_dates(doc, n) == (before[n]["start"], before[n]["end"])
+                                         for n in before),
+                   "one Ctrl+Z to take back the drag and its chain")
+
+    # The choice off in Instellingen: the same drag leaves the successor, in conflict.
+    tab_to(d, p, "push button", "Instellingen")
+    d.key("space")
+    wait_for(lambda: p.find(role="dialog", name="Projectinstellingen"), "the settings form")
+    tab_to(d, p, "check box", "Opvolgers schuiven mee")
+    d.key("space")
+    d.key("ctrl+s")
+    wait_for(lambda: p.find(role="dialog", name="Projectinstellingen") is None, "the form to close")
+    read_json_when(plan, lambda doc: "successorsFollow" not in doc["project"]["calendar"],
+                   "the choice off in the file")
+    p.click(role="list item", prefix="Fase: Ruwbouw")
+    time.sleep(0.2)
+    left, right, y = bar_span(p, d, "Metselwerk")
+    mid = (left + right) / 2
+    d.drag(mid, y, mid + 3 * px, y)
+    read_json_when(plan, lambda doc: task_dates(doc, "Metselwerk")[0] == "2001-03-08",
+                   "the second drag in the file")
+    after = planning_of(args, plan)
+    check(after["Kapconstructie"]["start"] == before["Kapconstructie"]["start"], "the successor stayed")
+    check(after["Kapconstructie"]["conflict"] > 0, f"its link in conflict: {after['Kapconstructie']}")
+    wait_for(lambda: p.find(role="label", name="1 koppeling in conflict"), "the header's count")
+
+    # The critical path: a toggle in the toolbar, pressed and released.
+    checked = p.atspi().StateType.CHECKED
+    toggle = p.find(role="push button", name="Kritiek pad tonen")
+    check(toggle is not None, "the toggle \"Kritiek pad tonen\"")
+    check(not toggle.get_state_set().contains(checked), "off at first")
+    p.click(role="push button", name="Kritiek pad tonen")
+    wait_for(lambda: p.find(role="push button", name="Kritiek pad tonen").get_state_set()
+             .contains(checked), "the toggle pressed")
+    time.sleep(0.3)
+    if args.artifacts:
+        d.grab().save_png(os.path.join(args.artifacts, "conflict-en-kritiek-pad.png"))
