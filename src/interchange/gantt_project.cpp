@@ -2,6 +2,7 @@
 // counts working days (Monday to Friday) from its start; its `depend` children name its
 // successors, with the type 1 start-start, 2 finish-start, 3 finish-finish, 4 start-finish.
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -10,6 +11,8 @@
 #include "document/text.h"
 #include "interchange/outline.h"
 #include "interchange/readers.h"
+
+#include <algorithm>
 #include "interchange/xml_input.h"
 
 namespace bw::interchange {
@@ -160,7 +163,9 @@ class GanReader {
         const QXmlStreamAttributes d = xml_.attributes();
         OutlineLink link;
         link.finishToStart = integerOf(d.value(QLatin1StringView("type")), 2) == 2;
-        link.lag = integerOf(d.value(QLatin1StringView("difference")), 0) != 0;
+        // The difference in days: kept as working days.
+        const long long difference = integerOf(d.value(QLatin1StringView("difference")), 0);
+        link.lag = static_cast<int>(std::clamp<long long>(difference, -100000, 100000));
         links_.push_back(
             PendingLink{out_.tasks[at].key,
                         d.value(QLatin1StringView("id")).trimmed().toString().toStdString(), link});

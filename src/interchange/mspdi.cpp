@@ -143,6 +143,7 @@ class MspdiReader {
       return std::nullopt;
     }
     markEmptyPhases();
+    reportCalendars();
     out_.finish = finishOf(finishText_, out_.start);
     out_.name = !title.empty() ? title : stripExtension(name);
     return std::move(out_);
@@ -182,12 +183,14 @@ class MspdiReader {
     });
   }
 
-  // A calendar is standard when Monday to Friday work, the weekend does not, and it has no
-  // exceptions; any other calendar is reported.
+  // A calendar fits when Monday to Friday work, the weekend does not, and its exceptions are
+  // days off that the plan's working calendar has as well (as this planner writes them); any
+  // other calendar is reported once the plan's calendar is known.
   void readCalendars() {
     forEachChild(xml_, u"Calendar", [this] {
       bool standard = true;
       std::string name;
+      std::vector<std::pair<IsoDate, IsoDate>> daysOff;
       while (xml_.readNextStartElement()) {
         if (xml_.name() == u"Name") {
           name = elementText(xml_);
@@ -206,8 +209,14 @@ class MspdiReader {
             // DayType 0 is an exception (Project 2003); 1 = Sunday .. 7 = Saturday.
             if (type < 1 || type > 7 || working != (type >= 2 && type <= 6)) standard = false;
           });
-        } else if (xml_.name() == u"Exceptions" || xml_.name() == u"WorkWeeks") {
-          // Days off or other weeks: anything in here makes the calendar not standard.
+        } else if (xml_.name() == u"Exceptions") {
+          forEachChild(xml_, u"Exception", [this, &standard, &daysOff] {
+            const auto period = readException();
+            if (!period) standard = false;
+            else daysOff.push_back(*period);
+          });
+        } else if (xml_.name() == u"WorkWeeks") {
+          // Other weeks: anything in here makes the calendar not standard.
           while (xml_.readNextStartElement()) {
             standard = false;
             xml_.skipCurrentElement();
@@ -216,8 +225,54 @@ class MspdiReader {
           xml_.skipCurrentElement();
         }
       }
-      if (!standard) out_.report.add(NotFit::calendars, 1, name);
+      calendars_.push_back({std::move(name), standard, std::move(daysOff)});
     });
+  }
+
+  // One exception: its days when they are days off once (no recurrence), else none.
+  std::optional<std::pair<IsoDate, IsoDate>> readException() {
+    std::optional<IsoDate> from, to;
+    bool working = false, recurring = false;
+    while (xml_.readNextStartElement()) {
+      const QStringView n = xml_.name();
+      if (n == u"TimePeriod") {
+        while (xml_.readNextStartElement()) {
+          if (xml_.name() == u"FromDate")
+            from = dateOf(elementText(xml_));
+          else if (xml_.name() == u"ToDate")
+            to = dateOf(elementText(xml_));
+          else
+            xml_.skipCurrentElement();
+        }
+      } else if (n == u"DayWorking") {
+        working = isTrue(elementText(xml_));
+      } else if (n == u"Type") {
+        recurring = integerOf(elementText(xml_), 1) != 1;
+      } else if (n == u"Occurrences") {
+        recurring = recurring || integerOf(elementText(xml_), 1) > 1;
+      } else {
+        xml_.skipCurrentElement();
+      }
+    }
+    if (working || recurring || !from || !to || *to < *from) return std::nullopt;
+    return std::pair{*from, *to};
+  }
+
+  // The calendars that do not fit the plan's working calendar, reported.
+  void reportCalendars() {
+    const WorkCalendar calendar(out_.calendar.value_or(WorkCalendarSettings{}));
+    for (const CalendarSeen& c : calendars_) {
+      bool fits = c.standard;
+      for (const auto& [from, to] : c.daysOff) {
+        if (!fits) break;
+        if (daysBetween(from, to) > 3660) {
+          fits = false;
+          break;
+        }
+        for (IsoDate d = from; !(to < d) && fits; d = addDays(d, 1)) fits = !calendar.isWorkingDay(d);
+      }
+      if (!fits) out_.report.add(NotFit::calendars, 1, c.name);
+    }
   }
 
   void readTasks() {
@@ -310,17 +365,33 @@ class MspdiReader {
   void readLink(OutlineTask& t) {
     OutlineLink link;
     long long type = 1;
+    long long lag = 0;     // tenths of a minute
+    long long format = 7;  // days
     while (xml_.readNextStartElement()) {
       if (xml_.name() == u"PredecessorUID")
         link.predecessor = std::string(trimWhiteSpace(elementText(xml_)));
       else if (xml_.name() == u"Type")
         type = integerOf(elementText(xml_), 1);
       else if (xml_.name() == u"LinkLag")
-        link.lag = integerOf(elementText(xml_), 0) != 0;
+        lag = integerOf(elementText(xml_), 0);
+      else if (xml_.name() == u"LagFormat")
+        format = integerOf(elementText(xml_), 7);
       else
         xml_.skipCurrentElement();
     }
     link.finishToStart = type == 1;
+    if (lag != 0) {
+      // Working time (minutes, hours, days, weeks, months, estimated or not) counts 4 800 tenths
+      // of a minute a working day; elapsed time and percentages are no working days.
+      constexpr long long perDay = 4800;
+      const long long base = format >= 35 ? format - 32 : format;  // the estimated forms
+      const bool working = base == 3 || base == 5 || base == 7 || base == 9 || base == 11;
+      if (!working || lag % perDay != 0) {
+        link.lagUnfit = true;
+      } else {
+        link.lag = static_cast<int>(std::clamp<long long>(lag / perDay, -100000, 100000));
+      }
+    }
     t.predecessors.push_back(std::move(link));
   }
 
@@ -403,6 +474,12 @@ class MspdiReader {
   std::unordered_set<std::string> reportedFields_;  // the file's own fields that had values
   std::vector<bool> summaryFlags_;
   std::size_t records_ = 0;  // tasks and links read so far
+  struct CalendarSeen {
+    std::string name;
+    bool standard = true;  // the working week of Monday to Friday, no other exception
+    std::vector<std::pair<IsoDate, IsoDate>> daysOff;
+  };
+  std::vector<CalendarSeen> calendars_;
 };
 
 // ---- writing ----
@@ -418,6 +495,7 @@ class MspdiWriter {
 
   void write(const ProjectFile& file) {
     const ProjectInfo& p = file.project;
+    calendar_ = WorkCalendar(p.calendar);
     xml_.writeStartDocument(QStringLiteral("1.0"), true);
     xml_.writeDefaultNamespace(kNamespace);
     xml_.writeStartElement(kNamespace, QStringLiteral("Project"));
@@ -438,7 +516,7 @@ class MspdiWriter {
     text("DaysPerMonth", "20");
     text("DurationFormat", "7");
     writeFieldDefinitions();
-    writeCalendar();
+    writeCalendar(file);
     xml_.writeStartElement(QStringLiteral("Tasks"));
     writeTasks(file);
     xml_.writeEndElement();
@@ -468,8 +546,10 @@ class MspdiWriter {
     xml_.writeEndElement();
   }
 
-  // The standard calendar: Monday to Friday 8:00–12:00 and 13:00–17:00.
-  void writeCalendar() {
+  // The standard calendar: Monday to Friday 8:00–12:00 and 13:00–17:00, with the plan's days
+  // off on weekdays (holidays, bouwvak, closing days) over its dates as exceptions, a run of
+  // them under one name (weekends between included) as one.
+  void writeCalendar(const ProjectFile& file) {
     xml_.writeStartElement(QStringLiteral("Calendars"));
     xml_.writeStartElement(QStringLiteral("Calendar"));
     text("UID", "1");
@@ -496,7 +576,44 @@ class MspdiWriter {
       xml_.writeEndElement();
     }
     xml_.writeEndElement();
+    writeExceptions(file);
     xml_.writeEndElement();
+    xml_.writeEndElement();
+  }
+
+  void writeExceptions(const ProjectFile& file) {
+    IsoDate from = std::min(file.project.startDate, file.project.endDate);
+    IsoDate to = std::max(file.project.startDate, file.project.endDate);
+    for (const Task& t : file.tasks) {
+      from = std::min({from, t.startDate, t.endDate});
+      to = std::max({to, t.startDate, t.endDate});
+    }
+    for (const Milestone& m : file.milestones) {
+      from = std::min(from, m.date);
+      to = std::max(to, m.date);
+    }
+    const std::vector<NamedDay> days = calendar_.nonWorkingWeekdays(from, to);
+    if (days.empty()) return;
+    xml_.writeStartElement(QStringLiteral("Exceptions"));
+    for (std::size_t i = 0; i < days.size();) {
+      std::size_t last = i;
+      while (last + 1 < days.size() && days[last + 1].name == days[i].name &&
+             weekdaysBetween(addDays(days[last].date, 1), addDays(days[last + 1].date, -1)) == 0) {
+        ++last;
+      }
+      xml_.writeStartElement(QStringLiteral("Exception"));
+      text("EnteredByOccurrences", "0");
+      xml_.writeStartElement(QStringLiteral("TimePeriod"));
+      text("FromDate", days[i].date.text() + "T00:00:00");
+      text("ToDate", days[last].date.text() + "T23:59:00");
+      xml_.writeEndElement();
+      text("Occurrences", "1");
+      text("Name", days[i].name);
+      text("Type", "1");
+      text("DayWorking", "0");
+      xml_.writeEndElement();
+      i = last + 1;
+    }
     xml_.writeEndElement();
   }
 
@@ -510,6 +627,7 @@ class MspdiWriter {
     TaskPriority priority = TaskPriority::normal;
     std::string notes;
     std::string predecessorUid, linkId;
+    int lag = 0;  // working days
     std::vector<std::pair<OwnField, std::string>> own;
   };
 
@@ -525,8 +643,10 @@ class MspdiWriter {
     text("Priority", std::to_string(priorityValue(r.priority)));
     text("Start", startTime(r.start));
     text("Finish", r.milestone ? startTime(r.start) : finishTime(r.finish));
+    // Working hours the calendar above gives the span (a span without a working day holds one,
+    // so that it is not read as a milestone).
     text("Duration",
-         hours(r.milestone ? 0 : 8 * std::max(1LL, weekdaysBetween(r.start, r.finish))));
+         hours(r.milestone ? 0 : 8 * std::max(1LL, calendar_.workingDaysBetween(r.start, r.finish))));
     text("DurationFormat", "7");
     text("Milestone", r.milestone ? "1" : "0");
     text("Summary", r.summary ? "1" : "0");
@@ -542,7 +662,7 @@ class MspdiWriter {
       text("PredecessorUID", r.predecessorUid);
       text("Type", "1");
       text("CrossProject", "0");
-      text("LinkLag", "0");
+      text("LinkLag", std::to_string(4800LL * r.lag));  // tenths of a minute: 4 800 a working day
       text("LagFormat", "7");
       xml_.writeEndElement();
     }
@@ -624,6 +744,7 @@ class MspdiWriter {
         if (auto d = linkTo.find(t.id); d != linkTo.end()) {
           if (auto from = uidOf.find(d->second->fromTaskId); from != uidOf.end()) {
             task.predecessorUid = std::to_string(from->second);
+            task.lag = d->second->lag;
             task.own.emplace_back(OwnField::linkId, d->second->id);
           }
         }
@@ -644,6 +765,7 @@ class MspdiWriter {
   }
 
   QXmlStreamWriter xml_;
+  WorkCalendar calendar_;  // the plan's
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "document/file_format.h"
+#include "document/planning.h"
 #include "document/text.h"
 #include "interchange/xml_input.h"
 
@@ -186,8 +187,10 @@ ImportResult buildDocument(std::optional<Outline> outline, std::string_view fall
     }
     if (!chosen) continue;
     if (candidates > 1) result.report.add(NotFit::extraPredecessors, candidates - 1, t.name);
-    if (chosen->lag) result.report.add(NotFit::linkLag, 1, t.name);
-    f.dependencies.push_back(Dependency{takeId(t.linkId, taken), chosenFrom->id, self->second.id});
+    const bool keptWhole = chosen->lag >= kMinLag && chosen->lag <= kMaxLag;
+    if (chosen->lagUnfit || !keptWhole) result.report.add(NotFit::linkLag, 1, t.name);
+    f.dependencies.push_back(Dependency{takeId(t.linkId, taken), chosenFrom->id, self->second.id,
+                                        chosen->lagUnfit ? 0 : std::clamp(chosen->lag, kMinLag, kMaxLag)});
   }
 
   // Through the project reader: every repair rule of a project file holds for an import too.

@@ -179,10 +179,10 @@ TEST(MspdiImport, LinksKeepOneFinishToStartPredecessorAndReportTheRest) {
   const auto day = [](int d, const char* time) {
     return "2026-09-" + std::string(d < 10 ? "0" : "") + std::to_string(d) + "T" + time;
   };
-  const auto link = [](int uid, int type, int lag = 0) {
+  const auto link = [](int uid, int type, int lag = 0, int format = 7) {
     return "<PredecessorLink><PredecessorUID>" + std::to_string(uid) + "</PredecessorUID><Type>" +
-           std::to_string(type) + "</Type><LinkLag>" + std::to_string(lag) +
-           "</LinkLag></PredecessorLink>";
+           std::to_string(type) + "</Type><LinkLag>" + std::to_string(lag) + "</LinkLag><LagFormat>" +
+           std::to_string(format) + "</LagFormat></PredecessorLink>";
   };
   const ImportResult r = importXml(mspdi({
       {1, 1, "Fase", day(1, "08:00:00"), day(30, "17:00:00"), ""},
@@ -191,7 +191,10 @@ TEST(MspdiImport, LinksKeepOneFinishToStartPredecessorAndReportTheRest) {
       // Two finish-to-start predecessors: B finishes first and is kept.
       {4, 2, "C", day(9, "08:00:00"), day(10, "17:00:00"), link(2, 1) + link(3, 1)},
       {5, 2, "D", day(11, "08:00:00"), day(12, "17:00:00"), link(4, 3)},        // start-start
-      {6, 2, "E", day(11, "08:00:00"), day(12, "17:00:00"), link(4, 1, 4800)},  // lag: kept
+      {6, 2, "E", day(11, "08:00:00"), day(12, "17:00:00"), link(4, 1, 4800)},  // 1 wd: kept
+      {10, 2, "H", day(11, "08:00:00"), day(12, "17:00:00"), link(3, 1, -9600, 5)},  // -2 wd in hours
+      {11, 2, "I", day(11, "08:00:00"), day(12, "17:00:00"), link(2, 1, 14400, 8)},  // elapsed days
+      {12, 2, "J", day(11, "08:00:00"), day(12, "17:00:00"), link(2, 1, 2400)},  // half a day
       {7, 2, "F", day(11, "08:00:00"), day(12, "17:00:00"), link(1, 1)},        // from a phase
       {8, 2, "G", day(11, "08:00:00"), day(12, "17:00:00"),
        link(2, 0) + link(99, 1)},  // FF, unknown
@@ -200,10 +203,13 @@ TEST(MspdiImport, LinksKeepOneFinishToStartPredecessorAndReportTheRest) {
   }));
   ASSERT_TRUE(r.ok()) << r.error;
   const Shape s = shapeOf(*r.file);
-  EXPECT_EQ(s.links, (std::vector<std::string>{"B>C", "C>E"}));
+  EXPECT_EQ(s.links, (std::vector<std::string>{"B>C", "C>E", "B>H", "A>I", "A>J"}));
+  std::vector<int> lags;
+  for (const Dependency& d : r.file->dependencies) lags.push_back(d.lag);
+  EXPECT_EQ(lags, (std::vector<int>{0, 1, -2, 0, 0}));
   EXPECT_EQ(r.report.count(NotFit::extraPredecessors), 1);
   EXPECT_EQ(r.report.count(NotFit::otherLinkTypes), 2);  // D's start-start, G's finish-finish
-  EXPECT_EQ(r.report.count(NotFit::linkLag), 1);
+  EXPECT_EQ(r.report.count(NotFit::linkLag), 2);  // I's elapsed days, J's half day
   EXPECT_EQ(r.report.count(NotFit::otherLinks), 2);  // from the phase, to the milestone
 }
 
@@ -538,6 +544,8 @@ TEST(MspdiRoundTrip, OurFileImportsBackIntoTheSameDocument) {
   odd.project.calendar.bouwvak = {{2027, 29, 31}};
   odd.project.calendar.closingDays = {
       {"Roostervrij \"kerst\" <&>", *IsoDate::parse("2026-12-28"), *IsoDate::parse("2026-12-31")}};
+  odd.dependencies.edit(0).lag = 3;
+  odd.dependencies.edit(1).lag = -1;
   documents.push_back(odd);
   for (const ProjectFile& doc : documents) {
     const std::string xml = writeMspdi(doc);
@@ -600,6 +608,46 @@ TEST(MspdiExport, FollowsTheSchemasOrderAndSaysWhatOtherPlannersNeed) {
   EXPECT_NE(at("<DayType>1</DayType>\n     <DayWorking>0</DayWorking>"), std::string::npos);
   EXPECT_NE(at("<FromTime>08:00:00</FromTime>"), std::string::npos);
   EXPECT_NE(at("<PredecessorUID>"), std::string::npos);
+}
+
+// The plan's days off travel as exceptions of the calendar, durations count the working hours
+// they leave, and a lag is written in tenths of a minute of working time.
+TEST(MspdiExport, DaysOffAreExceptionsAndDurationsAndLagsAgreeWithThem) {
+  ProjectFile f = sampleProject();
+  f.project.endDate = *IsoDate::parse("2027-01-08");
+  f.project.calendar.closingDays = {{"Kerstsluiting", *IsoDate::parse("2026-12-28"),
+                                     *IsoDate::parse("2027-01-01")}};
+  f.tasks.editWhere([](const Task& t) { return t.id == "task-clean"; }, [](Task& t) {
+    t.endDate = *IsoDate::parse("2027-01-05");  // 18-12 … 05-01: 7 working days are left
+  });
+  f.dependencies.editWhere([](const Dependency& d) { return d.toTaskId == "task-clean"; },
+                           [](Dependency& d) { d.lag = -2; });
+  const std::string xml = writeMspdi(f);
+  const auto exception = [](const char* from, const char* to, const char* name) {
+    return std::string("<TimePeriod>\n      <FromDate>") + from + "T00:00:00</FromDate>\n      <ToDate>" +
+           to + "T23:59:00</ToDate>\n     </TimePeriod>\n     <Occurrences>1</Occurrences>\n     <Name>" +
+           name + "</Name>";
+  };
+  // Christmas on Friday, the closing days from Monday as one, New Year's Day with both names.
+  EXPECT_NE(xml.find(exception("2026-12-25", "2026-12-25", "Eerste Kerstdag")), std::string::npos);
+  EXPECT_NE(xml.find(exception("2026-12-28", "2026-12-31", "Kerstsluiting")), std::string::npos);
+  EXPECT_NE(xml.find(exception("2027-01-01", "2027-01-01", "Nieuwjaarsdag / Kerstsluiting")),
+            std::string::npos);
+  EXPECT_EQ(xml.find("<Name>Tweede Kerstdag</Name>"), std::string::npos);  // a Saturday
+  const std::size_t clean = xml.find("<Name>Eindschoonmaak</Name>");
+  ASSERT_NE(clean, std::string::npos);
+  EXPECT_NE(xml.find("<Duration>PT56H0M0S</Duration>", clean), std::string::npos);
+  EXPECT_NE(xml.find("<LinkLag>-9600</LinkLag>", clean), std::string::npos);
+  // Back in: the same document, nothing reported.
+  const ImportResult back = importProject(xml, ImportFormat::mspdi, "x");
+  ASSERT_TRUE(back.ok()) << back.error;
+  EXPECT_TRUE(back.report.empty()) << back.report.lines().front();
+  EXPECT_EQ(serializeProject(*back.file), serializeProject(f));
+  // A foreign calendar whose exception is a working day here is still reported.
+  std::string foreign = xml;
+  const std::string from = "<FromDate>2026-12-25T00:00:00</FromDate>";
+  foreign.replace(foreign.find(from), from.size(), "<FromDate>2026-12-24T00:00:00</FromDate>");
+  EXPECT_EQ(importProject(foreign, ImportFormat::mspdi, "x").report.count(NotFit::calendars), 1);
 }
 
 // ---- hostile input ----
