@@ -138,6 +138,59 @@ void BM_DragMove(benchmark::State& state) {
   app.undoEdit();
 }
 
+// A drag that pushes a chain of 1 000 tasks (successors following, durations in working days)
+// laid over a 50 000-task plan: each move ends the head one or two days later, so the preview
+// pushes the whole chain again; then the chart is painted.
+void BM_DragPushesChain(benchmark::State& state) {
+  bw::AppState app;
+  bw::ProjectFile f = bwtest::generateProject({50000, 3, 42});
+  f.project.calendar.durationInWorkingDays = true;
+  f.project.calendar.successorsFollow = true;
+  const bw::WorkCalendar calendar(f.project.calendar);
+  bw::IsoDate day = f.project.startDate;
+  for (int i = 0; i < 1000; ++i) {
+    bw::Task t;
+    t.id = "chain-" + std::to_string(i);
+    t.phaseId = f.phases[0].id;
+    t.name = "Keten " + std::to_string(i);
+    t.startDate = calendar.endAfterWorkingDays(day, 1);
+    t.endDate = calendar.endAfterWorkingDays(t.startDate, 3);
+    t.order = 100 + i;
+    day = bw::addDays(t.endDate, 1);
+    f.tasks.push_back(t);
+    if (i > 0) {
+      f.dependencies.push_back(bw::Dependency{"chain-link-" + std::to_string(i),
+                                              "chain-" + std::to_string(i - 1), t.id});
+    }
+  }
+  app.loadDocument(std::move(f), std::nullopt, true, bw::SaveStatus::saved);
+  app.zoom = bw::ZoomLevel::week;
+  bw::ChartView chart(app);
+  showChart(chart);
+  const std::size_t row = *chart.model()->rowOf(bw::RowKind::task, "chain-0");
+  chart.verticalScrollBar()->setValue(static_cast<int>(chart.currentGeometry()->rows[row].top) - 100);
+  const bw::Task* head = chart.model()->index().tasks.at("chain-0");
+  const int headDay = bw::daysBetween(chart.currentGeometry()->rangeStart, head->startDate);
+  chart.horizontalScrollBar()->setValue(std::max(0, headDay * 20 - 200));
+  const QPointF at(chart.viewportXOfDay(headDay) + 10, chart.viewportYOfRow(row) + 18);
+  QImage target(chart.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  sendMouse(chart, QEvent::MouseButtonPress, at);
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    sendMouse(chart, QEvent::MouseMove, at + QPointF((step % 2 ? 20 : 40), 0));
+    chart.viewport()->render(&target);
+  }
+  // The last move's preview: how many tasks it pushed.
+  std::size_t pushed = 0;
+  const bw::ProjectFile& shown = chart.model()->document();
+  for (std::size_t i = 0; i < shown.tasks.size(); ++i) {
+    if (shown.tasks[i].startDate != app.file.tasks[i].startDate) ++pushed;
+  }
+  state.counters["moved"] = static_cast<double>(pushed);
+  sendMouse(chart, QEvent::MouseButtonRelease, at);
+}
+
 // The whole window on the fake host, 1440 x 900, with a generated project loaded and shown.
 struct PlannerWindow {
   explicit PlannerWindow(int tasks) {
@@ -242,6 +295,7 @@ BENCHMARK(BM_ChartPaint)->Apply(zooms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshAfterEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HitTest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragPushesChain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditRefreshPaint)
     ->Args({10000, 0})->Args({50000, 0})->Args({10000, 1})->Args({50000, 1})->Args({50000, 2})
     ->Args({50000, 3})->Args({50000, 4})->Args({50000, 5})

@@ -205,11 +205,17 @@ PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar) 
 
 PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar,
                          const PlanIndex& index) {
-  const auto [from, to] = planRange(file);
-  const WorkingDayTable days(calendar, from, to);
+  // The tasks' dates, read once (the records lie apart in memory), and the plan's span.
+  IsoDate from = std::min(file.project.startDate, file.project.endDate);
+  IsoDate to = std::max(file.project.startDate, file.project.endDate);
   std::vector<DateSpan> spans;
   spans.reserve(file.tasks.size());
-  for (const Task& t : file.tasks) spans.push_back({t.startDate, t.endDate});
+  for (const Task& t : file.tasks) {
+    spans.push_back({t.startDate, t.endDate});
+    from = std::min({from, t.startDate, t.endDate});
+    to = std::max({to, t.startDate, t.endDate});
+  }
+  const WorkingDayTable days(calendar, from, to);
 
   PlanAnalysis out;
   out.tasks.resize(spans.size());
