@@ -40,6 +40,12 @@ std::string rowAccessibleText(const ChartModel& model, std::size_t row) {
       text += field(Msg::end, formatDayMonth(task.endDate));
       text += field(Msg::duration, model.calendar().durationLabel(task.startDate, task.endDate));
       text += field(Msg::progress, std::to_string(task.progress) + "%");
+      // What the orange link shows, said: the task starts too early for a predecessor.
+      if (const TaskPlanning* plan = model.planningOf(task.id); plan && plan->early > 0) {
+        text += " · " + (plan->early == 1 ? std::string(msg(Msg::startsEarlyShortOne))
+                                          : msgWith(Msg::startsEarlyShort,
+                                                    {{"n", std::to_string(plan->early)}}));
+      }
       return text;
     }
     case RowKind::milestone: {

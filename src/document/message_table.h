@@ -249,5 +249,7 @@
   X(successorsMoving, "+{n} opvolgers") \
   X(successorMoving, "+1 opvolger") \
   X(workingDaysField, "Duur (werkdagen)") \
+  X(startsEarlyShort, "begint {n} werkdagen te vroeg") \
+  X(startsEarlyShortOne, "begint 1 werkdag te vroeg") \
   X(predecessorHintFollow, "Optionele voorganger. Eindigt deze taak later, dan schuiven de opvolgers mee.")
 // clang-format on

@@ -342,8 +342,12 @@ TEST_F(ChartInput, RowsReadAsTheLabelColumnShowsThem) {
     }
     return std::string();
   };
+  // Muren starts before Beton storten ends: said after the columns.
   EXPECT_EQ(at("task-walls"),
-            "Taak: Muren · Niet gestart · Start 19-10 · Einde 06-11 · Duur 19 d · Voortgang 0%");
+            "Taak: Muren · Niet gestart · Start 19-10 · Einde 06-11 · Duur 19 d · Voortgang 0% · "
+            "begint 2 werkdagen te vroeg");
+  EXPECT_EQ(at("task-roof-frame"),
+            "Taak: Dakconstructie · Niet gestart · Start 16-11 · Einde 27-11 · Duur 12 d · Voortgang 0%");
   EXPECT_EQ(at("phase-prep"),
             "Fase: Voorbereiding · Start 01-09 · Einde 06-10 · Duur 36 d · Voortgang 94%");
   EXPECT_EQ(at("milestones"), "Mijlpalen");
