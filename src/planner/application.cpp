@@ -367,13 +367,13 @@ void Application::wireToolbar() {
   actions.addMilestone = [this] { commands_->addMilestone(); };
   actions.today = [this] { window_->chart()->scrollToToday(); };
   actions.zoom = [this](ZoomLevel level) { commands_->setZoom(level); };
-  actions.criticalPath = [this] { commands_->toggleCriticalPath(); };
   actions.exportPdf = [this] { exportDialog_->open(); };
   actions.print = [this] { exportDialog_->open(); };
   actions.exportCsv = [this] { exports_->exportCsvFile(); };
   actions.exportMspdi = [this] { exports_->exportMspdiFile(); };
   actions.fillRecent = [this](QMenu* menu) { fillRecentMenu(menu); };
   window_->toolbar()->setActions(std::move(actions));
+  window_->projectHeader()->onCriticalPath = [this] { commands_->toggleCriticalPath(); };
   window_->chart()->zoomStep = [this](int direction) { commands_->stepZoom(direction); };
   window_->chart()->openTaskDialog = [this](const std::string& id) {
     dialogs_->openTaskDialog(id, std::nullopt);
@@ -522,7 +522,8 @@ void Application::onChange(ChangeKind kind) {
     window_->toolbar()->rebuild();
     window_->chart()->refreshPlanner();
     const ChartModel* model = window_->chart()->model();
-    window_->projectHeader()->build(state_.file.project, model ? model->planning().conflicts : 0);
+    window_->projectHeader()->build(state_.file.project, model ? model->planning().conflicts : 0,
+                                    state_.showCritical);
   } else {
     window_->toolbar()->refreshSaveStatus();
   }

@@ -1,7 +1,5 @@
 #include "planner/main_window.h"
 
-#include "document/planning.h"
-
 #include <algorithm>
 
 #include <QAccessible>
@@ -88,12 +86,26 @@ ProjectHeader::ProjectHeader(QWidget* parent) : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(14, 8, 14, 8);
   layout->setSpacing(14);
+  // The critical path's toggle lives here, beside what the rules say of the plan (the
+  // toolbar has no room left at the narrowest window).
+  critical_ = new StateButton(qmsg(Msg::criticalPath), StateButton::Kind::pressed, this);
+  critical_->setObjectName(QStringLiteral("critical-path"));
+  critical_->setToolTip(qmsg(Msg::criticalPathTitle));
+  critical_->setAutoDefault(true);
+  critical_->setCursor(Qt::PointingHandCursor);
+  critical_->setFocusPolicy(Qt::TabFocus);
+  setStyleClass(critical_, QStringLiteral("btn"));
+  connect(critical_, &QPushButton::clicked, this, [this] {
+    if (onCriticalPath) onCriticalPath();
+  });
 }
 
-void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts) {
+QPushButton* ProjectHeader::criticalToggle() const { return critical_; }
+
+void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts, bool showCritical) {
   QLayout* layout = this->layout();
   while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* old = item->widget()) {
+    if (QWidget* old = item->widget(); old && old != critical_) {
       old->hide();
       old->setParent(nullptr);  // out of the window at once; deleted when control returns
       old->deleteLater();
@@ -153,6 +165,9 @@ void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts) {
     warning->setAccessibleName(warning->text());
     row->addWidget(warning, 0, Qt::AlignRight | Qt::AlignVCenter);
   }
+  critical_->setStateOn(showCritical);
+  setStyleClass(critical_, showCritical ? QStringLiteral("btn active") : QStringLiteral("btn"));
+  row->addWidget(critical_, 0, Qt::AlignRight | Qt::AlignVCenter);
   auto* dates = new QLabel(
       qs(formatDate(project.startDate) + " – " + formatDate(project.endDate)), this);
   dates->setObjectName(QStringLiteral("project-dates"));

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -39,10 +40,14 @@ class ProjectHeader : public QWidget {
  public:
   explicit ProjectHeader(QWidget* parent);
   // Empties the region and fills it anew from the project, with the count of links whose
-  // successor starts too early.
-  void build(const ProjectInfo& project, std::size_t conflicts = 0);
+  // successor starts too early and the critical path's toggle (kept, with its focus).
+  void build(const ProjectInfo& project, std::size_t conflicts = 0, bool showCritical = false);
+  // "Kritiek pad tonen" pressed.
+  std::function<void()> onCriticalPath;
+  QPushButton* criticalToggle() const;
 
  private:
+  class StateButton* critical_;
   // The logo is drawn once per stored logo, not on every rebuild.
   SharedText logoSource_;
   QPixmap logoPixmap_;

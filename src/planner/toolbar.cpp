@@ -287,15 +287,6 @@ Toolbar::Toolbar(AppState& state, QWidget* parent) : QWidget(parent), state_(sta
 
   addZoomGroup();
   button(qmsg(Msg::today), qmsg(Msg::today), QString(), &Actions::today);
-  criticalButton_ = new StateButton(qmsg(Msg::criticalPath), StateButton::Kind::pressed, this);
-  criticalButton_->setObjectName(QStringLiteral("critical-path"));
-  criticalButton_->setToolTip(qmsg(Msg::criticalPathTitle));
-  criticalButton_->setAutoDefault(true);
-  criticalButton_->setCursor(Qt::PointingHandCursor);
-  connect(criticalButton_, &QPushButton::clicked, this, [this] {
-    if (actions_.criticalPath) actions_.criticalPath();
-  });
-  flow_->addWidget(criticalButton_);
 
   flow_->addStretchPoint();
   addExportMenu(parent);
@@ -361,8 +352,6 @@ void Toolbar::rebuild() {
     zoomButtons_[i]->setStateOn(active);
     setStyleClass(zoomButtons_[i], active ? QStringLiteral("btn active") : QStringLiteral("btn"));
   }
-  criticalButton_->setStateOn(state_.showCritical);
-  setStyleClass(criticalButton_, state_.showCritical ? QStringLiteral("btn active") : QStringLiteral("btn"));
   if (!zoomButtons_.empty()) static_cast<JoinedGroup*>(zoomButtons_.front()->parentWidget())->arrange();
   setMenuOpen(false);
   refreshSaveStatus();

@@ -38,7 +38,7 @@ class Toolbar : public QWidget {
  public:
   struct Actions {
     std::function<void()> newProject, open, save, saveAs, settings, addTask, addPhase,
-        addMilestone, today, criticalPath, exportPdf, exportCsv, exportMspdi, print;
+        addMilestone, today, exportPdf, exportCsv, exportMspdi, print;
     std::function<void(ZoomLevel)> zoom;
     // Fills the menu of recent projects as it opens.
     std::function<void(QMenu*)> fillRecent;
@@ -72,7 +72,6 @@ class Toolbar : public QWidget {
   Actions actions_;
   class FlowLayout* flow_;
   std::vector<StateButton*> zoomButtons_;
-  StateButton* criticalButton_ = nullptr;
   QWidget* menu_ = nullptr;
   StateButton* exportButton_ = nullptr;
   QFrame* popup_ = nullptr;

@@ -323,7 +323,7 @@ def successors_follow_then_conflicts_show(d, p, args):
     check(after["Kapconstructie"]["conflict"] > 0, f"its link in conflict: {after['Kapconstructie']}")
     wait_for(lambda: p.find(role="label", name="1 koppeling in conflict"), "the header's count")
 
-    # The critical path: a toggle in the toolbar, pressed and released.
+    # The critical path: a toggle in the project header, pressed.
     checked = p.atspi().StateType.CHECKED
     toggle = p.find(role="push button", name="Kritiek pad tonen")
     check(toggle is not None, "the toggle \"Kritiek pad tonen\"")
