@@ -121,7 +121,11 @@ bool isValidIsoDate(std::string_view text) { return IsoDate::parse(text).has_val
 IsoDate systemToday() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);  // the same, with its arguments the other way round
+#else
   localtime_r(&now, &local);
+#endif
   return IsoDate::fromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 

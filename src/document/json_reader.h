@@ -41,9 +41,14 @@ inline bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n'
 
 // The nearest double of a number's text that overflowed or underflowed in the fast conversion.
 inline double slowNumber(const char* first, const char* last) {
-  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   const std::string text(first, last);
+#ifdef _WIN32
+  static const _locale_t c = _create_locale(LC_ALL, "C");
+  return _strtod_l(text.c_str(), nullptr, c);
+#else
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   return strtod_l(text.c_str(), nullptr, c);
+#endif
 }
 
 class Cursor {
