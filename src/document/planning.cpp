@@ -205,6 +205,8 @@ PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar) 
 
 PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar,
                          const PlanIndex& index) {
+  // An index made for another version of the plan is not trusted with its places.
+  if (!index.fits(file)) return analysePlan(file, calendar);
   // The tasks' dates, read once (the records lie apart in memory), and the plan's span.
   IsoDate from = std::min(file.project.startDate, file.project.endDate);
   IsoDate to = std::max(file.project.startDate, file.project.endDate);
@@ -256,6 +258,7 @@ Push pushSuccessors(const ProjectFile& file, const WorkCalendar& calendar,
 
 Push pushSuccessors(const ProjectFile& file, const WorkCalendar& calendar, const PlanIndex& index,
                     const std::vector<std::string>& changed) {
+  if (!index.fits(file)) return pushSuccessors(file, calendar, changed);
   Push out;
   // The links out of a task: (successor, lag), skipping links to itself.
   const auto forEachNext = [&](std::size_t t, auto f) {

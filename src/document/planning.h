@@ -78,6 +78,12 @@ class PlanIndex {
     return {outLinks_.data() + outStart_[place], outLinks_.data() + outStart_[place + 1]};
   }
   std::optional<std::size_t> placeOf(std::string_view taskId) const;
+  // Whether it was made for a plan of this many tasks and links (the rules that take an index
+  // check it, and make their own for any other plan).
+  bool fits(const ProjectFile& file) const {
+    return built_ && outStart_.size() == file.tasks.size() + 1 &&
+           ends_.size() == file.dependencies.size();
+  }
 
  private:
   bool unchanged(const ProjectFile& file) const;

@@ -212,6 +212,11 @@ TEST(PlanIndex, FollowsEditsAndFindsLinksAgainOnlyWhenTheirTasksChange) {
   EXPECT_EQ(endsOf()[0], std::make_pair(none, none));
   EXPECT_EQ(analysePlan(f, WorkCalendar(f.project.calendar), index).linkEarly,
             analysePlan(f, WorkCalendar(f.project.calendar)).linkEarly);
+  // An index of another plan is not used for its places.
+  const PlanIndex other(plan({task("x", "2027-03-01", "2027-03-12")}, {}));
+  EXPECT_EQ(analysePlan(f, WorkCalendar(f.project.calendar), other).linkEarly,
+            analysePlan(f, WorkCalendar(f.project.calendar)).linkEarly);
+  EXPECT_TRUE(pushSuccessors(f, WorkCalendar(f.project.calendar), other, {"b"}).cycle.empty());
 }
 
 TEST(Push, ChainsFollowJustEnoughAndNeverEarlier) {

@@ -193,8 +193,9 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
   }
   // The predecessor's rule for the values as typed.
   const auto updateConflict = [=, this] {
-    const std::string text = predecessorConflictText(state_.file, predecessor->value(), lag->text().toStdString(),
-                                                     startField->isoText(), *calendar);
+    const std::string text =
+        predecessorConflictText(state_.file, predecessor->value(), lag->text().toStdString(),
+                                startField->isoText(), *calendar);
     conflict->setText(qs(text));
     conflict->setAccessibleName(conflict->text());
     conflict->setVisible(!text.empty());
