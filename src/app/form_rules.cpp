@@ -70,7 +70,8 @@ std::string predecessorConflictText(const ProjectFile& file, const std::string& 
                                     const WorkCalendar& calendar) {
   const auto start = IsoDate::parse(startIso);
   if (!start || predecessorId.empty()) return {};
-  const long long wait = trimWhiteSpace(lag).empty() ? 0 : wholeNumber(lag, kMinLag, kMaxLag).value_or(0);
+  const long long wait =
+      trimWhiteSpace(lag).empty() ? 0 : wholeNumber(lag, kMinLag, kMaxLag).value_or(0);
   for (const Task& t : file.tasks) {
     if (t.id != predecessorId) continue;
     const WorkingDayTable days(calendar, std::min(t.endDate, *start), std::max(t.endDate, *start));

@@ -261,11 +261,15 @@ class MspdiReader {
   // The calendars that do not fit the plan's working calendar, reported.
   void reportCalendars() {
     const WorkCalendar calendar(out_.calendar.value_or(WorkCalendarSettings{}));
+    // Days looked at over all exceptions: a file of countless long exceptions is reported, not
+    // walked through day by day.
+    long long budget = 400'000;
     for (const CalendarSeen& c : calendars_) {
       bool fits = c.standard;
       for (const auto& [from, to] : c.daysOff) {
         if (!fits) break;
-        if (daysBetween(from, to) > 3660) {
+        budget -= daysBetween(from, to) + 1;
+        if (budget < 0) {
           fits = false;
           break;
         }
