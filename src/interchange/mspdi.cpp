@@ -261,19 +261,14 @@ class MspdiReader {
   // The calendars that do not fit the plan's working calendar, reported.
   void reportCalendars() {
     const WorkCalendar calendar(out_.calendar.value_or(WorkCalendarSettings{}));
-    // Days looked at over all exceptions: a file of countless long exceptions is reported, not
-    // walked through day by day.
-    long long budget = 400'000;
     for (const CalendarSeen& c : calendars_) {
       bool fits = c.standard;
       for (const auto& [from, to] : c.daysOff) {
-        if (!fits) break;
-        budget -= daysBetween(from, to) + 1;
-        if (budget < 0) {
+        // Counted, not walked day by day; more than ten years off is no plan's days off.
+        if (daysBetween(from, to) > 3660 || calendar.workingDaysBetween(from, to) > 0) {
           fits = false;
           break;
         }
-        for (IsoDate d = from; !(to < d) && fits; d = addDays(d, 1)) fits = !calendar.isWorkingDay(d);
       }
       if (!fits) out_.report.add(NotFit::calendars, 1, c.name);
     }

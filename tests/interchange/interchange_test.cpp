@@ -648,19 +648,18 @@ TEST(MspdiExport, DaysOffAreExceptionsAndDurationsAndLagsAgreeWithThem) {
   const std::string from = "<FromDate>2026-12-25T00:00:00</FromDate>";
   foreign.replace(foreign.find(from), from.size(), "<FromDate>2026-12-24T00:00:00</FromDate>");
   EXPECT_EQ(importProject(foreign, ImportFormat::mspdi, "x").report.count(NotFit::calendars), 1);
-  // A year closed fits; one of its exceptions repeated thousands of times over is
-  // reported rather than walked through day by day.
+  // A closed year fits; days off over more than ten years do not.
   ProjectFile closed = f;
   closed.project.endDate = *IsoDate::parse("2027-12-31");
   closed.project.calendar.closingDays = {{"Sluiting", *IsoDate::parse("2027-01-01"),
                                           *IsoDate::parse("2027-12-31")}};
   const std::string year = writeMspdi(closed);
   EXPECT_EQ(importProject(year, ImportFormat::mspdi, "x").report.count(NotFit::calendars), 0);
-  const std::size_t first = year.rfind("<Exception>", year.find("<Name>Sluiting</Name>"));
-  const std::size_t last = year.find("</Exception>", first) + std::string("</Exception>").size();
-  std::string flood = year;
-  for (int i = 0; i < 6000; ++i) flood.insert(first, year.substr(first, last - first));
-  EXPECT_EQ(importProject(flood, ImportFormat::mspdi, "x").report.count(NotFit::calendars), 1);
+  std::string decades = year;
+  const std::string to = "<ToDate>2027-12-31T23:59:00</ToDate>";
+  ASSERT_NE(decades.find(to), std::string::npos);
+  decades.replace(decades.find(to), to.size(), "<ToDate>2099-12-31T23:59:00</ToDate>");
+  EXPECT_EQ(importProject(decades, ImportFormat::mspdi, "x").report.count(NotFit::calendars), 1);
 }
 
 // ---- hostile input ----
