@@ -146,29 +146,14 @@ void BM_DragPushesChain(benchmark::State& state) {
   bw::ProjectFile f = bwtest::generateProject({50000, 3, 42});
   f.project.calendar.durationInWorkingDays = true;
   f.project.calendar.successorsFollow = true;
-  const bw::WorkCalendar calendar(f.project.calendar);
-  bw::IsoDate day = f.project.startDate;
-  for (int i = 0; i < 1000; ++i) {
-    bw::Task t;
-    t.id = "chain-" + std::to_string(i);
-    t.phaseId = f.phases[0].id;
-    t.name = "Keten " + std::to_string(i);
-    t.startDate = calendar.endAfterWorkingDays(day, 1);
-    t.endDate = calendar.endAfterWorkingDays(t.startDate, 3);
-    t.order = 100 + i;
-    day = bw::addDays(t.endDate, 1);
-    f.tasks.push_back(t);
-    if (i > 0) {
-      f.dependencies.push_back(bw::Dependency{"chain-link-" + std::to_string(i),
-                                              "chain-" + std::to_string(i - 1), t.id});
-    }
-  }
+  bwtest::appendChain(f, 1000);
   app.loadDocument(std::move(f), std::nullopt, true, bw::SaveStatus::saved);
   app.zoom = bw::ZoomLevel::week;
   bw::ChartView chart(app);
   showChart(chart);
   const std::size_t row = *chart.model()->rowOf(bw::RowKind::task, "chain-0");
-  chart.verticalScrollBar()->setValue(static_cast<int>(chart.currentGeometry()->rows[row].top) - 100);
+  chart.verticalScrollBar()->setValue(static_cast<int>(chart.currentGeometry()->rows[row].top) -
+                                      100);
   const bw::Task* head = chart.model()->index().tasks.at("chain-0");
   const int headDay = bw::daysBetween(chart.currentGeometry()->rangeStart, head->startDate);
   chart.horizontalScrollBar()->setValue(std::max(0, headDay * 20 - 200));

@@ -64,22 +64,7 @@ BENCHMARK(BM_AnalyseAfterEdit)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillise
 // ends a week later and every one after it is pushed.
 bw::ProjectFile withChain(int tasks) {
   bw::ProjectFile f = project(tasks);
-  const bw::WorkCalendar calendar(f.project.calendar);
-  bw::IsoDate day = f.project.startDate;
-  for (int i = 0; i < 1000; ++i) {
-    bw::Task t;
-    t.id = "chain-" + std::to_string(i);
-    t.phaseId = f.phases[0].id;
-    t.name = "Keten " + std::to_string(i);
-    t.startDate = calendar.endAfterWorkingDays(day, 1);
-    t.endDate = calendar.endAfterWorkingDays(t.startDate, 3);
-    day = bw::addDays(t.endDate, 1);
-    f.tasks.push_back(t);
-    if (i > 0) {
-      f.dependencies.push_back(bw::Dependency{"chain-link-" + std::to_string(i),
-                                              "chain-" + std::to_string(i - 1), t.id});
-    }
-  }
+  bwtest::appendChain(f, 1000);
   f.project.calendar.successorsFollow = true;
   return f;
 }

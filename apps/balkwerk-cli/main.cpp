@@ -15,6 +15,7 @@
 //   --paper, --orientation, --fit, --margins, --split, --pages, --scale, --full-page
 //                                        override the project's print settings (plan)
 
+#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -22,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "document/calendar.h"
@@ -32,16 +34,12 @@
 #include "document/sample.h"
 #include "document/work_calendar.h"
 #include "host/file_ops.h"
+#include "host/runtime_folder.h"
 #include "interchange/interchange.h"
 #include "plan_json.h"
 #include "print/csv_export.h"
 #include "print/layout.h"
 #include "print/pdf_renderer.h"
-
-#include <QGuiApplication>
-#include <unordered_map>
-
-#include "host/runtime_folder.h"
 
 namespace {
 
@@ -73,7 +71,8 @@ void writePlanningLines(const bw::ProjectFile& file, std::ostream& out) {
       line += "null";
     }
     line += ", \"lag\": " + std::to_string(link != incoming.end() ? link->second->lag : 0);
-    line += ", \"conflict\": " + std::to_string(p.early) + ", \"float\": " + std::to_string(p.slack);
+    line +=
+        ", \"conflict\": " + std::to_string(p.early) + ", \"float\": " + std::to_string(p.slack);
     line += std::string(", \"critical\": ") + (p.critical ? "true" : "false") + "}\n";
     out << line;
   }

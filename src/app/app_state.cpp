@@ -16,7 +16,8 @@ std::string_view toText(SaveStatus status) {
   return "unsaved";
 }
 
-bool selectionExists(const ProjectFile& file, const Selection& s, std::optional<std::size_t>* place) {
+bool selectionExists(const ProjectFile& file, const Selection& s,
+                     std::optional<std::size_t>* place) {
   const auto has = [&](const auto& list) {
     if (place && *place && **place < list.size() && list[**place].id == s.id) return true;
     for (auto it = list.begin(); it != list.end(); ++it) {

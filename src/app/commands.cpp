@@ -4,11 +4,11 @@
 #include <cmath>
 #include <variant>
 
+#include "document/edits.h"
 #include "document/messages.h"
 #include "document/numbers.h"
 #include "document/planning.h"
 #include "document/text.h"
-#include "document/edits.h"
 #include "document/validation.h"
 #include "document/work_calendar_text.h"
 
@@ -309,7 +309,6 @@ std::optional<std::size_t> placeOf(const RecordList<Record>& list, std::string_v
 }
 
 }  // namespace
-
 
 bool setItemDates(AppState& state, const ItemDates& dates, ProjectFile* made, std::string* note) {
   if (dates.kind == SelectionKind::task) {

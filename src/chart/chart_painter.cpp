@@ -260,7 +260,8 @@ void ChartPainter::paintRowBar(QPainter& p, const ChartModel& model, const Viewp
           QPen pen(s_.critical);
           pen.setWidthF(2);
           QPainterPath outline;
-          const double radius = std::min({barRadius + 1.0, bar.width() / 2 + 1, bar.height() / 2 + 1});
+          const double radius =
+              std::min({barRadius + 1.0, bar.width() / 2 + 1, bar.height() / 2 + 1});
           outline.addRoundedRect(bar.adjusted(-1, -1, 1, 1), radius, radius);
           p.strokePath(outline, pen);
         }

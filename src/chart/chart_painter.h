@@ -69,9 +69,8 @@ class ChartPainter {
 
   struct Style {
     QColor white, text, cell, muted, heading, grid, border, weekend, dayOff, monthLine, today,
-        todayLine,
-        phaseRow, sectionRow, hoverRow, selectedRow, accent, dep, conflict, critical, handle, milestone, phaseBar,
-        phaseProgress, headerBand;
+        todayLine, phaseRow, sectionRow, hoverRow, selectedRow, accent, dep, conflict, critical,
+        handle, milestone, phaseBar, phaseProgress, headerBand;
     QFont cell12, name13, phase12, section11, chevron13, head11, top12, bottom11, today11, empty13,
         marker12;
     // By enumerator: status colours, their bar tints, priority colours.

@@ -17,7 +17,8 @@ std::string taskTooltip(const ChartModel& model, const Task& t, const TooltipCon
     if (const TaskPlanning* plan = model.planningOf(t.id)) text += " · " + slackText(plan->slack);
   }
   if (calendar.settings().durationInWorkingDays) {
-    if (const std::string none = noWorkingDaysText(calendar, t.startDate, t.endDate); !none.empty()) {
+    if (const std::string none = noWorkingDaysText(calendar, t.startDate, t.endDate);
+        !none.empty()) {
       text += "\n" + none;
     }
   }
@@ -123,9 +124,10 @@ namespace bw {
 
 std::string dragTipText(IsoDate start, IsoDate end, const WorkCalendar& calendar,
                         std::size_t successorsMoving) {
-  std::string text = start == end ? formatDate(start)
-                                  : formatDayMonth(start) + " – " + formatDayMonth(end) + " · " +
-                                        calendar.spanLabel(start, end, WorkCalendar::SpanWording::tip);
+  std::string text = start == end
+                         ? formatDate(start)
+                         : formatDayMonth(start) + " – " + formatDayMonth(end) + " · " +
+                               calendar.spanLabel(start, end, WorkCalendar::SpanWording::tip);
   if (calendar.settings().durationInWorkingDays) {
     if (const std::string none = noWorkingDaysText(calendar, start, end); !none.empty()) {
       text += " · " + none;

@@ -112,7 +112,7 @@ class DragGesture {
 
   std::optional<Item> item_;
   WorkCalendar calendar_;  // the plan's, while a task is dragged
-  ProjectFile base_;  // the document the preview was made from
+  ProjectFile base_;       // the document the preview was made from
   ProjectFile preview_;
   std::optional<std::size_t> position_;  // where the dragged record was last found
   PlanIndex index_;  // the links of the dragged plan; kept from drag to drag (cheap to follow)

@@ -37,7 +37,8 @@ WorkingDayTable::WorkingDayTable(const WorkCalendar& calendar, IsoDate from, Iso
   }
   days_.reserve(static_cast<std::size_t>(total));
   for (std::size_t i = 0; i < count; ++i) {
-    if (running_[i] != (i == 0 ? 0 : running_[i - 1])) days_.push_back(static_cast<std::int32_t>(i));
+    const std::int32_t before = i == 0 ? 0 : running_[i - 1];
+    if (running_[i] != before) days_.push_back(static_cast<std::int32_t>(i));
   }
   tabled_ = true;
 }
@@ -141,20 +142,21 @@ std::pair<IsoDate, IsoDate> planRange(const ProjectFile& file) {
 
 bool PlanIndex::unchanged(const ProjectFile& file) const {
   if (!built_) return false;
+  // Only the records either copy holds alone can differ; for those the ids and the links' tasks
+  // are compared. A list that gained or lost records is never unchanged.
   bool same = true;
-  if (!file.tasks.forEachUnsharedRun(tasks_, [&](std::size_t start, std::size_t end) {
-        for (std::size_t i = start; i < end && same; ++i) same = file.tasks[i].id == tasks_[i].id;
-      }) ||
-      !same) {
-    return false;
-  }
-  return file.dependencies.forEachUnsharedRun(dependencies_, [&](std::size_t start, std::size_t end) {
+  const auto sameTasks = [&](std::size_t start, std::size_t end) {
+    for (std::size_t i = start; i < end && same; ++i) same = file.tasks[i].id == tasks_[i].id;
+  };
+  const auto sameLinks = [&](std::size_t start, std::size_t end) {
     for (std::size_t i = start; i < end && same; ++i) {
       const Dependency& a = file.dependencies[i];
       const Dependency& b = dependencies_[i];
       same = a.fromTaskId == b.fromTaskId && a.toTaskId == b.toTaskId;
     }
-  }) && same;
+  };
+  return file.tasks.forEachUnsharedRun(tasks_, sameTasks) && same &&
+         file.dependencies.forEachUnsharedRun(dependencies_, sameLinks) && same;
 }
 
 bool PlanIndex::follow(const ProjectFile& file) {
@@ -383,8 +385,8 @@ std::string conflictCountText(std::size_t conflicts) {
 }
 
 std::string startsEarlyText(long long workingDays, const Task& predecessor) {
-  const std::string date = std::string(weekdayAbbrev(predecessor.endDate)) + " " +
-                           formatDate(predecessor.endDate);
+  const std::string date =
+      std::string(weekdayAbbrev(predecessor.endDate)) + " " + formatDate(predecessor.endDate);
   if (workingDays == 1) {
     return msgWith(Msg::startsEarlyOne, {{"naam", predecessor.name}, {"datum", date}});
   }

@@ -87,13 +87,13 @@ class PlanIndex {
 
  private:
   bool unchanged(const ProjectFile& file) const;
-  std::vector<std::string> ids_;            // the tasks' ids by place, the keys of places_
-  IdMap<std::size_t> places_;               // the first task of each id
-  RecordList<Task> tasks_;                 // what was resolved: copies sharing the document's
+  std::vector<std::string> ids_;  // the tasks' ids by place, the keys of places_
+  IdMap<std::size_t> places_;     // the first task of each id
+  RecordList<Task> tasks_;        // what was resolved: copies sharing the document's
   RecordList<Dependency> dependencies_;
   bool built_ = false;
   std::vector<Ends> ends_;
-  std::vector<std::uint32_t> outStart_;    // by task place, one more at the end
+  std::vector<std::uint32_t> outStart_;  // by task place, one more at the end
   std::vector<std::uint32_t> outLinks_;
 };
 

@@ -11,8 +11,6 @@
 #include "document/text.h"
 #include "interchange/outline.h"
 #include "interchange/readers.h"
-
-#include <algorithm>
 #include "interchange/xml_input.h"
 
 namespace bw::interchange {

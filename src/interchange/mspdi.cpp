@@ -211,9 +211,11 @@ class MspdiReader {
           });
         } else if (xml_.name() == u"Exceptions") {
           forEachChild(xml_, u"Exception", [this, &standard, &daysOff] {
-            const auto period = readException();
-            if (!period) standard = false;
-            else daysOff.push_back(*period);
+            if (const auto period = readException()) {
+              daysOff.push_back(*period);
+            } else {
+              standard = false;
+            }
           });
         } else if (xml_.name() == u"WorkWeeks") {
           // Other weeks: anything in here makes the calendar not standard.
@@ -645,7 +647,8 @@ class MspdiWriter {
     // Working hours the calendar above gives the span (a span without a working day holds one,
     // so that it is not read as a milestone).
     text("Duration",
-         hours(r.milestone ? 0 : 8 * std::max(1LL, calendar_.workingDaysBetween(r.start, r.finish))));
+         hours(r.milestone ? 0
+                           : 8 * std::max(1LL, calendar_.workingDaysBetween(r.start, r.finish))));
     text("DurationFormat", "7");
     text("Milestone", r.milestone ? "1" : "0");
     text("Summary", r.summary ? "1" : "0");

@@ -189,8 +189,9 @@ ImportResult buildDocument(std::optional<Outline> outline, std::string_view fall
     if (candidates > 1) result.report.add(NotFit::extraPredecessors, candidates - 1, t.name);
     const bool keptWhole = chosen->lag >= kMinLag && chosen->lag <= kMaxLag;
     if (chosen->lagUnfit || !keptWhole) result.report.add(NotFit::linkLag, 1, t.name);
-    f.dependencies.push_back(Dependency{takeId(t.linkId, taken), chosenFrom->id, self->second.id,
-                                        chosen->lagUnfit ? 0 : std::clamp(chosen->lag, kMinLag, kMaxLag)});
+    f.dependencies.push_back(
+        Dependency{takeId(t.linkId, taken), chosenFrom->id, self->second.id,
+                   chosen->lagUnfit ? 0 : std::clamp(chosen->lag, kMinLag, kMaxLag)});
   }
 
   // Through the project reader: every repair rule of a project file holds for an import too.

@@ -91,7 +91,8 @@ void ChartView::dragTo(QPointF pos) {
     render(shown(), model_.zoom(), true);
   }
   if (dragTip) {
-    dragTip->setText(qs(dragTipText(step->start, step->end, model_.calendar(), step->successorsMoving)));
+    dragTip->setText(
+        qs(dragTipText(step->start, step->end, model_.calendar(), step->successorsMoving)));
     dragTip->adjustSize();
     QWidget* parent = dragTip->parentWidget();
     const QPoint pointer = viewport()->mapTo(parent, pos.toPoint());

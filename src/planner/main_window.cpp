@@ -1,13 +1,12 @@
 #include "planner/main_window.h"
 
-#include <algorithm>
-
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "document/logo.h"
 #include "document/messages.h"
@@ -99,8 +98,6 @@ ProjectHeader::ProjectHeader(QWidget* parent) : QWidget(parent) {
     if (onCriticalPath) onCriticalPath();
   });
 }
-
-QPushButton* ProjectHeader::criticalToggle() const { return critical_; }
 
 void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts, bool showCritical) {
   QLayout* layout = this->layout();

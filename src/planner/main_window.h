@@ -4,15 +4,13 @@
 
 #include <QLabel>
 #include <QPixmap>
-#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 
 #include "app/app_state.h"
-#include "host/host_services.h"
-
 #include "desktop/window_place.h"
+#include "host/host_services.h"
 
 namespace bw {
 
@@ -44,7 +42,6 @@ class ProjectHeader : public QWidget {
   void build(const ProjectInfo& project, std::size_t conflicts = 0, bool showCritical = false);
   // "Kritiek pad tonen" pressed.
   std::function<void()> onCriticalPath;
-  QPushButton* criticalToggle() const;
 
  private:
   class StateButton* critical_;

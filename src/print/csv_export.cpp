@@ -127,7 +127,8 @@ std::string buildCsv(const ProjectFile& file, bool withSlack) {
     }
     if (lags) {
       out += ';';
-      if (const auto p = predecessors.find(t->id); p != predecessors.end()) appendCsvField(out, p->second);
+      if (const auto p = predecessors.find(t->id); p != predecessors.end())
+        appendCsvField(out, p->second);
     }
     if (withSlack) {
       out += ';';

@@ -295,9 +295,15 @@ std::optional<PixelSpan> pdfBarSpan(const PrintPage& p, IsoDate start, IsoDate e
 
 class PageDrawer {
  public:
-  PageDrawer(Pdf& pdf, const ProjectFile& file, const DocumentIndex& lookup, const Logo& logo, IsoDate today)
-      : pdf_(pdf), file_(file), lookup_(lookup), logo_(logo), today_(today),
-        calendar_(file.project.calendar), linkEarly_(analysePlan(file, calendar_).linkEarly) {}
+  PageDrawer(Pdf& pdf, const ProjectFile& file, const DocumentIndex& lookup, const Logo& logo,
+             IsoDate today)
+      : pdf_(pdf),
+        file_(file),
+        lookup_(lookup),
+        logo_(logo),
+        today_(today),
+        calendar_(file.project.calendar),
+        linkEarly_(analysePlan(file, calendar_).linkEarly) {}
 
   void draw(const PrintPage& p) {
     header(p);

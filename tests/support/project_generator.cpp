@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "document/work_calendar.h"
+
 namespace bwtest {
 namespace {
 
@@ -95,6 +97,26 @@ bw::ProjectFile generateProject(const GeneratorOptions& options) {
                                          m % 4 == 0 ? "Controle door de opdrachtgever." : ""});
   }
   return f;
+}
+
+void appendChain(bw::ProjectFile& file, int length) {
+  const bw::WorkCalendar calendar(file.project.calendar);
+  bw::IsoDate day = file.project.startDate;
+  for (int i = 0; i < length; ++i) {
+    bw::Task t;
+    t.id = "chain-" + std::to_string(i);
+    t.phaseId = file.phases[0].id;
+    t.name = "Keten " + std::to_string(i);
+    t.startDate = calendar.endAfterWorkingDays(day, 1);
+    t.endDate = calendar.endAfterWorkingDays(t.startDate, 3);
+    t.order = 100 + i;
+    day = bw::addDays(t.endDate, 1);
+    file.tasks.push_back(t);
+    if (i > 0) {
+      file.dependencies.push_back(bw::Dependency{"chain-link-" + std::to_string(i),
+                                                 "chain-" + std::to_string(i - 1), t.id});
+    }
+  }
 }
 
 }  // namespace bwtest

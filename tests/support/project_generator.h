@@ -17,4 +17,8 @@ struct GeneratorOptions {
 
 bw::ProjectFile generateProject(const GeneratorOptions& options);
 
+// Appends `length` tasks to the plan's first phase, one after the other from the project's
+// start, three working days each ("chain-0", "chain-1", …), each linked to the one before.
+void appendChain(bw::ProjectFile& file, int length);
+
 }  // namespace bwtest

@@ -120,8 +120,8 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
   // A plan in working days gets its durations typed in them: the end follows.
   NumberField* workingDays = nullptr;
   if (file.project.calendar.durationInWorkingDays) {
-    workingDays = new NumberField(
-        QString::number(calendar->workingDaysBetween(start, end)), form, 1, 9999);
+    workingDays =
+        new NumberField(QString::number(calendar->workingDaysBetween(start, end)), form, 1, 9999);
     workingDays->setObjectName(QStringLiteral("working-days"));
   }
   auto* status = new ChoiceField(enumChoices(taskStatuses, statusLabel),
@@ -140,7 +140,7 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
   conflict->setProperty("class", QStringLiteral("warning"));
   conflict->setWordWrap(true);
   auto* hint = new QLabel(qmsg(file.project.calendar.successorsFollow ? Msg::predecessorHintFollow
-                                                                     : Msg::predecessorHint),
+                                                                      : Msg::predecessorHint),
                           form);
   hint->setProperty("class", QStringLiteral("hint"));
   hint->setWordWrap(true);
@@ -173,8 +173,8 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
   if (workingDays) {
     // Typed working days set the end; a new start keeps them; a new end counts them again.
     const auto endFromCount = [=] {
-      if (const auto to = endForWorkingDays(startField->isoText(), workingDays->text().toStdString(),
-                                            *calendar)) {
+      if (const auto to = endForWorkingDays(startField->isoText(),
+                                            workingDays->text().toStdString(), *calendar)) {
         endField->setDate(*to);
       }
     };
@@ -425,7 +425,8 @@ CalendarFields makeCalendarFields(const WorkCalendarSettings& calendar, QWidget*
       new ChoiceField(enumChoices(liberationDayRules, ruleLabel), shown.liberationDay, parent),
       check(Msg::goodFridayOff, shown.goodFriday),
       check(Msg::durationInWorkingDays, shown.durationInWorkingDays),
-      new NotesField(qs(shown.bouwvak), parent), new NotesField(qs(shown.closingDays), parent),
+      new NotesField(qs(shown.bouwvak), parent),
+      new NotesField(qs(shown.closingDays), parent),
       CalendarFields::hint(Msg::bouwvakKnownSource, parent),
       check(Msg::successorsFollow, shown.successorsFollow)};
 }

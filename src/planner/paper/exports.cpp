@@ -98,7 +98,8 @@ void Exports::reportWriteFailure(const char* what, const std::string& error) {
 
 void Exports::exportCsvFile() {
   exportFile(safeFileName(state_.file.project.name, "csv"), "csv", "CSV",
-             ExportData{buildCsv(state_.file, state_.showCritical), false}, [this](std::optional<std::string> error) {
+             ExportData{buildCsv(state_.file, state_.showCritical), false},
+             [this](std::optional<std::string> error) {
                if (error) reportWriteFailure("CSV export", *error);
              });
 }
