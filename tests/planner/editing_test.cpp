@@ -274,6 +274,27 @@ TEST_F(Editing, DatesSetThroughTheAccessibilityInterfaceCountAsTyped) {
   EXPECT_EQ(error(), QString());
 }
 
+// A plan in working days: typed working days set the end and the duration says it; a new start
+// keeps them; the predecessor's rule is said under it for the values as typed.
+TEST_F(Editing, WorkingDaysTypedSetTheEndAndThePredecessorsRuleIsSaid) {
+  app->state().applyEdit([](ProjectFile& f) { f.project.calendar.durationInWorkingDays = true; });
+  app->dialogs().openTaskDialog("task-permits", std::nullopt);  // after Planning, ends Fri 11-09
+  auto* count = field<QLineEdit>("Duur (werkdagen)");
+  auto* duration = dialog()->findChild<QLabel*>(QStringLiteral("duration"));
+  auto* conflict = dialog()->findChild<QLabel*>(QStringLiteral("predecessor-conflict"));
+  EXPECT_EQ(conflict->text(),
+            QStringLiteral("Begint 5 werkdagen te vroeg: voorganger Planning eindigt vr 11-09-2026"));
+  count->setText(QStringLiteral("5"));
+  emit count->textEdited(count->text());
+  EXPECT_EQ(field<DateField>("Einde")->isoText(), "2026-09-11");  // Monday 07-09 + 5 wd
+  EXPECT_EQ(duration->text(), QStringLiteral("5 d · Werkdagen: 5"));
+  // A start on Monday 14-09: the five working days kept, and in time for Planning.
+  field<DateField>("Start")->edit()->setText(QStringLiteral("14-09-2026"));
+  EXPECT_EQ(field<DateField>("Einde")->isoText(), "2026-09-18");
+  EXPECT_EQ(duration->text(), QStringLiteral("5 d · Werkdagen: 5"));
+  EXPECT_TRUE(conflict->text().isEmpty());
+}
+
 TEST_F(Editing, InvalidTaskValuesShowTheFirstFailingRuleAndChangeNothing) {
   struct Case {
     const char* name;

@@ -175,7 +175,8 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
     const auto endFromCount = [=] {
       if (const auto to = endForWorkingDays(startField->isoText(),
                                             workingDays->text().toStdString(), *calendar)) {
-        endField->setDate(*to);
+        endField->setDate(*to);  // quietly: the duration is said again here
+        updateDuration();
       }
     };
     connect(workingDays, &QLineEdit::textEdited, endField, endFromCount);
