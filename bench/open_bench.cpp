@@ -37,7 +37,7 @@
 #include "bench_support.h"
 #include "document/calendar.h"
 #include "document/file_format.h"
-#include "host/runtime_folder.h"
+#include "host/system.h"
 #include "planner/application.h"
 #include "planner/chart_view.h"
 #include "planner/dialogs/modal.h"

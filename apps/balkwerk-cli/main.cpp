@@ -34,7 +34,7 @@
 #include "document/sample.h"
 #include "document/work_calendar.h"
 #include "host/file_ops.h"
-#include "host/runtime_folder.h"
+#include "host/system.h"
 #include "interchange/interchange.h"
 #include "plan_json.h"
 #include "print/csv_export.h"
@@ -178,7 +178,8 @@ PrintOverride printOption(const std::string& option, const std::string& value) {
   return nullptr;
 }
 
-int run(int argc, char** argv) {
+int run(const std::vector<std::string>& argv) {
+  const int argc = static_cast<int>(argv.size());
   std::vector<std::string> args;
   std::vector<PrintOverride> overrides;
   std::optional<bw::BouwvakRegion> region;       // kalender --regio
@@ -357,8 +358,9 @@ int main(int argc, char** argv) {
     if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << text.toStdString() << "\n";
   });
   bw::host::ensureRuntimeFolder();
+  bw::host::prepareConsole();
   try {
-    return run(argc, argv);
+    return run(bw::host::programArguments(argc, argv));
   } catch (const UsageError& e) {
     return usage(e.problem);
   }

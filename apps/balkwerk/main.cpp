@@ -18,7 +18,7 @@
 
 #include "document/messages.h"
 #include "host/file_ops.h"
-#include "host/runtime_folder.h"
+#include "host/system.h"
 #include "planner/application.h"
 #include "desktop/single_instance.h"
 #include "desktop/window_place.h"
@@ -29,9 +29,11 @@ constexpr const char* kVersion = "1.0.0";
 }  // namespace
 
 int main(int argc, char** argv) {
+  bw::host::prepareConsole();
+  const std::vector<std::string> arguments = bw::host::programArguments(argc, argv);
   std::optional<std::string> file;
-  for (int i = 1; i < argc; ++i) {
-    const char* a = argv[i];
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const char* a = arguments[i].c_str();
     if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
       std::cout << bw::msg(bw::Msg::appUsage);
       return 0;
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (!std::strcmp(a, "--")) {
-      if (i + 1 < argc) file = argv[i + 1];
+      if (i + 1 < arguments.size()) file = arguments[i + 1];
       break;
     }
     if (file) {
@@ -70,7 +72,7 @@ int main(int argc, char** argv) {
   // A relative path means the folder the program was started in.
   std::optional<std::string> absolute;
   if (file) {
-    absolute = QFileInfo(QString::fromLocal8Bit(file->c_str())).absoluteFilePath().toUtf8().toStdString();
+    absolute = QFileInfo(QString::fromStdString(*file)).absoluteFilePath().toStdString();
   }
   bw::ClaimOutcome outcome = bw::ClaimOutcome::owner;
   const QString dataFolder = QString::fromStdString(bw::host::roamingDataFolder() + "/" +

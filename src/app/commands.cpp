@@ -103,8 +103,8 @@ void EditingCommands::toggleCriticalPath() {
 
 void EditingCommands::stepZoom(int direction) {
   const auto* it = std::find(std::begin(kZoomLevels), std::end(kZoomLevels), state_.zoom);
-  const long index = (it - std::begin(kZoomLevels)) + (direction < 0 ? -1 : 1);
-  if (index < 0 || index >= static_cast<long>(std::size(kZoomLevels))) return;
+  const std::ptrdiff_t index = (it - std::begin(kZoomLevels)) + (direction < 0 ? -1 : 1);
+  if (index < 0 || index >= static_cast<std::ptrdiff_t>(std::size(kZoomLevels))) return;
   setZoom(kZoomLevels[index]);
 }
 

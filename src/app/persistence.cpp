@@ -4,7 +4,6 @@
 #include <QLoggingCategory>
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +12,7 @@
 #include "document/messages.h"
 #include "document/sample.h"
 #include "document/validation.h"
+#include "host/file_ops.h"
 
 Q_LOGGING_CATEGORY(bwPersist, "bw.persist")
 
@@ -470,13 +470,10 @@ void Persistence::keepRecoveryCopy(std::shared_ptr<const std::string> text,
     // One copy per document: the held-back saves of one document overwrite their own copy.
     if (!recoveryCopy_ || recoveryCopy_->first != saveGeneration_) {
       const LocalTime t = scheduler_.localTime();
-      const std::string folder =
-          std::filesystem::path(cachedPaths_->session).parent_path().string();
       recoveryCopy_ = std::make_pair(
           saveGeneration_,
-          (std::filesystem::path(folder) /
-           recoveryFileName(t.year, t.month, t.day, t.hour, t.minute, t.second))
-              .string());
+          host::joinPath(host::folderPart(cachedPaths_->session),
+                         recoveryFileName(t.year, t.month, t.day, t.hour, t.minute, t.second)));
     }
     const std::string path = recoveryCopy_->second;
     host_.writeTextFile(path, *text, [path, done](host::Answer<host::Done> written) {
@@ -495,7 +492,7 @@ void Persistence::newestRecoveryCopy(std::function<void(std::optional<std::strin
   };
   auto search = std::make_shared<Search>();
   search->folders =
-      recoveryFolders(std::filesystem::path(cachedPaths_->session).parent_path().string());
+      recoveryFolders(host::folderPart(cachedPaths_->session));
   // Each step looks at one folder, then at one copy's time, then at the session record's.
   auto step = std::make_shared<std::function<void()>>();
   *step = [this, search, done, step] {
@@ -564,7 +561,7 @@ void Persistence::recordSession(std::optional<std::string> path, bool useAutosav
 namespace {
 
 std::string recentPath(const host::AppPaths& paths) {
-  return (std::filesystem::path(paths.session).parent_path() / "recent.json").string();
+  return host::joinPath(host::folderPart(paths.session), "recent.json");
 }
 
 }  // namespace
@@ -867,7 +864,7 @@ void Persistence::readSessionRecord(
 
 std::string Persistence::openingMarkerPath() const {
   if (!cachedPaths_) return {};
-  return (std::filesystem::path(cachedPaths_->session).parent_path() / "opening").string();
+  return host::joinPath(host::folderPart(cachedPaths_->session), "opening");
 }
 
 void Persistence::markOpening(const std::string& path, std::function<void()> then) {

@@ -1,7 +1,8 @@
 #pragma once
 // Ending the program from outside: SIGTERM, SIGHUP and SIGINT (a logout, a shutdown, a kill
-// from the terminal) and the session manager's request to save. Each is handled like a close
-// request, on the GUI thread: pending work is written first.
+// from the terminal), on Windows the console's Ctrl+C, close, log-off and shut-down events,
+// and the session manager's request to save. Each is handled like a close request, on the GUI
+// thread: pending work is written first. (termination_posix.cpp, termination_windows.cpp)
 
 #include <QObject>
 #include <functional>
@@ -17,6 +18,8 @@ class TerminationSignals : public QObject {
   ~TerminationSignals() override;
   TerminationSignals(const TerminationSignals&) = delete;
   TerminationSignals& operator=(const TerminationSignals&) = delete;
+  // Runs the handler for one event that arrived (on the GUI thread).
+  void deliver();
 
  private:
   std::function<void()> onSignal_;

@@ -7,7 +7,9 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QString>
+#ifdef BW_HAVE_SVG
 #include <QSvgRenderer>
+#endif
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -65,6 +67,12 @@ QSize shrunk(QSize natural, int defaultSide, int maxSide) {
 }
 
 QImage drawSvg(const QByteArray& svg, int maxSide) {
+#ifndef BW_HAVE_SVG
+  // A build without Qt SVG keeps an SVG logo in the plan but cannot draw it.
+  (void)svg;
+  (void)maxSide;
+  return {};
+#else
   QSvgRenderer renderer(safeSvgForRendering(svg));
   if (!renderer.isValid()) return {};
   const QSize size = shrunk(renderer.defaultSize(), 256, maxSide);
@@ -75,6 +83,7 @@ QImage drawSvg(const QByteArray& svg, int maxSide) {
   renderer.render(&painter);
   painter.end();
   return image;
+#endif
 }
 
 }  // namespace

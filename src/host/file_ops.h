@@ -14,12 +14,22 @@ namespace bw::host {
 // The application identifier: names the per-user data folder. Never change it.
 inline constexpr std::string_view kApplicationId = "nl.balkwerk.planner";
 
-// "<system message> (os error N)"
+// "<system message> (os error N)": the system's own text for the error code (errno on POSIX,
+// the system error code on Windows).
 std::string systemError(int code);
 
+// Paths are UTF-8 text on every system. The folder part, a name joined to a folder, and the
+// last name of a path.
+std::string folderPart(const std::string& path);
+std::string joinPath(const std::string& folder, std::string_view name);
+std::string fileNamePart(const std::string& path);
+// Creates the folder and every missing folder above it: 0, or the system's error code.
+int createFolders(const std::string& folder);
+
 Answer<AppPaths> appPathsNow();
-// The roaming application-data folder: $XDG_DATA_HOME, else ~/.local/share (empty when there is
-// no home folder either).
+// The roaming application-data folder: on Windows the user's roaming application data
+// (%APPDATA%); elsewhere $XDG_DATA_HOME, else ~/.local/share (empty when there is no home
+// folder either).
 std::string roamingDataFolder();
 bool fileExistsNow(const std::string& path);
 // Files above this size (far beyond any real project) and anything that is not a regular file

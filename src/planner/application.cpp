@@ -15,7 +15,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPainter>
+#ifdef BW_HAVE_SVG
 #include <QSvgRenderer>
+#endif
 #include <QEventLoop>
 #include <QPointer>
 #include <QSessionManager>
@@ -76,6 +78,13 @@ bool askOkCancel(QWidget* parent, const std::string& question) {
 
 QIcon programIcon() {
   QIcon icon;
+#ifndef BW_HAVE_SVG
+  // Drawn from the SVG when the program was built (see the icons in the resources).
+  for (int size : {16, 24, 32, 48, 64, 256}) {
+    icon.addFile(QStringLiteral(":/balkwerk/icons/%1.png").arg(size), QSize(size, size));
+  }
+  return icon;
+#else
   QSvgRenderer renderer(QStringLiteral(":/balkwerk/icon.svg"));
   for (int size : {16, 24, 32, 48, 64, 256}) {
     QPixmap pixmap(size, size);
@@ -86,6 +95,7 @@ QIcon programIcon() {
     icon.addPixmap(pixmap);
   }
   return icon;
+#endif
 }
 
 void installDutchTranslations(QCoreApplication& app) {
@@ -109,6 +119,11 @@ QString styleSheet() {
   for (const NamedColour& c : styleSheetColours()) {
     sheet.replace(QLatin1Char('@') + qs(c.name), qs(c.value));
   }
+#ifndef BW_HAVE_SVG
+  // Without Qt SVG the sheet's SVG images come as PNG files drawn when the program was built.
+  sheet.replace(QStringLiteral(":/balkwerk/chevron-down.svg"),
+                QStringLiteral(":/balkwerk/icons/chevron-down.png"));
+#endif
   return sheet;
 }
 

@@ -41,15 +41,17 @@ TerminationSignals::TerminationSignals(std::function<void()> onSignalFn, QObject
     int count = 0;
     ssize_t n;
     while ((n = ::read(signalPipe[0], buffer, sizeof buffer)) > 0) count += static_cast<int>(n);
-    for (int i = 0; i < count; ++i) {
-      if (onSignal_) onSignal_();
-    }
+    for (int i = 0; i < count; ++i) deliver();
   });
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int s : kSignals) ::sigaction(s, &action, nullptr);
+}
+
+void TerminationSignals::deliver() {
+  if (onSignal_) onSignal_();
 }
 
 TerminationSignals::~TerminationSignals() {

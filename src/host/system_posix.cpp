@@ -1,7 +1,4 @@
-#pragma once
-// Qt asks for the session's runtime folder and complains on the terminal when there is none:
-// the programs give it the private folder it would pick itself, so that a normal start prints
-// nothing.
+#include "host/system.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -10,7 +7,13 @@
 
 namespace bw::host {
 
-inline void ensureRuntimeFolder() {
+std::vector<std::string> programArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+void prepareConsole() {}
+
+void ensureRuntimeFolder() {
   if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) return;
   const QByteArray folder = "/tmp/runtime-" + QByteArray::number(::getuid());
   ::mkdir(folder.constData(), 0700);
