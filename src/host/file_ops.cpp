@@ -150,7 +150,15 @@ bool isTempFileName(std::string_view name) { return hasTempMark(name); }
 std::string folderPart(const std::string& path) { return textOf(pathOf(path).parent_path()); }
 
 std::string joinPath(const std::string& folder, std::string_view name) {
-  return textOf(pathOf(folder) / pathOf(name));
+  if (folder.empty()) return std::string(name);
+  if (folder.back() == '/' || folder.back() == fs::path::preferred_separator) {
+    return folder + std::string(name);
+  }
+  // The folder's own separator: on Windows a backslash when the folder has one, else the slash
+  // every system reads.
+  const bool backslash = fs::path::preferred_separator == '\\' &&
+                         folder.find('\\') != std::string::npos;
+  return folder + (backslash ? '\\' : '/') + std::string(name);
 }
 
 std::string fileNamePart(const std::string& path) { return textOf(pathOf(path).filename()); }
@@ -200,23 +208,6 @@ std::uint64_t contentHash(std::string_view bytes) {
   return hasher.value();
 }
 
-std::vector<std::string> listFilesNow(const std::string& folder, std::string_view prefix,
-                                      std::string_view suffix) {
-  std::vector<std::string> found;
-  std::error_code error;
-  fs::directory_iterator it(pathOf(folder), error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    const std::string name = textOf(it->path().filename());
-    if (name.size() < prefix.size() + suffix.size() || !name.starts_with(prefix) ||
-        !name.ends_with(suffix)) {
-      continue;
-    }
-    std::error_code kind;
-    if (fs::is_regular_file(it->path(), kind)) found.push_back(textOf(it->path()));
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
 
 Answer<Done> writeTextFileNow(const std::string& path, std::string_view contents) {
   return replaceFile(path, contents);

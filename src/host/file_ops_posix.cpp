@@ -202,6 +202,24 @@ std::size_t sweepStaleTempFiles(const fs::path& folder, const std::string& prefi
 
 }  // namespace
 
+std::vector<std::string> listFilesNow(const std::string& folder, std::string_view prefix,
+                                      std::string_view suffix) {
+  std::vector<std::string> found;
+  std::error_code error;
+  fs::directory_iterator it(pathOf(folder), error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    const std::string name = textOf(it->path().filename());
+    if (name.size() < prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix)) {
+      continue;
+    }
+    std::error_code kind;
+    if (fs::is_regular_file(it->path(), kind)) found.push_back(textOf(it->path()));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 std::size_t removeStaleTempFiles(const std::string& folder) {
   return sweepStaleTempFiles(folder, {});
 }

@@ -1,10 +1,18 @@
 #include "host/file_ops.h"
 
+// Windows 10's file calls (the program needs Windows 10 or later, as Qt 6 does).
+#if !defined(_WIN32_WINNT) || _WIN32_WINNT < 0x0A00
+#undef _WIN32_WINNT
+#define _WIN32_WINNT 0x0A00
+#endif
 #include <windows.h>
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <chrono>
+#include <cstring>
+#include <vector>
 #include <thread>
 
 #include "host/file_ops_parts.h"
@@ -53,6 +61,44 @@ std::wstring longPath(const std::string& path) {
   full.resize(got);
   if (full.starts_with(LR"(\\)")) return LR"(\\?\UNC\)" + full.substr(2);
   return LR"(\\?\)" + full;
+}
+
+// True when a name in the path holds what Windows forbids in file names (<>:"|?* and control
+// characters), ends in a dot or a space, or is a device name (CON, NUL, COM1 …). The long form
+// would take some of these literally or as a stream name (a:b), making a file other programs
+// cannot open: such a path is refused, never changed into another.
+bool forbiddenName(const std::string& path) {
+  std::wstring w = wide(path);
+  std::replace(w.begin(), w.end(), L'/', L'\\');
+  std::size_t start = 0;
+  if (w.starts_with(LR"(\\?\)")) start = 4;
+  if (w.size() >= start + 2 && w[start + 1] == L':') start += 2;  // the drive
+  std::size_t at = start;
+  while (at <= w.size()) {
+    std::size_t end = w.find(L'\\', at);
+    if (end == std::wstring::npos) end = w.size();
+    const std::wstring name = w.substr(at, end - at);
+    if (!name.empty() && name != L"." && name != L"..") {
+      for (const wchar_t c : name) {
+        if (c < 32 || std::wstring_view(LR"(<>:"|?*)").find(c) != std::wstring_view::npos) {
+          return true;
+        }
+      }
+      if (name.back() == L'.' || name.back() == L' ') return true;
+      std::wstring stem = name.substr(0, name.find(L'.'));
+      while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+      for (wchar_t& c : stem) c = static_cast<wchar_t>(std::towupper(c));
+      static constexpr std::wstring_view kDevices[] = {
+          L"CON", L"PRN", L"AUX", L"NUL", L"COM1", L"COM2", L"COM3", L"COM4", L"COM5", L"COM6",
+          L"COM7", L"COM8", L"COM9", L"LPT1", L"LPT2", L"LPT3", L"LPT4", L"LPT5", L"LPT6",
+          L"LPT7", L"LPT8", L"LPT9"};
+      for (const std::wstring_view device : kDevices) {
+        if (stem == device) return true;
+      }
+    }
+    at = end + 1;
+  }
+  return false;
 }
 
 // Closes a handle when it goes.
@@ -166,14 +212,36 @@ bool removeIfStale(const std::string& path) {
   return lockWhole(file.h, false) && deleteOnClose(file.h);
 }
 
+struct FolderEntry {
+  std::string name;
+  DWORD attributes = 0;
+};
+
+// The names in a folder (without "." and ".."), read in the long form so that deep folders
+// list too.
+std::vector<FolderEntry> listFolder(const std::string& folder) {
+  std::vector<FolderEntry> entries;
+  std::wstring pattern = longPath(folder.empty() ? "." : folder);
+  if (!pattern.ends_with(L'\\')) pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return entries;
+  do {
+    const std::wstring_view name(found.cFileName);
+    if (name == L"." || name == L"..") continue;
+    entries.push_back({narrow(name), found.dwFileAttributes});
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return entries;
+}
+
 std::size_t sweepStaleTempFiles(const std::string& folder, const std::string& prefix) {
   std::size_t removed = 0;
-  std::error_code error;
-  fs::directory_iterator it(pathOf(folder.empty() ? "." : folder), error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    const std::string name = textOf(it->path().filename());
-    if (!hasTempMark(name) || !name.starts_with(prefix)) continue;
-    if (removeIfStale(textOf(it->path()))) ++removed;
+  for (const FolderEntry& entry : listFolder(folder)) {
+    if (!hasTempMark(entry.name) || !entry.name.starts_with(prefix)) continue;
+    if (removeIfStale(joinPath(folder, entry.name))) ++removed;
   }
   return removed;
 }
@@ -185,6 +253,33 @@ bool isPassing(DWORD code) {
          code == ERROR_ACCESS_DENIED || code == ERROR_USER_MAPPED_FILE;
 }
 
+// Renames the open file over `target` the POSIX way: the target's name is free at once even
+// while another program still reads the old file (opened with delete sharing, as sync clients
+// and viewers do); that program keeps reading the old text. Gives the system's error code, 0
+// on success. File systems and systems without this rename answer "not supported" and the
+// caller falls back to MoveFileExW.
+DWORD renameOver(HANDLE file, const std::wstring& target) {
+  const std::size_t nameBytes = target.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes, 0);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(info->FileName, target.data(), nameBytes);
+  // FileRenameInfoEx (22): the headers name it only for a later system version than they mean.
+  constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+  if (::SetFileInformationByHandle(file, kFileRenameInfoEx, info,
+                                   static_cast<DWORD>(buffer.size()))) {
+    return 0;
+  }
+  return ::GetLastError();
+}
+
+bool isUnsupported(DWORD code) {
+  return code == ERROR_INVALID_PARAMETER || code == ERROR_NOT_SUPPORTED ||
+         code == ERROR_INVALID_FUNCTION || code == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
 // 1601-01-01 to 1970-01-01 in units of 100 ns.
 constexpr std::int64_t kEpochDifference = 116444736000000000LL;
 
@@ -192,6 +287,7 @@ constexpr std::int64_t kEpochDifference = 116444736000000000LL;
 
 int createFolders(const std::string& folder) {
   if (folder.empty()) return 0;
+  if (forbiddenName(folder)) return ERROR_INVALID_NAME;
   const std::wstring path = longPath(folder);
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -254,6 +350,25 @@ Answer<std::string> readBytesFileNow(const std::string& path) {
   return readAll(file.h, sizeOf(info), kMaxReadBytes);
 }
 
+std::vector<std::string> listFilesNow(const std::string& folder, std::string_view prefix,
+                                      std::string_view suffix) {
+  std::vector<std::string> found;
+  for (const FolderEntry& entry : listFolder(folder)) {
+    const std::string& name = entry.name;
+    if (name.size() < prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix)) {
+      continue;
+    }
+    // Regular files, a linked one by what it points to.
+    const std::string path = joinPath(folder, name);
+    if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if ((entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !fileExistsNow(path)) continue;
+    found.push_back(path);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 std::size_t removeStaleTempFiles(const std::string& folder) {
   return sweepStaleTempFiles(folder, {});
 }
@@ -308,6 +423,7 @@ Answer<std::optional<FileStamp>> fileStampNow(const std::string& path) {
 }
 
 Answer<Done> replaceFile(const std::string& path, std::string_view bytes) {
+  if (forbiddenName(path)) return fail(ERROR_INVALID_NAME);
   const std::string parent = folderPart(path);
   if (!parent.empty()) {
     if (const int code = createFolders(parent)) return fail(static_cast<DWORD>(code));
@@ -347,14 +463,26 @@ Answer<Done> replaceFile(const std::string& path, std::string_view bytes) {
 
   const std::wstring source = longPath(temp.path);
   DWORD code = 0;
+  bool posixRename = true;
   // Retried for about two seconds while another program holds the target open.
   for (int attempt = 0; attempt < 20; ++attempt) {
-    if (::MoveFileExW(source.c_str(), target.c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      code = 0;
-      break;
+    if (posixRename) {
+      code = renameOver(file.h, target);
+      if (code == 0) {
+        // The new name is on disk too before the write counts as done.
+        ::FlushFileBuffers(file.h);
+        break;
+      }
+      posixRename = !isUnsupported(code);
     }
-    code = ::GetLastError();
+    if (!posixRename) {
+      if (::MoveFileExW(source.c_str(), target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        code = 0;
+        break;
+      }
+      code = ::GetLastError();
+    }
     // An empty folder where the file should be is taken away, as elsewhere; a folder with
     // something in it stays and the write fails.
     const DWORD now = ::GetFileAttributesW(target.c_str());

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <algorithm>
+#include <optional>
 #include <cctype>
 #include <string>
 
@@ -12,16 +13,12 @@ namespace bw::interchange {
 
 namespace {
 
-bool isUtf8(std::string_view text) {
-  if (text.size() >= 2 &&
-      ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'))) {
-    return false;  // a UTF-16 byte order mark
-  }
-  if (text.size() >= 2 && (text[0] == '\0' || text[1] == '\0')) return false;  // UTF-16 without one
-  if (!text.starts_with("<?xml")) return true;
+// The encoding the XML declaration names, in lower case; empty when it names none.
+std::string declaredEncoding(std::string_view text) {
+  if (!text.starts_with("<?xml")) return {};
   const std::string_view prolog = text.substr(0, text.find("?>"));
   const std::size_t at = prolog.find("encoding");
-  if (at == std::string_view::npos) return true;
+  if (at == std::string_view::npos) return {};
   std::string name;
   for (char c : prolog.substr(at + 8)) {
     if (c == '=' || c == ' ' || c == '"' || c == '\'') {
@@ -30,7 +27,41 @@ bool isUtf8(std::string_view text) {
     }
     name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
-  return name == "utf-8" || name == "utf8";
+  return name;
+}
+
+bool isUtf8(std::string_view text) {
+  if (text.size() >= 2 &&
+      ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'))) {
+    return false;  // a UTF-16 byte order mark
+  }
+  if (text.size() >= 2 && (text[0] == '\0' || text[1] == '\0')) return false;  // UTF-16 without one
+  const std::string name = declaredEncoding(text);
+  return name.empty() || name == "utf-8" || name == "utf8";
+}
+
+// Windows-1252 (what older Windows programs write) and ISO 8859-1 are decoded here, by table:
+// the system's converters know them only where Qt was built with ICU, and a plan must read
+// the same on every system. The five bytes Windows-1252 leaves unassigned stay the control
+// characters of the same number, as web browsers read them.
+std::optional<QString> decodeSingleByte(std::string_view text, const std::string& name) {
+  static constexpr char16_t kWindows1252High[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  const bool windows = name == "windows-1252" || name == "cp1252" || name == "x-cp1252";
+  const bool latin1 = name == "iso-8859-1" || name == "latin1" || name == "iso_8859-1" ||
+                      name == "l1" || name == "us-ascii" || name == "ascii";
+  if (!windows && !latin1) return std::nullopt;
+  QString decoded(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+  QChar* out = decoded.data();
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    char16_t unit = byte;
+    if (windows && byte >= 0x80 && byte < 0xA0) unit = kWindows1252High[byte - 0x80];
+    *out++ = QChar(unit);
+  }
+  return decoded;
 }
 
 }  // namespace
@@ -56,6 +87,9 @@ std::unique_ptr<QXmlStreamReader> openXml(std::string_view text) {
     // text that is no UTF-8 after all goes to the reader as bytes, which refuses it as such
     // instead of reading replacement characters.
     if (!decode.hasError()) return std::make_unique<QXmlStreamReader>(std::move(decoded));
+  }
+  if (std::optional<QString> decoded = decodeSingleByte(text, declaredEncoding(text))) {
+    return std::make_unique<QXmlStreamReader>(std::move(*decoded));
   }
   return std::make_unique<QXmlStreamReader>(
       QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));

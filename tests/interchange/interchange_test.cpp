@@ -479,6 +479,15 @@ TEST(MspdiImport, TheDeclaredEncodingIsRead) {
                {2, 2, "Metselwerk à €5", "2026-09-01T08:00:00", "2026-09-04T17:00:00"}})
             .substr(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n").size()));
   };
+  // Encoded by hand: Qt knows Windows-1252 only where it was built with ICU.
+  const auto windows1252 = [](const QString& xml) {
+    std::string bytes;
+    for (const QChar c : xml) {
+      EXPECT_TRUE(c.unicode() < 0x100 || c.unicode() == 0x20AC);
+      bytes += c.unicode() == 0x20AC ? '\x80' : static_cast<char>(c.unicode());
+    }
+    return bytes;
+  };
   const auto encoded = [](const QString& xml, QStringEncoder encoder, bool mark) {
     if (mark) encoder = QStringEncoder(encoder.name(), QStringConverter::Flag::WriteBom);
     const QByteArray bytes = encoder(xml);
@@ -490,7 +499,7 @@ TEST(MspdiImport, TheDeclaredEncodingIsRead) {
   } cases[] = {
       {"UTF-16 with a mark", encoded(text("UTF-16"), QStringEncoder(QStringConverter::Utf16LE), true)},
       {"UTF-16BE without one", encoded(text("UTF-16"), QStringEncoder(QStringConverter::Utf16BE), false)},
-      {"Windows-1252", encoded(text("windows-1252"), QStringEncoder("windows-1252"), false)},
+      {"Windows-1252", windows1252(text("windows-1252"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
