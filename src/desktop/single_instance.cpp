@@ -1,5 +1,6 @@
 #include "desktop/single_instance.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -7,7 +8,10 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QSysInfo>
 #include <QThread>
+
+#include "host/system.h"
 
 Q_LOGGING_CATEGORY(bwInstance, "bw.shell.instance")
 
@@ -18,13 +22,14 @@ constexpr char kAcknowledgement[] = "ok\n";
 
 // The socket's full path: in the session's runtime folder (private to the user, not cleaned
 // while the session lasts), else beside the lock. Unique per lock file, and so per user and
-// data folder.
+// data folder. A named pipe (Windows) has a bare name, made unique the same way.
 QString socketPathFor(const QString& lockPath) {
   const QString name = QStringLiteral("balkwerk-") +
                        QString::fromLatin1(QCryptographicHash::hash(lockPath.toUtf8(),
                                                                     QCryptographicHash::Sha1)
                                                .toHex()
                                                .left(16));
+  if (!host::localChannelsAreFiles()) return name;
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
   for (const QString& folder : {runtime, QFileInfo(lockPath).absolutePath()}) {
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) continue;
@@ -71,7 +76,21 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const QString& folder, con
   const QString name = socketPathFor(lockPath);
   auto lock = std::make_unique<QLockFile>(lockPath);
   lock->setStaleLockTime(0);  // stale only when its process is gone
-  if (lock->tryLock(0)) {
+  bool locked = lock->tryLock(0);
+  if (!locked && lock->error() == QLockFile::LockFailedError) {
+    // A lock that names this very process was left by an earlier one that ended without
+    // letting go (killed, or the power went) and whose number this process got again: after
+    // a restart numbers are handed out anew. It is ours to take.
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (lock->getLockInfo(&pid, &host, &application) &&
+        pid == QCoreApplication::applicationPid() && host == QSysInfo::machineHostName()) {
+      qCWarning(bwInstance) << "the lock names this process: left by an earlier one";
+      locked = lock->removeStaleLockFile() && lock->tryLock(0);
+    }
+  }
+  if (locked) {
     // A planner whose lock file was removed still answers on its socket: it stays the one.
     if (sendOnce(name, request, 100)) {
       lock->unlock();
@@ -142,7 +161,7 @@ void SingleInstance::listen() {
 
 void SingleInstance::repair() {
   if (!lock_) return;
-  if (!QFileInfo::exists(server_.fullServerName())) {
+  if (host::localChannelsAreFiles() && !QFileInfo::exists(server_.fullServerName())) {
     qCWarning(bwInstance) << "the socket was removed; listening anew";
     listen();
   }

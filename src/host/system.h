@@ -22,4 +22,9 @@ void prepareConsole();
 // nothing. Nothing to do where the system has no such folder.
 void ensureRuntimeFolder();
 
+// True where a local server's channel is a file in a folder (a Unix socket) that can be
+// removed from outside; false where it is a named pipe (Windows), named by a bare name and
+// gone only with its server.
+bool localChannelsAreFiles();
+
 }  // namespace bw::host

@@ -13,6 +13,8 @@ std::vector<std::string> programArguments(int argc, char** argv) {
 
 void prepareConsole() {}
 
+bool localChannelsAreFiles() { return true; }
+
 void ensureRuntimeFolder() {
   if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) return;
   const QByteArray folder = "/tmp/runtime-" + QByteArray::number(::getuid());

@@ -34,4 +34,6 @@ void prepareConsole() {
 
 void ensureRuntimeFolder() {}
 
+bool localChannelsAreFiles() { return false; }
+
 }  // namespace bw::host

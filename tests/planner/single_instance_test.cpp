@@ -2,6 +2,8 @@
 // planner that crashed does not block the next start.
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QSysInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -45,6 +47,26 @@ TEST(SingleInstance, ALaterStartHandsItsFileToTheRunningPlanner) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !requests.empty(); }, 5000));
   EXPECT_EQ(requests, std::vector<QString>{QStringLiteral("/p/Plan één.bwproj")});
   first.reset();
+  fs::remove_all(folder.toStdString());
+}
+
+// After a crash and a restart the new planner may get the number the old one had: a lock that
+// names this very process is a leftover, never a running planner.
+TEST(SingleInstance, ALockThatNamesThisProcessIsALeftover) {
+  const QString folder = folderFor("own-number");
+  fs::create_directories(folder.toStdString());
+  {
+    QFile lock(folder + QStringLiteral("/planner.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+               QCoreApplication::applicationName().toUtf8() + '\n' +
+               QSysInfo::machineHostName().toUtf8() + '\n');
+  }
+  ClaimOutcome outcome = ClaimOutcome::unreachable;
+  auto instance = SingleInstance::claim(folder, QString(), &outcome, 300);
+  EXPECT_NE(instance, nullptr);
+  EXPECT_EQ(outcome, ClaimOutcome::owner);
+  instance.reset();
   fs::remove_all(folder.toStdString());
 }
 
