@@ -152,6 +152,34 @@ def main():
         windows = d.xdotool("search", "--onlyvisible", "--name", "^Balkwerk", check=False) or ""
         check(len(windows.split()) == 1, "one planner window")
 
+        # Logging off with an edit not yet written: the session's end writes it, as closing
+        # does, and the planner ends. (The end is asked for at once, well inside the autosave's
+        # delay; on a machine slow enough to let the autosave come first the file holds the edit
+        # all the same.)
+        wid = d.xdotool("search", "--onlyvisible", "--name", "^Balkwerk \u2014 Tweede plan$").split()[0]
+        d.xdotool("windowactivate", "--sync", wid, check=False)
+        time.sleep(0.5)
+        screen = d.grab()
+        row = dot_row()
+        check(row is not None, "the second plan's table shows task rows")
+        d.click(x0 + 120, row + 2)
+        time.sleep(0.4)
+        d.xdotool("key", "--clearmodifiers", "Delete")
+        subprocess.run(["wineboot", "--end-session"], env=env, capture_output=True, timeout=60)
+
+        def second_saved():
+            try:
+                doc = json.load(open(second_path, encoding="utf-8"))
+            except (OSError, ValueError):
+                return None
+            return doc if len(doc["tasks"]) == len(second["tasks"]) - 1 else None
+
+        wait_for(second_saved, "the edit written when the session ended", timeout=30)
+        print("  ok: ending the session wrote the pending edit")
+        wait_for(lambda: not d.xdotool("search", "--onlyvisible", "--name", "^Balkwerk", check=False),
+                 "the planner ending with the session", timeout=30)
+        print("  ok: the planner ended with the session")
+
         # The installed command-line tool: the same pages as this machine's says.
         pdf = os.path.join(documents, "plan.pdf")
         wine(os.path.join(program, "balkwerk-cli.exe"), "pdf", windows_plan,
