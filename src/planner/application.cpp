@@ -15,7 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPainter>
-#ifdef BW_HAVE_SVG
+#ifndef BW_PNG_ICONS
 #include <QSvgRenderer>
 #endif
 #include <QEventLoop>
@@ -78,7 +78,7 @@ bool askOkCancel(QWidget* parent, const std::string& question) {
 
 QIcon programIcon() {
   QIcon icon;
-#ifndef BW_HAVE_SVG
+#ifdef BW_PNG_ICONS
   // Drawn from the SVG when the program was built (see the icons in the resources).
   for (int size : {16, 24, 32, 48, 64, 256}) {
     icon.addFile(QStringLiteral(":/balkwerk/icons/%1.png").arg(size), QSize(size, size));
@@ -119,8 +119,9 @@ QString styleSheet() {
   for (const NamedColour& c : styleSheetColours()) {
     sheet.replace(QLatin1Char('@') + qs(c.name), qs(c.value));
   }
-#ifndef BW_HAVE_SVG
-  // Without Qt SVG the sheet's SVG images come as PNG files drawn when the program was built.
+#ifdef BW_PNG_ICONS
+  // Without Qt's SVG image plugin the sheet's SVG images come as PNG files drawn when the
+  // program was built.
   sheet.replace(QStringLiteral(":/balkwerk/chevron-down.svg"),
                 QStringLiteral(":/balkwerk/icons/chevron-down.png"));
 #endif

@@ -119,6 +119,7 @@ def main():
                     return y
             return None
 
+        screen.save_png(os.path.join(args.work, "planner.png"))  # for people to look at
         row = dot_row()
         check(row is not None, "the table shows task rows")
         first_task = next(t for t in sorted(before["tasks"], key=lambda t: t["order"])
