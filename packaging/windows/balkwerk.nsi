@@ -1,5 +1,6 @@
 ; The Balkwerk installer for Windows (NSIS 3, Unicode). scripts/windows makes it:
-;   makensis -DVERSION=1.0.0 -DSOURCE=<the staged program folder> -DOUTFILE=<setup.exe> balkwerk.nsi
+;   makensis -DVERSION=1.0.0 -DSOURCE=<the staged program folder> -DFILES=<its file list .nsh>
+;            -DOUTFILE=<setup.exe> balkwerk.nsi
 ;
 ; For this user only (no administrator needed, into the user's own programs folder) or for all
 ; users (into Program Files); the choice is offered, and on the command line it is /CurrentUser
@@ -21,6 +22,12 @@ SetCompressor /SOLID lzma
 !ifndef OUTFILE
   !define OUTFILE "Balkwerk-Setup-${VERSION}.exe"
 !endif
+; The macros BW_INSTALL_FILES and BW_REMOVE_FILES, written by scripts/windows from the staged
+; folder.
+!ifndef FILES
+  !error "FILES is not given"
+!endif
+!include "${FILES}"
 
 !define PRODUCT "Balkwerk"
 !define COMPANY "Balkwerk"
@@ -90,19 +97,9 @@ FunctionEnd
 
 Section "Balkwerk" SecProgram
   SectionIn RO
-  SetOutPath "$INSTDIR"
-  ; Files of an older version are replaced; plugins and translations it had that this one no
-  ; longer has go with their folders, which belong to the program alone.
-  RMDir /r "$INSTDIR\plugins"
-  RMDir /r "$INSTDIR\translations"
-  File "${SOURCE}\*.exe"
-  File "${SOURCE}\*.dll"
-  File "${SOURCE}\qt.conf"
-  File "${SOURCE}\balkwerk.ico"
-  SetOutPath "$INSTDIR\plugins"
-  File /r "${SOURCE}\plugins\*.*"
-  SetOutPath "$INSTDIR\translations"
-  File /r "${SOURCE}\translations\*.*"
+  ; The staged program, file by file (FILES lists them): the chosen folder may hold other
+  ; things, and only what Balkwerk put there is ever replaced or removed.
+  !insertmacro BW_INSTALL_FILES
   SetOutPath "$INSTDIR"
 
   WriteUninstaller "$INSTDIR\Verwijderen.exe"
@@ -141,13 +138,7 @@ SectionEnd
 Section "Uninstall"
   Delete "$SMPROGRAMS\Balkwerk.lnk"
   ; Only what the installer put there: the user's plans and %APPDATA%\nl.balkwerk.planner stay.
-  Delete "$INSTDIR\Balkwerk.exe"
-  Delete "$INSTDIR\balkwerk-cli.exe"
-  Delete "$INSTDIR\*.dll"
-  Delete "$INSTDIR\qt.conf"
-  Delete "$INSTDIR\balkwerk.ico"
-  RMDir /r "$INSTDIR\plugins"
-  RMDir /r "$INSTDIR\translations"
+  !insertmacro BW_REMOVE_FILES
   Delete "$INSTDIR\Verwijderen.exe"
   RMDir "$INSTDIR"
 

@@ -491,8 +491,7 @@ void Persistence::newestRecoveryCopy(std::function<void(std::optional<std::strin
     std::int64_t bestTime = 0;
   };
   auto search = std::make_shared<Search>();
-  search->folders =
-      recoveryFolders(host::folderPart(cachedPaths_->session));
+  search->folders = recoveryFolders(host::folderPart(cachedPaths_->session));
   // Each step looks at one folder, then at one copy's time, then at the session record's.
   auto step = std::make_shared<std::function<void()>>();
   *step = [this, search, done, step] {

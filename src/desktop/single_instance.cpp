@@ -84,8 +84,8 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const QString& folder, con
     qint64 pid = 0;
     QString host;
     QString application;
-    if (lock->getLockInfo(&pid, &host, &application) &&
-        pid == QCoreApplication::applicationPid() && host == QSysInfo::machineHostName()) {
+    if (lock->getLockInfo(&pid, &host, &application) && pid == QCoreApplication::applicationPid() &&
+        host == QSysInfo::machineHostName()) {
       qCWarning(bwInstance) << "the lock names this process: left by an earlier one";
       locked = lock->removeStaleLockFile() && lock->tryLock(0);
     }

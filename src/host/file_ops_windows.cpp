@@ -26,13 +26,17 @@ namespace {
 
 using namespace parts;
 
-Answer<Done> ok() { return Answer<Done>::success(Done{}); }
-Answer<Done> fail(DWORD code) { return Answer<Done>::failure(systemError(static_cast<int>(code))); }
+Answer<Done> ok() {
+  return Answer<Done>::success(Done{});
+}
+Answer<Done> fail(DWORD code) {
+  return Answer<Done>::failure(systemError(static_cast<int>(code)));
+}
 
 std::wstring wide(std::string_view text) {
   if (text.empty()) return {};
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0);
+  const int n =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring out(static_cast<std::size_t>(n), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
   return out;
@@ -89,9 +93,9 @@ bool forbiddenName(const std::string& path) {
       while (!stem.empty() && stem.back() == L' ') stem.pop_back();
       for (wchar_t& c : stem) c = static_cast<wchar_t>(std::towupper(c));
       static constexpr std::wstring_view kDevices[] = {
-          L"CON", L"PRN", L"AUX", L"NUL", L"COM1", L"COM2", L"COM3", L"COM4", L"COM5", L"COM6",
-          L"COM7", L"COM8", L"COM9", L"LPT1", L"LPT2", L"LPT3", L"LPT4", L"LPT5", L"LPT6",
-          L"LPT7", L"LPT8", L"LPT9"};
+          L"CON",  L"PRN",  L"AUX",  L"NUL",  L"COM1", L"COM2", L"COM3", L"COM4",
+          L"COM5", L"COM6", L"COM7", L"COM8", L"COM9", L"LPT1", L"LPT2", L"LPT3",
+          L"LPT4", L"LPT5", L"LPT6", L"LPT7", L"LPT8", L"LPT9"};
       for (const std::wstring_view device : kDevices) {
         if (stem == device) return true;
       }
@@ -143,7 +147,8 @@ Answer<std::string> readAll(HANDLE h, std::uint64_t expected, std::size_t limit)
   std::size_t used = 0;
   for (;;) {
     if (used == bytes.size()) {
-      if (bytes.size() > limit) return Answer<std::string>::failure(systemError(ERROR_FILE_TOO_LARGE));
+      if (bytes.size() > limit)
+        return Answer<std::string>::failure(systemError(ERROR_FILE_TOO_LARGE));
       bytes.resize(std::min(limit + 1, bytes.size() * 2));
     }
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - used, 1u << 30));
@@ -321,8 +326,8 @@ std::string systemError(int code) {
 std::string roamingDataFolder() {
   wchar_t* folder = nullptr;
   std::string found;
-  if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr,
-                                       &folder)) &&
+  if (SUCCEEDED(
+          ::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &folder)) &&
       folder) {
     found = narrow(folder);
   }
@@ -344,7 +349,8 @@ bool fileExistsNow(const std::string& path) {
 
 Answer<std::string> readBytesFileNow(const std::string& path) {
   Handle file(openForReading(path));
-  if (!file.valid()) return Answer<std::string>::failure(systemError(static_cast<int>(::GetLastError())));
+  if (!file.valid())
+    return Answer<std::string>::failure(systemError(static_cast<int>(::GetLastError())));
   BY_HANDLE_FILE_INFORMATION info{};
   if (!isRegularFile(file.h, &info)) return Answer<std::string>::failure("not a regular file");
   return readAll(file.h, sizeOf(info), kMaxReadBytes);
@@ -397,15 +403,20 @@ Answer<std::optional<FileStamp>> fileStampNow(const std::string& path) {
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
       return Result::success(std::nullopt);
     }
+    // A folder does not open as a file: it is no file, as elsewhere.
+    const DWORD attributes = ::GetFileAttributesW(longPath(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return Result::success(std::nullopt);
+    }
     return Result::failure(systemError(static_cast<int>(code)));
   }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!isRegularFile(file.h, &info)) return Result::success(std::nullopt);
   FileStamp stamp;
   stamp.size = sizeOf(info);
-  const std::int64_t ticks =
-      static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                                info.ftLastWriteTime.dwLowDateTime);
+  const std::int64_t ticks = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+      info.ftLastWriteTime.dwLowDateTime);
   stamp.modifiedNs = (ticks - kEpochDifference) * 100;
   stamp.folder = folderOfNow(path);
   ContentHasher hasher;
@@ -464,7 +475,7 @@ Answer<Done> replaceFile(const std::string& path, std::string_view bytes) {
   const std::wstring source = longPath(temp.path);
   DWORD code = 0;
   bool posixRename = true;
-  // Retried for about two seconds while another program holds the target open.
+  // Retried for about a second and a half while another program holds the target open.
   for (int attempt = 0; attempt < 20; ++attempt) {
     if (posixRename) {
       code = renameOver(file.h, target);
@@ -509,7 +520,8 @@ Answer<ChosenImage> readImageFileNow(const std::string& path, std::size_t maxByt
   image.name = fileNamePart(path);
   image.mediaType = imageMediaType(path);
   Handle file(openForReading(path));
-  if (!file.valid()) return Answer<ChosenImage>::failure(systemError(static_cast<int>(::GetLastError())));
+  if (!file.valid())
+    return Answer<ChosenImage>::failure(systemError(static_cast<int>(::GetLastError())));
   BY_HANDLE_FILE_INFORMATION info{};
   if (!isRegularFile(file.h, &info)) return Answer<ChosenImage>::failure("not a regular file");
   image.size = static_cast<std::size_t>(sizeOf(info));

@@ -19,14 +19,16 @@ namespace {
 namespace fs = std::filesystem;
 
 std::wstring wide(const std::string& text) {
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0);
+  const int n =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring out(static_cast<std::size_t>(n), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
   return out;
 }
 
-fs::path pathOf(const std::string& text) { return fs::path(wide(text)); }
+fs::path pathOf(const std::string& text) {
+  return fs::path(wide(text));
+}
 
 std::string text(const fs::path& path) {
   const std::u8string u = path.u8string();
@@ -52,7 +54,7 @@ class WindowsFiles : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = text((fs::temp_directory_path() / ("bw-win-" + std::string(info->name()) + "-" +
-                                              std::to_string(::GetCurrentProcessId())))
+                                             std::to_string(::GetCurrentProcessId())))
                    .lexically_normal());
     removeAll();
     fs::create_directories(pathOf(dir));
@@ -202,6 +204,9 @@ TEST_F(WindowsFiles, AFolderWhereTheFileShouldBe) {
   EXPECT_TRUE(fs::is_directory(pathOf(full)));
   EXPECT_EQ(read(full + "\\binnen.txt"), "x");
   EXPECT_FALSE(readBytesFileNow(full).ok());  // a folder is never read as a file
+  const auto stamp = fileStampNow(full);
+  ASSERT_TRUE(stamp.ok()) << stamp.error;
+  EXPECT_FALSE(stamp.value->has_value());  // nor stamped as one
   EXPECT_EQ(names(), (std::vector<std::string>{"leeg.bwproj", "vol.bwproj"}));
 }
 
@@ -241,8 +246,7 @@ TEST_F(WindowsFiles, SystemTextsAndTheDataFolder) {
   EXPECT_EQ(pathOf(roamingDataFolder()), fs::path(appData));
   const auto paths = appPathsNow();
   ASSERT_TRUE(paths.ok()) << paths.error;
-  EXPECT_EQ(pathOf(paths.value->autosave).parent_path(),
-            fs::path(appData) / "nl.balkwerk.planner");
+  EXPECT_EQ(pathOf(paths.value->autosave).parent_path(), fs::path(appData) / "nl.balkwerk.planner");
   EXPECT_TRUE(fs::is_directory(pathOf(paths.value->autosave).parent_path()));
 }
 

@@ -1,20 +1,24 @@
 #!/usr/bin/env python3
 """The installed planner on Windows semantics, under Wine, with real input.
 
-The installer runs silently for this user in a fresh Wine folder; a plan with a name outside the
-code page is opened through the .bwproj association (`wine start`); one task is selected with
-the pointer and deleted with the Delete key; the autosave is read back from disk; a second plan
-opened the same way goes to the running planner; the installed command-line tool makes a PDF
-with as many pages as this machine's tool says the plan has; the silent uninstall removes the
-program and the association and leaves the plans and the data folder.
+The installer runs silently in a fresh Wine folder, for this user and then for all users over an
+older version; a plan with a name outside the code page is opened through the .bwproj
+association (`wine start`); one task is selected with the pointer and deleted with the Delete
+key; the autosave is read back from disk; a second plan opened the same way goes to the running
+planner; an edit made just before the session ends (log-off) is written and the planner ends;
+the installed command-line tool makes a PDF with as many pages as this machine's tool says the
+plan has; the silent uninstall removes the program and the association and leaves the plans and
+the data folder.
 
-    smoke_journey.py --setup SETUP.exe --cli LINUX_CLI --fixture PLAN.bwproj --work DIR
+    smoke_journey.py --setup Balkwerk-Setup-V.exe --older-setup OLD.exe --cli LINUX_CLI \
+        --fixture PLAN.bwproj --work DIR
 """
 
 import argparse
 import glob
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -36,6 +40,7 @@ def check(condition, what):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--setup", required=True)
+    parser.add_argument("--older-setup", required=True, help="the same program as version 0.9.0")
     parser.add_argument("--cli", required=True, help="this machine's balkwerk-cli")
     parser.add_argument("--fixture", required=True)
     parser.add_argument("--work", required=True)
@@ -70,10 +75,21 @@ def main():
         wait_for(lambda: not os.path.exists(os.path.join(own, "Balkwerk.exe")),
                  "the uninstall for this user", timeout=60)
 
-        # For all users, as an IT department installs it. (Wine reads associations from the
-        # machine's classes only, so the double-click below needs this one.)
-        wine(args.setup, "/S", "/AllUsers")
+        # For all users, as an IT department installs it, over an older version. (Wine reads
+        # associations from the machine's classes only, so the double-click below needs this.)
+        wine(args.older_setup, "/S", "/AllUsers")
         program = os.path.join(env["WINEPREFIX"], "drive_c/Program Files/Balkwerk")
+        uninstall_key = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Balkwerk"
+
+        def installed_version():
+            out = wine("reg", "query", uninstall_key, "/v", "DisplayVersion", "/reg:64").stdout
+            return out.decode("utf-8", "replace")
+
+        check("0.9.0" in installed_version(), "the older version is installed for all users")
+        wine(args.setup, "/S", "/AllUsers")
+        version = re.search(r"Balkwerk-Setup-([0-9.]+)\.exe$", args.setup).group(1)
+        check(version in installed_version() and "0.9.0" not in installed_version(),
+              f"version {version} installed over it")
         check(os.path.isfile(os.path.join(program, "Balkwerk.exe")),
               "the silent install for all users put Balkwerk.exe in Program Files")
         check(os.path.isfile(os.path.join(program, "plugins/platforms/qwindows.dll")) and
