@@ -37,13 +37,6 @@ constexpr Civil civilFromDays(std::int64_t z) {
   return {static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
 }
 
-constexpr bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-constexpr int daysInMonth(int y, int m) {
-  constexpr int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && isLeap(y) ? 29 : lengths[m - 1];
-}
-
 constexpr std::int32_t kMinDay = static_cast<std::int32_t>(daysFromCivil(1000, 1, 1));
 constexpr std::int32_t kMaxDay = static_cast<std::int32_t>(daysFromCivil(9999, 12, 31));
 

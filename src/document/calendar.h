@@ -73,6 +73,15 @@ struct DateSpan {
   friend bool operator==(const DateSpan&, const DateSpan&) = default;
 };
 
+constexpr bool isLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+// The days in the month (1..12) of the year.
+constexpr int daysInMonth(int year, int month) {
+  constexpr int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && isLeapYear(year) ? 29 : lengths[month - 1];
+}
+
 IsoDate addDays(IsoDate date, std::int64_t n);
 int daysBetween(IsoDate a, IsoDate b);
 int inclusiveDays(IsoDate a, IsoDate b);

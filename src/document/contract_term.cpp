@@ -12,13 +12,6 @@ namespace {
 // ends the walk here instead of never.
 constexpr int kWalkBound = 20000;
 
-bool isLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int daysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && isLeap(year) ? 29 : kDays[month - 1];
-}
-
 IsoDate nextWerkdagFrom(IsoDate date, const WerkdagTest& isWerkdag) {
   for (int i = 0; i < kWalkBound && !isWerkdag(date); ++i) date = addDays(date, 1);
   return date;

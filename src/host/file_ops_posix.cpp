@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +24,6 @@ using namespace parts;
 
 Answer<Done> ok() { return Answer<Done>::success(Done{}); }
 Answer<Done> fail(int code) { return Answer<Done>::failure(systemError(code)); }
-
 
 // The file a write to `path` really replaces: the end of a chain of symbolic links, so that the
 // link itself stays a link.

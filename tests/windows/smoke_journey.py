@@ -37,6 +37,15 @@ def check(condition, what):
     print(f"  ok: {what}")
 
 
+def one_task_fewer(path, before):
+    """The plan on disk when it holds one task fewer than `before`, else None."""
+    try:
+        doc = json.load(open(path, encoding="utf-8"))
+    except (OSError, ValueError):
+        return None
+    return doc if len(doc["tasks"]) == len(before["tasks"]) - 1 else None
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--setup", required=True)
@@ -144,14 +153,8 @@ def main():
         time.sleep(0.4)
         d.key("Delete")
 
-        def saved():
-            try:
-                doc = json.load(open(plan, encoding="utf-8"))
-            except (OSError, ValueError):
-                return None
-            return doc if len(doc["tasks"]) == len(before["tasks"]) - 1 else None
-
-        after = wait_for(saved, "the autosave of the deleted task", timeout=30)
+        after = wait_for(lambda: one_task_fewer(plan, before), "the autosave of the deleted task",
+                         timeout=30)
         check(first_task["name"] not in [t["name"] for t in after["tasks"]],
               f"the autosave on disk lacks the deleted task \"{first_task['name']}\"")
         check(open(plan, "rb").read().count(b"\r\n") == 0, "the saved plan has no CR LF")
@@ -181,17 +184,10 @@ def main():
         check(row is not None, "the second plan's table shows task rows")
         d.click(x0 + 120, row + 2)
         time.sleep(0.4)
-        d.xdotool("key", "--clearmodifiers", "Delete")
+        d.key("Delete")
         subprocess.run(["wineboot", "--end-session"], env=env, capture_output=True, timeout=60)
-
-        def second_saved():
-            try:
-                doc = json.load(open(second_path, encoding="utf-8"))
-            except (OSError, ValueError):
-                return None
-            return doc if len(doc["tasks"]) == len(second["tasks"]) - 1 else None
-
-        wait_for(second_saved, "the edit written when the session ended", timeout=30)
+        wait_for(lambda: one_task_fewer(second_path, second),
+                 "the edit written when the session ended", timeout=30)
         print("  ok: ending the session wrote the pending edit")
         wait_for(lambda: not d.xdotool("search", "--onlyvisible", "--name", "^Balkwerk", check=False),
                  "the planner ending with the session", timeout=30)
