@@ -202,6 +202,7 @@ void fillCalendarFields(ProjectSettingsForm& form, const WorkCalendarSettings& c
   form.region = std::string(toText(calendar.region));
   form.liberationDay = std::string(toText(calendar.holidays.liberationDay));
   form.goodFriday = calendar.holidays.goodFriday;
+  form.fridayAfterAscension = calendar.holidays.fridayAfterAscension;
   form.durationInWorkingDays = calendar.durationInWorkingDays;
   form.successorsFollow = calendar.successorsFollow;
   form.bouwvak = bouwvakLines(calendar.bouwvak);
@@ -225,6 +226,7 @@ Validation saveProjectSettings(AppState& state, const ProjectSettingsForm& value
   calendar.holidays.liberationDay =
       liberationDayRuleFromText(values.liberationDay).value_or(LiberationDayRule::lustrum);
   calendar.holidays.goodFriday = values.goodFriday;
+  calendar.holidays.fridayAfterAscension = values.fridayAfterAscension;
   calendar.durationInWorkingDays = values.durationInWorkingDays;
   calendar.successorsFollow = values.successorsFollow;
   auto bouwvak = parseBouwvakLines(values.bouwvak);

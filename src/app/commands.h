@@ -84,6 +84,7 @@ struct ProjectSettingsForm {
   std::string region = "geen";
   std::string liberationDay = "lustrum";
   bool goodFriday = false;
+  bool fridayAfterAscension = false;
   bool durationInWorkingDays = false;
   bool successorsFollow = false;
   std::string bouwvak;

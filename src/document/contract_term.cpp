@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "document/work_calendar.h"
+#include "document/messages.h"
 
 namespace bw {
 namespace {
@@ -12,24 +12,18 @@ namespace {
 // ends the walk here instead of never.
 constexpr int kWalkBound = 20000;
 
-IsoDate nextWerkdagFrom(IsoDate date, const WerkdagTest& isWerkdag) {
-  for (int i = 0; i < kWalkBound && !isWerkdag(date); ++i) date = addDays(date, 1);
+IsoDate nextWerkdagFrom(IsoDate date, const WorkCalendar& calendar) {
+  for (int i = 0; i < kWalkBound && !calendar.isWorkingDay(date); ++i) date = addDays(date, 1);
   return date;
 }
 
 // The n-th werkdag after `date` (n = 0: the date itself).
-IsoDate werkdagenAfter(IsoDate date, int n, const WerkdagTest& isWerkdag) {
+IsoDate werkdagenAfter(IsoDate date, int n, const WorkCalendar& calendar) {
   for (int i = 0, steps = 0; i < n && steps < kWalkBound; ++steps) {
     date = addDays(date, 1);
-    if (isWerkdag(date)) ++i;
+    if (calendar.isWorkingDay(date)) ++i;
   }
   return date;
-}
-
-long long werkdagenThrough(IsoDate from, IsoDate to, const WerkdagTest& isWerkdag) {
-  long long count = 0;
-  for (IsoDate d = from; d <= to; d = addDays(d, 1)) count += isWerkdag(d) ? 1 : 0;
-  return count;
 }
 
 // What each day's entry takes off a werkdag: 1 for a whole day, 0.5 for a half one.
@@ -39,11 +33,11 @@ double lossOf(const UnworkableDay& entry) { return entry.part == DayPart::whole 
 
 // The day a term of `needed` werkdagen from `start` ends on, with the given losses.
 IsoDate werkdagTermEnd(IsoDate start, double needed, const Losses& losses,
-                       const WerkdagTest& isWerkdag) {
+                       const WorkCalendar& calendar) {
   double sum = 0;
   IsoDate day = start;
   for (int steps = 0; steps < kWalkBound; ++steps, day = addDays(day, 1)) {
-    if (!isWerkdag(day)) continue;
+    if (!calendar.isWorkingDay(day)) continue;
     const auto loss = losses.find(day);
     sum += 1.0 - (loss == losses.end() ? 0.0 : loss->second);
     if (sum >= needed) return day;
@@ -51,7 +45,71 @@ IsoDate werkdagTermEnd(IsoDate start, double needed, const Losses& losses,
   return day;
 }
 
+template <typename E, std::size_t N>
+std::optional<E> fromText(std::string_view text, const std::array<E, N>& all) {
+  for (const E v : all) {
+    if (toText(v) == text) return v;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::string_view toText(TermKind v) {
+  static constexpr std::string_view k[] = {"workingDays", "calendarDays", "weeks", "months",
+                                           "date"};
+  return k[static_cast<std::size_t>(v)];
+}
+std::string_view toText(DayPart v) { return v == DayPart::half ? "half" : "whole"; }
+std::string_view toText(WeatherCause v) {
+  static constexpr std::string_view k[] = {"frost", "rain", "wind", "snow", "other"};
+  return k[static_cast<std::size_t>(v)];
+}
+std::string_view toText(EntryStatus v) {
+  static constexpr std::string_view k[] = {"reported", "weeklyReport", "acknowledged", "disputed"};
+  return k[static_cast<std::size_t>(v)];
+}
+std::optional<TermKind> termKindFromText(std::string_view t) { return fromText(t, termKinds); }
+std::optional<DayPart> dayPartFromText(std::string_view t) { return fromText(t, dayParts); }
+std::optional<WeatherCause> weatherCauseFromText(std::string_view t) {
+  return fromText(t, weatherCauses);
+}
+std::optional<EntryStatus> entryStatusFromText(std::string_view t) {
+  return fromText(t, entryStatuses);
+}
+
+std::string_view label(TermKind v) {
+  static constexpr Msg k[] = {Msg::termWorkingDays, Msg::termCalendarDays, Msg::termWeeks,
+                              Msg::termMonths, Msg::termDate};
+  return msg(k[static_cast<std::size_t>(v)]);
+}
+std::string_view label(DayPart v) { return msg(v == DayPart::half ? Msg::partHalf : Msg::partWhole); }
+std::string_view label(WeatherCause v) {
+  static constexpr Msg k[] = {Msg::causeFrost, Msg::causeRain, Msg::causeWind, Msg::causeSnow,
+                              Msg::causeOther};
+  return msg(k[static_cast<std::size_t>(v)]);
+}
+std::string_view label(EntryStatus v) {
+  static constexpr Msg k[] = {Msg::statusReported, Msg::statusWeeklyReport,
+                              Msg::statusAcknowledged, Msg::statusDisputed};
+  return msg(k[static_cast<std::size_t>(v)]);
+}
+
+std::string_view ignoredReasonText(IgnoredReason reason) {
+  switch (reason) {
+    case IgnoredReason::notAWerkdag: return msg(Msg::ignoredNotAWerkdag);
+    case IgnoredReason::beforeStart: return msg(Msg::ignoredBeforeStart);
+    case IgnoredReason::sameDayAgain: return msg(Msg::ignoredSameDay);
+  }
+  return {};
+}
+
+void insertByDate(std::vector<UnworkableDay>& register_, UnworkableDay entry) {
+  const auto at = std::upper_bound(
+      register_.begin(), register_.end(), entry.date,
+      [](IsoDate date, const UnworkableDay& e) { return date < e.date; });
+  register_.insert(at, std::move(entry));
+}
 
 IsoDate monthsTermEnd(IsoDate start, int months) {
   const int index = start.year() * 12 + (start.month() - 1) + months;
@@ -65,7 +123,7 @@ IsoDate monthsTermEnd(IsoDate start, int months) {
 
 IsoDate fridayAfterAscension(int year) { return addDays(easterSunday(year), 40); }
 
-TermOutcome evaluateTerm(const ContractTerm& term, const WerkdagTest& isWerkdag, IsoDate peildatum,
+TermOutcome evaluateTerm(const ContractTerm& term, const WorkCalendar& calendar, IsoDate peildatum,
                          std::optional<IsoDate> planEnd) {
   TermOutcome out;
   // The register in date order: one entry a day counts (the first), the rest are named.
@@ -84,7 +142,7 @@ TermOutcome evaluateTerm(const ContractTerm& term, const WerkdagTest& isWerkdag,
       out.ignored.push_back({entry.date, IgnoredReason::sameDayAgain});
     } else if (entry.date < term.start) {
       out.ignored.push_back({entry.date, IgnoredReason::beforeStart});
-    } else if (!isWerkdag(entry.date)) {
+    } else if (!calendar.isWorkingDay(entry.date)) {
       out.ignored.push_back({entry.date, IgnoredReason::notAWerkdag});
     } else {
       if (entry.status == EntryStatus::acknowledged) contractual[entry.date] = lossOf(entry);
@@ -95,13 +153,16 @@ TermOutcome evaluateTerm(const ContractTerm& term, const WerkdagTest& isWerkdag,
   const int extension = std::max(0, term.extension);
   if (term.kind == TermKind::workingDays) {
     const double needed = std::max(1, term.value) + extension;
-    out.deadline = werkdagTermEnd(term.start, needed, contractual, isWerkdag);
-    out.expectedDeadline = werkdagTermEnd(term.start, needed, expected, isWerkdag);
-    double used = 0;
-    for (IsoDate d = term.start; d <= peildatum && d <= out.deadline; d = addDays(d, 1)) {
-      if (!isWerkdag(d)) continue;
-      const auto loss = contractual.find(d);
-      used += 1.0 - (loss == contractual.end() ? 0.0 : loss->second);
+    out.deadline = werkdagTermEnd(term.start, needed, contractual, calendar);
+    out.expectedDeadline = werkdagTermEnd(term.start, needed, expected, calendar);
+    // Through the peildatum, never past the deadline: the werkdagen less what was lost.
+    const IsoDate through = std::min(peildatum, out.deadline);
+    double used = through < term.start
+                      ? 0.0
+                      : static_cast<double>(calendar.workingDaysBetween(term.start, through));
+    for (auto it = contractual.lower_bound(term.start); it != contractual.end(); ++it) {
+      if (it->first > through) break;
+      used -= it->second;
     }
     out.used = used;
     out.remaining = std::max(0.0, needed - used);
@@ -115,12 +176,12 @@ TermOutcome evaluateTerm(const ContractTerm& term, const WerkdagTest& isWerkdag,
       default: end = term.date; break;
     }
     // A deadline that is no werkdag moves to the next one; the verlenging follows it.
-    out.deadline = werkdagenAfter(nextWerkdagFrom(end, isWerkdag), extension, isWerkdag);
+    out.deadline = werkdagenAfter(nextWerkdagFrom(end, calendar), extension, calendar);
     out.expectedDeadline = out.deadline;
   }
   out.requestBefore = addDays(out.deadline, -14);
   if (planEnd && *planEnd > out.deadline) {
-    out.penaltyDays = werkdagenThrough(addDays(out.deadline, 1), *planEnd, isWerkdag);
+    out.penaltyDays = calendar.workingDaysBetween(addDays(out.deadline, 1), *planEnd);
   }
   return out;
 }

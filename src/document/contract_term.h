@@ -1,15 +1,17 @@
 #pragma once
 // The contract term of a building contract (UAV 2012 §8): a number of werkbare werkdagen, of
 // calendar days, weeks or months from the aanvangsdatum, or a fixed date; onwerkbare dagen
-// (weather on which the crew could not work) extend a term in werkdagen. Pure rules: which
-// days are werkdagen is the caller's working calendar, handed in as a test.
+// (weather on which the crew could not work) extend a term in werkdagen. Pure rules: the
+// werkdagen are the working days of the project's calendar.
 
-#include <functional>
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/calendar.h"
+#include "document/work_calendar.h"
 
 namespace bw {
 
@@ -29,17 +31,57 @@ struct UnworkableDay {
   friend bool operator==(const UnworkableDay&, const UnworkableDay&) = default;
 };
 
+inline constexpr std::array<TermKind, 5> termKinds = {
+    TermKind::workingDays, TermKind::calendarDays, TermKind::weeks, TermKind::months,
+    TermKind::date};
+inline constexpr std::array<DayPart, 2> dayParts = {DayPart::whole, DayPart::half};
+inline constexpr std::array<WeatherCause, 5> weatherCauses = {
+    WeatherCause::frost, WeatherCause::rain, WeatherCause::wind, WeatherCause::snow,
+    WeatherCause::other};
+inline constexpr std::array<EntryStatus, 4> entryStatuses = {
+    EntryStatus::reported, EntryStatus::weeklyReport, EntryStatus::acknowledged,
+    EntryStatus::disputed};
+
+// Stored texts ("workingDays", "half", "frost", "acknowledged") and their exact reverse.
+std::string_view toText(TermKind v);
+std::string_view toText(DayPart v);
+std::string_view toText(WeatherCause v);
+std::string_view toText(EntryStatus v);
+std::optional<TermKind> termKindFromText(std::string_view text);
+std::optional<DayPart> dayPartFromText(std::string_view text);
+std::optional<WeatherCause> weatherCauseFromText(std::string_view text);
+std::optional<EntryStatus> entryStatusFromText(std::string_view text);
+// What the user reads: "werkbare werkdagen", "Halve dag", "Vorst", "Erkend".
+std::string_view label(TermKind v);
+std::string_view label(DayPart v);
+std::string_view label(WeatherCause v);
+std::string_view label(EntryStatus v);
+
+// What a contract holds within bounds: a term of at most kMaxTermValue days, weeks or months,
+// a verlenging of at most that many werkdagen, a register of at most kMaxRegisterEntries days.
+namespace contractLimits {
+inline constexpr int kMaxTermValue = 5000;
+inline constexpr std::size_t kMaxRegisterEntries = 10000;
+inline constexpr double kMaxPenalty = 1e9;
+inline constexpr double kDefaultPenalty = 60;  // euro per werkdag, the UAV's fallback
+inline constexpr double kMaxHours = 24;
+}  // namespace contractLimits
+
 struct ContractTerm {
   IsoDate start;                       // the aanvangsdatum: day 1 of every kind
   TermKind kind = TermKind::workingDays;
-  int value = 0;                       // the number of days, weeks or months (not for `date`)
+  int value = 1;                       // the number of days, weeks or months (not for `date`)
   IsoDate date;                        // the fixed date (only for `date`)
   int extension = 0;                   // verlenging: werkdagen granted on top, for every kind
-  std::vector<UnworkableDay> register_;
+  double penaltyPerDay = contractLimits::kDefaultPenalty;  // korting in euro per werkdag
+  std::string client;                  // the opdrachtgever
+  std::string reference;               // the bestek number
+  std::vector<UnworkableDay> register_;  // in date order
+  friend bool operator==(const ContractTerm&, const ContractTerm&) = default;
 };
 
-// Whether a date is a werkdag: a working day of the project's calendar.
-using WerkdagTest = std::function<bool(IsoDate)>;
+// Puts an entry among the register's in date order (after those of the same day).
+void insertByDate(std::vector<UnworkableDay>& register_, UnworkableDay entry);
 
 // Why a register entry counts nothing.
 enum class IgnoredReason { notAWerkdag, beforeStart, sameDayAgain };
@@ -62,10 +104,13 @@ struct TermOutcome {
 };
 
 // The term's deadlines and state at `peildatum`; `planEnd` is the plan's last day (none for an
-// empty plan). The value of a term in werkdagen must be at least 1; the walk is bounded, and a
-// calendar without werkdagen ends it at the bound.
-TermOutcome evaluateTerm(const ContractTerm& term, const WerkdagTest& isWerkdag, IsoDate peildatum,
+// empty plan). A term in werkdagen counts at least 1; the walk is bounded, and a calendar
+// without werkdagen ends it at the bound.
+TermOutcome evaluateTerm(const ContractTerm& term, const WorkCalendar& calendar, IsoDate peildatum,
                          std::optional<IsoDate> planEnd);
+
+// Why an entry was ignored, in the user's words.
+std::string_view ignoredReasonText(IgnoredReason reason);
 
 // The day before the same day `months` months later; where that month has no such day, its
 // last day.

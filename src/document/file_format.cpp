@@ -53,6 +53,9 @@ void appendCalendar(std::string& out, const WorkCalendarSettings& c) {
   appendStringMember(out, "      \"region\": ", toText(c.region));
   appendStringMember(out, "      \"liberationDay\": ", toText(c.holidays.liberationDay));
   appendBoolMember(out, "      \"goodFriday\": ", c.holidays.goodFriday);
+  if (c.holidays.fridayAfterAscension) {
+    appendBoolMember(out, "      \"fridayAfterAscension\": ", true);
+  }
   appendBoolMember(out, "      \"durationInWorkingDays\": ", c.durationInWorkingDays);
   if (c.successorsFollow) appendBoolMember(out, "      \"successorsFollow\": ", true);
   std::vector<const BouwvakWeeks*> weeks;
@@ -91,7 +94,70 @@ void appendCalendar(std::string& out, const WorkCalendarSettings& c) {
   out += "    }";
 }
 
+double boundedHours(std::optional<double> hours, bool& ok) {
+  ok = hours && std::isfinite(*hours) && *hours >= 0 && *hours <= contractLimits::kMaxHours;
+  return ok ? *hours : 0;
+}
+
+// The contract object as the project member holds it, from its "{" to its "}".
+void appendContract(std::string& out, const ContractTerm& c) {
+  using namespace contractLimits;
+  out += "{\n";
+  appendDateMember(out, "      \"start\": ", c.start);
+  appendStringMember(out, "      \"kind\": ", toText(c.kind));
+  if (c.kind == TermKind::date) {
+    appendDateMember(out, "      \"date\": ", c.date);
+  } else {
+    appendNumberMember(out, "      \"value\": ", std::clamp(c.value, 1, kMaxTermValue));
+  }
+  appendNumberMember(out, "      \"extension\": ", std::clamp(c.extension, 0, kMaxTermValue));
+  const double penalty = std::isfinite(c.penaltyPerDay)
+                             ? std::clamp(c.penaltyPerDay, 0.0, kMaxPenalty)
+                             : kDefaultPenalty;
+  appendNumberMember(out, "      \"penaltyPerDay\": ", penalty);
+  appendStringMember(out, "      \"client\": ", cutAtCharacter(c.client, kMaxContractText));
+  appendStringMember(out, "      \"reference\": ", cutAtCharacter(c.reference, kMaxContractText));
+  const std::size_t count = std::min(c.register_.size(), kMaxRegisterEntries);
+  if (count == 0) {
+    out += "      \"register\": []\n";
+  } else {
+    // In date order, as the reader keeps them.
+    std::vector<const UnworkableDay*> entries;
+    entries.reserve(c.register_.size());
+    for (const UnworkableDay& e : c.register_) entries.push_back(&e);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const UnworkableDay* a, const UnworkableDay* b) { return a->date < b->date; });
+    out += "      \"register\": [\n";
+    for (std::size_t i = 0; i < count; ++i) {
+      const UnworkableDay& e = *entries[i];
+      out += "        {\n";
+      appendDateMember(out, "          \"date\": ", e.date);
+      appendStringMember(out, "          \"part\": ", toText(e.part));
+      appendStringMember(out, "          \"cause\": ", toText(e.cause));
+      bool hoursOk = false;
+      const double hours = boundedHours(e.hours, hoursOk);
+      if (hoursOk) {
+        appendNumberMember(out, "          \"hours\": ", hours);
+      } else {
+        out += "          \"hours\": null,\n";
+      }
+      appendStringMember(out, "          \"status\": ", toText(e.status));
+      appendStringMember(out, "          \"remark\": ", cutAtCharacter(e.remark, kMaxContractText),
+                         true);
+      out += i + 1 < count ? "        },\n" : "        }\n";
+    }
+    out += "      ]\n";
+  }
+  out += "    }";
+}
+
 }  // namespace
+
+std::string serializeContract(const ContractTerm& contract) {
+  std::string out;
+  appendContract(out, contract);
+  return out;
+}
 
 double boundedPrintScale(double percent) {
   if (!std::isfinite(percent)) return 100;
@@ -161,11 +227,18 @@ std::string serializeProject(const ProjectFile& file) {
   appendDateMember(out, "    \"startDate\": ", info.startDate);
   appendDateMember(out, "    \"endDate\": ", repair::endNotBefore(info.startDate, info.endDate));
   // A document without a calendar of its own is written as it always was.
+  // So is one without a contract term.
   const bool ownCalendar = !info.calendar.isDefault();
-  appendStringMember(out, "    \"logo\": ", info.logo.view(), !ownCalendar);
+  const bool contract = info.contract.has_value();
+  appendStringMember(out, "    \"logo\": ", info.logo.view(), !ownCalendar && !contract);
   if (ownCalendar) {
     out += "    \"calendar\": ";
     appendCalendar(out, info.calendar);
+    out += contract ? ",\n" : "\n";
+  }
+  if (contract) {
+    out += "    \"contract\": ";
+    appendContract(out, *info.contract);
     out += '\n';
   }
   out += "  },\n";

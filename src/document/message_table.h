@@ -142,6 +142,7 @@
   X(filterAllSupported, "Alle plannen") \
   X(newYearsDay, "Nieuwjaarsdag") \
   X(goodFriday, "Goede Vrijdag") \
+  X(fridayAfterAscension, "Vrijdag na Hemelvaart") \
   X(easterSunday, "Eerste Paasdag") \
   X(easterMonday, "Tweede Paasdag") \
   X(kingsDay, "Koningsdag") \
@@ -165,6 +166,7 @@
   X(liberationEveryYear, "Elk jaar") \
   X(liberationNever, "Nooit") \
   X(goodFridayOff, "Goede Vrijdag is een vrije dag") \
+  X(fridayAfterAscensionOff, "Vrijdag na Hemelvaart is een vrije dag") \
   X(durationInWorkingDays, "Duur in werkdagen") \
   X(bouwvakWeeks, "Eigen bouwvak") \
   X(bouwvakWeeksHint, "Eén jaar per regel, bijvoorbeeld 2027: week 30–32. Jaren zonder regel volgen het advies voor " \
@@ -251,5 +253,72 @@
   X(workingDaysField, "Duur (werkdagen)") \
   X(startsEarlyShort, "begint {n} werkdagen te vroeg") \
   X(startsEarlyShortOne, "begint 1 werkdag te vroeg") \
-  X(predecessorHintFollow, "Optionele voorganger. Eindigt deze taak later, dan schuiven de opvolgers mee.")
+  X(predecessorHintFollow, "Optionele voorganger. Eindigt deze taak later, dan schuiven de opvolgers mee.") \
+  X(termWorkingDays, "werkbare werkdagen") \
+  X(termCalendarDays, "kalenderdagen") \
+  X(termWeeks, "weken") \
+  X(termMonths, "maanden") \
+  X(termDate, "vaste datum") \
+  X(partWhole, "Hele dag") \
+  X(partHalf, "Halve dag") \
+  X(causeFrost, "Vorst") \
+  X(causeRain, "Regen") \
+  X(causeWind, "Wind") \
+  X(causeSnow, "Sneeuw") \
+  X(causeOther, "Overig") \
+  X(statusReported, "Gemeld") \
+  X(statusWeeklyReport, "In weekrapport") \
+  X(statusAcknowledged, "Erkend") \
+  X(statusDisputed, "Betwist") \
+  X(ignoredNotAWerkdag, "geen werkdag") \
+  X(ignoredBeforeStart, "vóór de aanvangsdatum") \
+  X(ignoredSameDay, "dag staat al in het register") \
+  X(contract, "Contract") \
+  X(contractKeep, "Contracttermijn bijhouden") \
+  X(contractStart, "Aanvangsdatum") \
+  X(contractKind, "Soort termijn") \
+  X(contractValue, "Termijn") \
+  X(contractDate, "Opleverdatum") \
+  X(contractExtension, "Verlenging (werkdagen)") \
+  X(contractPenalty, "Korting per werkdag (€)") \
+  X(contractClient, "Opdrachtgever") \
+  X(contractReference, "Bestek") \
+  X(contractValueRange, "De termijn is een heel aantal van 1 tot 5000.") \
+  X(contractExtensionRange, "De verlenging is een heel aantal werkdagen van 0 tot 5000.") \
+  X(contractPenaltyRange, "De korting per werkdag is een bedrag van 0 of meer.") \
+  X(contractStartInvalid, "Vul een geldige aanvangsdatum in (DD-MM-JJJJ).") \
+  X(contractDateInvalid, "Vul een geldige opleverdatum in (DD-MM-JJJJ).") \
+  X(unworkableDays, "Onwerkbare dagen") \
+  X(unworkableDaysTitle, "Register van onwerkbare dagen bijhouden") \
+  X(registerDate, "Datum") \
+  X(registerPart, "Deel") \
+  X(registerCause, "Oorzaak") \
+  X(registerHours, "Uren") \
+  X(registerStatus, "Status") \
+  X(registerRemark, "Opmerking") \
+  X(registerAdd, "Dag toevoegen") \
+  X(registerDelete, "Dag verwijderen") \
+  X(registerClose, "Sluiten") \
+  X(registerTotals, "Totaal: {n} dagen · {per}") \
+  X(registerNoContract, "Zet eerst de contracttermijn aan in Instellingen → Contract.") \
+  X(registerHoursRange, "Uren is leeg of een getal van 0 tot 24.") \
+  X(registerDateInvalid, "Vul een geldige datum in (DD-MM-JJJJ).") \
+  X(registerIgnored, "Telt niet mee: {reden}") \
+  X(deadlineLine, "Uiterlijke oplevering") \
+  X(expectedLine, "Verwachte oplevering") \
+  X(termHeaderWorkingDays, "Termijn {n} wwd · {gebruikt} verbruikt · {rest} resterend · uiterlijk {datum}") \
+  X(termHeaderOther, "Termijn {termijn} · uiterlijk {datum}") \
+  X(termHeaderLate, " · {n} dagen korting (€ {bedrag})") \
+  X(termHeaderLateOne, " · 1 dag korting (€ {bedrag})") \
+  X(registerSection, "Register onwerkbare dagen") \
+  X(registerSectionOption, "Register onwerkbare dagen toevoegen") \
+  X(weekReport, "Weekrapport") \
+  X(weekReportMenu, "Weekrapport…") \
+  X(weekReportAsk, "Week (JJJJ-Www, bijv. 2027-W12)") \
+  X(weekReportTitle, "Weekrapport week {week} {jaar}") \
+  X(weekReportBadWeek, "Vul een week in als JJJJ-Www, bijvoorbeeld 2027-W12.") \
+  X(weekReportNoWeather, "geen onwerkbaar weer gemeld") \
+  X(weekReportTotals, "Tot en met deze week") \
+  X(noContractTerm, "Dit project heeft geen contracttermijn.") \
+  X(weatherOnDay, "{oorzaak} · {deel} · {status}")
 // clang-format on

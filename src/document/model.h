@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/calendar.h"
+#include "document/contract_term.h"
 #include "document/record_list.h"
 #include "document/shared_text.h"
 #include "document/work_calendar.h"
@@ -60,6 +61,7 @@ struct ProjectInfo {
   IsoDate endDate;
   SharedText logo;  // data URL or empty
   WorkCalendarSettings calendar;
+  std::optional<ContractTerm> contract;  // the contract term, for plans that keep one
   friend bool operator==(const ProjectInfo&, const ProjectInfo&) = default;
 };
 

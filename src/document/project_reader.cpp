@@ -36,7 +36,7 @@ enum class Key : std::uint8_t {
   id, name, company, projectNumber, address, description, startDate, endDate, logo,
   order, collapsed, phaseId, progress, status, priority, notes, date, fromTaskId, toTaskId,
   paperSize, orientation, fitMode, margins, multiPage, customScale, fullPage, horizontalPages,
-  calendar, lag,
+  calendar, lag, contract,
 };
 
 Key keyOf(std::string_view k) {
@@ -58,7 +58,7 @@ Key keyOf(std::string_view k) {
       {"margins", Key::margins},         {"multiPage", Key::multiPage},
       {"customScale", Key::customScale}, {"fullPage", Key::fullPage},
       {"horizontalPages", Key::horizontalPages}, {"calendar", Key::calendar},
-      {"lag", Key::lag},
+      {"lag", Key::lag},                 {"contract", Key::contract},
   };
   for (const auto& [text, key] : kKeys) {
     if (text == k) return key;
@@ -150,6 +150,7 @@ WorkCalendarSettings normalizeWorkCalendar(const json& value) {
   s.holidays.liberationDay = liberationDayRuleFromText(textMember(value, "liberationDay"))
                                  .value_or(s.holidays.liberationDay);
   s.holidays.goodFriday = trueMember(value, "goodFriday");
+  s.holidays.fridayAfterAscension = trueMember(value, "fridayAfterAscension");
   s.durationInWorkingDays = trueMember(value, "durationInWorkingDays");
   s.successorsFollow = trueMember(value, "successorsFollow");
   if (const auto it = value.find("bouwvak"); it != value.end() && it->is_array()) {
@@ -178,6 +179,51 @@ WorkCalendarSettings normalizeWorkCalendar(const json& value) {
     }
   }
   return s;
+}
+
+std::optional<ContractTerm> normalizeContract(const json& value, IsoDate fallbackStart) {
+  using namespace contractLimits;
+  if (!value.is_object()) return std::nullopt;
+  const auto number = [&](const json& record, const char* name) -> std::optional<double> {
+    const auto it = record.find(name);
+    if (it == record.end() || !it->is_number()) return std::nullopt;
+    const double n = it->get<double>();
+    return std::isfinite(n) ? std::optional(n) : std::nullopt;
+  };
+  const auto text = [&](const json& record, const char* name) {
+    return std::string(cutAtCharacter(textMember(record, name), kMaxContractText));
+  };
+  ContractTerm c;
+  c.start = dateMember(value, "start").value_or(fallbackStart);
+  c.kind = termKindFromText(textMember(value, "kind")).value_or(TermKind::workingDays);
+  c.value = std::clamp(wholeNumber(value.value("value", json())).value_or(1), 1, kMaxTermValue);
+  if (c.kind == TermKind::date) c.date = dateMember(value, "date").value_or(c.start);
+  c.extension = std::clamp(wholeNumber(value.value("extension", json())).value_or(0), 0,
+                           kMaxTermValue);
+  c.penaltyPerDay = std::clamp(number(value, "penaltyPerDay").value_or(kDefaultPenalty), 0.0,
+                               kMaxPenalty);
+  c.client = text(value, "client");
+  c.reference = text(value, "reference");
+  if (const auto it = value.find("register"); it != value.end() && it->is_array()) {
+    for (const json& e : *it) {
+      if (c.register_.size() == kMaxRegisterEntries) break;
+      if (!e.is_object()) continue;
+      const auto date = dateMember(e, "date");
+      if (!date) continue;
+      UnworkableDay day;
+      day.date = *date;
+      day.part = dayPartFromText(textMember(e, "part")).value_or(DayPart::whole);
+      day.cause = weatherCauseFromText(textMember(e, "cause")).value_or(WeatherCause::other);
+      const auto hours = number(e, "hours");
+      if (hours && *hours >= 0 && *hours <= kMaxHours) day.hours = *hours;
+      day.status = entryStatusFromText(textMember(e, "status")).value_or(EntryStatus::reported);
+      day.remark = text(e, "remark");
+      c.register_.push_back(std::move(day));
+    }
+    std::stable_sort(c.register_.begin(), c.register_.end(),
+                     [](const UnworkableDay& a, const UnworkableDay& b) { return a.date < b.date; });
+  }
+  return c;
 }
 
 namespace {
@@ -300,10 +346,11 @@ class Builder {
         break;
       case Frame::project:
         projectMember(f.key, record);
-        if (f.key == Key::calendar && isObject) {
-          calendar_ = json::object();
+        if ((f.key == Key::calendar || f.key == Key::contract) && isObject) {
+          json& target = f.key == Key::calendar ? calendar_ : contract_;
+          target = json::object();
           captured_ = 0;
-          capture_.push_back(&calendar_);
+          capture_.push_back(&target);
           next.kind = Frame::capture;
         }
         break;
@@ -367,6 +414,7 @@ class Builder {
         projectRecord_ = record;
         project_ = ProjectDraft{};
         calendar_ = nullptr;
+        contract_ = nullptr;
         break;
       case Key::phases: phases_.clear(); break;
       case Key::tasks: tasks_.clear(); break;
@@ -389,12 +437,14 @@ class Builder {
       case Key::endDate: project_.end = dateOf(v); break;
       case Key::logo: info.logo = SharedText(takeText(v)); break;
       case Key::calendar: calendar_ = nullptr; break;  // of a repeated member the last counts
+      case Key::contract: contract_ = nullptr; break;
       default: break;
     }
   }
 
-  // The calendar is small and read by its own repair rules: its members are kept as a JSON
-  // value, at most kMaxCalendarValues of them (beyond that, the rest is skipped).
+  // The calendar and the contract are small and read by their own repair rules: their members
+  // are kept as a JSON value, at most kMaxCalendarValues of them each (beyond that, the rest is
+  // skipped).
   static json scalarJson(const Value& v) {
     switch (v.kind) {
       case Value::boolean: return v.b;
@@ -520,7 +570,8 @@ class Builder {
   PrintDraft print_;
   std::string progressText_;
   json calendar_;                // the project's "calendar" member, or null
-  std::vector<json*> capture_;   // the open containers of the calendar being read
+  json contract_;                // the project's "contract" member, or null
+  std::vector<json*> capture_;   // the open containers of the member being read
   std::string captureKey_;
   std::size_t captured_ = 0;
 };
@@ -537,6 +588,7 @@ ReadResult Builder::finish() {
   file.project.endDate = project_.end.value_or(addDays(today, 90));
   file.project.endDate = repair::endNotBefore(file.project.startDate, file.project.endDate);
   file.project.calendar = normalizeWorkCalendar(calendar_);
+  file.project.contract = normalizeContract(contract_, file.project.startDate);
 
   file.phases.reserve(phases_.size());
   for (Phase& p : phases_) {

@@ -29,6 +29,7 @@ ProjectFile sampleProject() {
       d("2026-12-22"),
       SharedText(svgToDataUrl(sampleLogoSvg())),
       {},
+      std::nullopt,
   };
   f.phases = {
       {"phase-prep", "Voorbereiding", 1, false},  {"phase-foundation", "Fundering", 2, false},

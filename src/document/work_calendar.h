@@ -20,6 +20,7 @@ enum class LiberationDayRule { lustrum, everyYear, never };
 struct HolidayRules {
   LiberationDayRule liberationDay = LiberationDayRule::lustrum;
   bool goodFriday = false;  // a working day unless chosen
+  bool fridayAfterAscension = false;  // many firms give it as a collective day off
   friend bool operator==(const HolidayRules&, const HolidayRules&) = default;
 };
 
@@ -81,7 +82,8 @@ IsoDate easterSunday(int year);
 // Nieuwjaarsdag; Goede Vrijdag when chosen; Eerste and Tweede Paasdag; Koningsdag on 27 April,
 // or 26 April when the 27th is a Sunday (from 2014; before, Koninginnedag on 30 April, from 1980
 // on 29 April when that is a Sunday and before 1980 on 1 May); Bevrijdingsdag by its rule;
-// Hemelvaartsdag; Eerste and Tweede Pinksterdag; Eerste and Tweede Kerstdag.
+// Hemelvaartsdag; Vrijdag na Hemelvaart when chosen; Eerste and Tweede Pinksterdag; Eerste and
+// Tweede Kerstdag.
 std::vector<NamedDay> publicHolidays(int year, const HolidayRules& rules);
 
 // The ISO week's Monday; `week` 1..isoWeeksInYear(year).

@@ -15,14 +15,11 @@ namespace {
 IsoDate d(const char* text) { return *IsoDate::parse(text); }
 
 // Region Midden, the Friday after Ascension Day off or not.
-WerkdagTest midden(bool fridayAfterAscensionOff) {
+WorkCalendar midden(bool fridayAfterAscensionOff) {
   WorkCalendarSettings settings;
   settings.region = BouwvakRegion::midden;
-  auto calendar = std::make_shared<WorkCalendar>(settings);
-  return [calendar, fridayAfterAscensionOff](IsoDate date) {
-    if (fridayAfterAscensionOff && date == fridayAfterAscension(date.year())) return false;
-    return calendar->isWorkingDay(date);
-  };
+  settings.holidays.fridayAfterAscension = fridayAfterAscensionOff;
+  return WorkCalendar(settings);
 }
 
 ContractTerm werkdagen(const char* start, int n) {
@@ -56,7 +53,7 @@ TEST(ContractTerm, TheWorkedExampleOfSixtyWerkdagenFromTheFirstOfMarch2027) {
 }
 
 TEST(ContractTerm, OnwerkbareDagenByStatusAndPart) {
-  const WerkdagTest werkdag = midden(true);
+  const WorkCalendar werkdag = midden(true);
   struct Case {
     const char* what;
     std::vector<UnworkableDay> entries;
@@ -99,7 +96,7 @@ TEST(ContractTerm, OnwerkbareDagenByStatusAndPart) {
 }
 
 TEST(ContractTerm, EveryKindOfTermAndTheVerlenging) {
-  const WerkdagTest werkdag = midden(true);
+  const WorkCalendar werkdag = midden(true);
   struct Case {
     const char* what;
     TermKind kind;
@@ -158,8 +155,7 @@ TEST(ContractTerm, ATermAcrossTheBouwvak) {
     t.value = 10;
     return t;
   }();
-  const TermOutcome out = evaluateTerm(
-      term, [&](IsoDate date) { return calendar.isWorkingDay(date); }, term.start, std::nullopt);
+  const TermOutcome out = evaluateTerm(term, calendar, term.start, std::nullopt);
   EXPECT_EQ(out.deadline, addDays(backMonday, 4));
 }
 
@@ -167,7 +163,7 @@ TEST(ContractTerm, UsedRemainingAndKortingAtThePeildatum) {
   ContractTerm term = werkdagen("2027-03-01", 10);
   term.register_ = {entry("2027-03-02", EntryStatus::acknowledged, DayPart::half),
                     entry("2027-03-03", EntryStatus::reported)};
-  const WerkdagTest werkdag = midden(true);
+  const WorkCalendar werkdag = midden(true);
   // Through Friday 5 March: five werkdagen, half of one onwerkbaar (the reported one does not
   // count contractually).
   TermOutcome out = evaluateTerm(term, werkdag, d("2027-03-05"), std::nullopt);
@@ -187,7 +183,7 @@ TEST(ContractTerm, UsedRemainingAndKortingAtThePeildatum) {
 }
 
 TEST(ContractTerm, TheContractualDeadlineIsNeverLaterThanTheExpectedOne) {
-  const WerkdagTest werkdag = midden(true);
+  const WorkCalendar werkdag = midden(true);
   std::mt19937 random(20270301);
   const EntryStatus statuses[] = {EntryStatus::reported, EntryStatus::weeklyReport,
                                   EntryStatus::acknowledged, EntryStatus::disputed};
@@ -204,7 +200,7 @@ TEST(ContractTerm, TheContractualDeadlineIsNeverLaterThanTheExpectedOne) {
     }
     const TermOutcome out = evaluateTerm(term, werkdag, addDays(term.start, 60), std::nullopt);
     ASSERT_LE(out.deadline, out.expectedDeadline) << "round " << round;
-    ASSERT_TRUE(werkdag(out.deadline)) << "round " << round;
+    ASSERT_TRUE(werkdag.isWorkingDay(out.deadline)) << "round " << round;
     ASSERT_GE(*out.remaining, 0.0);
   }
 }

@@ -614,6 +614,119 @@ TEST_F(FileFormat, TheWorkingCalendarRoundTripsAndIsRepairedPartByPart) {
   EXPECT_EQ(read(deep).project.calendar.region, BouwvakRegion::zuid);
 }
 
+// The contract term: written only for a plan that keeps one, after the calendar; read back
+// whole; repaired member by member, its register entry by entry.
+TEST_F(FileFormat, TheContractTermRoundTripsAndIsRepairedPartByPart) {
+  ProjectFile f = read(kDakText);
+  f.project.calendar.holidays.fridayAfterAscension = true;
+  ContractTerm c;
+  c.start = D("2027-03-01");
+  c.kind = TermKind::workingDays;
+  c.value = 60;
+  c.extension = 2;
+  c.penaltyPerDay = 125.5;
+  c.client = "Gemeente \"Dokkum\"";
+  c.reference = "B-2027/14";
+  UnworkableDay frost{D("2027-03-03"), DayPart::whole, WeatherCause::frost, 6.5,
+                      EntryStatus::acknowledged, "nachtvorst"};
+  UnworkableDay rain{D("2027-03-02"), DayPart::half, WeatherCause::rain, std::nullopt,
+                     EntryStatus::disputed, ""};
+  c.register_ = {rain, frost};
+  f.project.contract = c;
+  const std::string text = serializeProject(f);
+  EXPECT_NE(text.find(R"(      "goodFriday": false,
+      "fridayAfterAscension": true,
+)"),
+            std::string::npos);
+  EXPECT_NE(text.find(R"(      "closingDays": []
+    },
+    "contract": {
+      "start": "2027-03-01",
+      "kind": "workingDays",
+      "value": 60,
+      "extension": 2,
+      "penaltyPerDay": 125.5,
+      "client": "Gemeente \"Dokkum\"",
+      "reference": "B-2027/14",
+      "register": [
+        {
+          "date": "2027-03-02",
+          "part": "half",
+          "cause": "rain",
+          "hours": null,
+          "status": "disputed",
+          "remark": ""
+        },
+        {
+          "date": "2027-03-03",
+          "part": "whole",
+          "cause": "frost",
+          "hours": 6.5,
+          "status": "acknowledged",
+          "remark": "nachtvorst"
+        }
+      ]
+    }
+  },
+)"),
+            std::string::npos)
+      << text;
+  const ProjectFile back = read(text);
+  EXPECT_EQ(back, f);
+  EXPECT_EQ(serializeProject(back), text);
+  EXPECT_EQ(normalizeProject(json::parse(text)).file->project.contract, c);
+
+  // A fixed date writes its date and no value; without a calendar of its own the contract
+  // follows the logo.
+  f.project.calendar = {};
+  f.project.contract->kind = TermKind::date;
+  f.project.contract->date = D("2027-06-30");
+  f.project.contract->value = 1;  // what a date term reads back
+  f.project.contract->register_.clear();
+  const std::string dated = serializeProject(f);
+  EXPECT_NE(dated.find(R"(    "logo": "",
+    "contract": {
+      "start": "2027-03-01",
+      "kind": "date",
+      "date": "2027-06-30",
+      "extension": 2,)"),
+            std::string::npos)
+      << dated;
+  EXPECT_EQ(read(dated), f);
+  f.project.contract.reset();
+  EXPECT_EQ(serializeProject(f), kDakText);
+
+  // Repairs: the project's start for a start that is no date, defaults for unknown choices,
+  // numbers within the limits, entries without a date dropped, the rest in date order.
+  const ProjectFile r = read(R"({"project":{"startDate":"2027-02-01","contract":{
+      "start":"1-3-2027","kind":"werkdagen","value":99999,"extension":-4,"penaltyPerDay":"veel",
+      "client":7,"register":[{"date":"2027-03-09","part":"kwart","cause":"hagel","hours":30,
+      "status":"erkend","remark":"r"},{"part":"half"},"2027-03-01",{"date":"2027-03-08",
+      "part":"half","cause":"snow","hours":2,"status":"weeklyReport"}]}}})");
+  ASSERT_TRUE(r.project.contract);
+  const ContractTerm& k = *r.project.contract;
+  EXPECT_EQ(k.start, D("2027-02-01"));
+  EXPECT_EQ(k.kind, TermKind::workingDays);
+  EXPECT_EQ(k.value, contractLimits::kMaxTermValue);
+  EXPECT_EQ(k.extension, 0);
+  EXPECT_EQ(k.penaltyPerDay, 60);
+  EXPECT_EQ(k.client, "");
+  ASSERT_EQ(k.register_.size(), 2u);
+  EXPECT_EQ(k.register_[0], (UnworkableDay{D("2027-03-08"), DayPart::half, WeatherCause::snow, 2.0,
+                                           EntryStatus::weeklyReport, ""}));
+  EXPECT_EQ(k.register_[1], (UnworkableDay{D("2027-03-09"), DayPart::whole, WeatherCause::other,
+                                           std::nullopt, EntryStatus::reported, "r"}));
+  // A contract that is no record is none; a date term without its date ends on its start.
+  EXPECT_FALSE(read(R"({"project":{"contract":[1,2]}})").project.contract);
+  const ProjectFile noDate = read(R"({"project":{"contract":{"start":"2027-03-01","kind":"date"}}})");
+  EXPECT_EQ(noDate.project.contract->date, D("2027-03-01"));
+  // At most ten thousand register entries are kept.
+  std::string many = R"({"project":{"contract":{"register":[)";
+  for (int i = 0; i < 12000; ++i) many += R"({"date":"2027-03-01"},)";
+  many += R"({"date":"2027-03-02"}]}}})";
+  EXPECT_EQ(read(many).project.contract->register_.size(), contractLimits::kMaxRegisterEntries);
+}
+
 }  // namespace
 namespace {
 

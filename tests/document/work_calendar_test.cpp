@@ -263,6 +263,7 @@ TEST(WorkCalendar, AnyCalendarCountsAsAWalkOverItsDaysDoes) {
     WorkCalendarSettings settings;
     settings.region = bouwvakRegions[static_cast<std::size_t>(pick(0, 3))];
     settings.holidays.goodFriday = pick(0, 1) == 1;
+    settings.holidays.fridayAfterAscension = pick(0, 1) == 1;
     settings.holidays.liberationDay = liberationDayRules[static_cast<std::size_t>(pick(0, 2))];
     if (pick(0, 1)) settings.bouwvak.push_back({2025, pick(28, 31), pick(31, 34)});
     // Weeks that reach into the calendar year before or after: week 1 of 2026 begins on

@@ -347,6 +347,7 @@ struct CalendarFields {
   ChoiceField* region;
   ChoiceField* liberationDay;
   QCheckBox* goodFriday;
+  QCheckBox* ascensionFriday;
   QCheckBox* workingDays;
   NotesField* bouwvak;
   NotesField* closingDays;
@@ -375,6 +376,7 @@ struct CalendarFields {
     form->addRow(qmsg(Msg::bouwvakRegion), region);
     form->addRow(qmsg(Msg::liberationRule), liberationDay);
     form->addRow(QString(), goodFriday);
+    form->addRow(QString(), ascensionFriday);
     form->addRow(QString(), workingDays);
     form->addRow(QString(), follow);
     form->addRow(qmsg(Msg::bouwvakWeeks), bouwvak, true);
@@ -388,6 +390,7 @@ struct CalendarFields {
     values.region = region->value();
     values.liberationDay = liberationDay->value();
     values.goodFriday = goodFriday->isChecked();
+    values.fridayAfterAscension = ascensionFriday->isChecked();
     values.durationInWorkingDays = workingDays->isChecked();
     values.successorsFollow = follow->isChecked();
     values.bouwvak = bouwvak->value();
@@ -425,6 +428,7 @@ CalendarFields makeCalendarFields(const WorkCalendarSettings& calendar, QWidget*
       new ChoiceField(enumChoices(bouwvakRegions, regionLabel), shown.region, parent),
       new ChoiceField(enumChoices(liberationDayRules, ruleLabel), shown.liberationDay, parent),
       check(Msg::goodFridayOff, shown.goodFriday),
+      check(Msg::fridayAfterAscensionOff, shown.fridayAfterAscension),
       check(Msg::durationInWorkingDays, shown.durationInWorkingDays),
       new NotesField(qs(shown.bouwvak), parent),
       new NotesField(qs(shown.closingDays), parent),
