@@ -16,6 +16,7 @@
 #include <iostream>
 #include <memory>
 
+#include "document/calendar.h"
 #include "document/messages.h"
 #include "host/file_ops.h"
 #include "host/system.h"
@@ -56,6 +57,12 @@ int main(int argc, char** argv) {
       return 2;
     }
     file = a;
+  }
+  // A fixed date for "today" (demonstrations and the journeys): BALKWERK_TODAY=JJJJ-MM-DD.
+  if (const char* fixed = std::getenv("BALKWERK_TODAY")) {
+    if (const auto date = bw::IsoDate::parse(fixed)) {
+      bw::setTodaySource([d = *date] { return d; });
+    }
   }
   bw::host::ensureRuntimeFolder();
 

@@ -209,6 +209,145 @@ void fillCalendarFields(ProjectSettingsForm& form, const WorkCalendarSettings& c
   form.closingDays = closingDayLines(calendar.closingDays);
 }
 
+namespace {
+
+// A whole number typed within [lo, hi], else none.
+std::optional<int> wholeWithin(std::string_view text, int lo, int hi) {
+  const std::string_view kept = trimWhiteSpace(text);
+  if (kept.empty()) return std::nullopt;
+  const double n = parseNumericText(kept);
+  if (!std::isfinite(n) || n != std::trunc(n) || n < lo || n > hi) return std::nullopt;
+  return static_cast<int>(n);
+}
+
+// An amount as a Dutch user types it: "60", "62,50" or "62.50"; none when it is none.
+std::optional<double> amountOf(std::string_view text) {
+  std::string kept(trimWhiteSpace(text));
+  std::replace(kept.begin(), kept.end(), ',', '.');
+  if (kept.empty()) return std::nullopt;
+  const double n = parseNumericText(kept);
+  return std::isfinite(n) ? std::optional(n) : std::nullopt;
+}
+
+std::string numberText(double n) {
+  std::string out;
+  appendNumber(out, n);
+  return out;
+}
+
+}  // namespace
+
+void fillContractFields(ProjectSettingsForm& form, const ProjectInfo& project) {
+  form.contractKept = project.contract.has_value();
+  const ContractTerm c = project.contract.value_or(ContractTerm{project.startDate});
+  form.contractStart = c.start.text();
+  form.contractKind = std::string(toText(c.kind));
+  form.contractValue = c.kind == TermKind::date && !project.contract ? "" : std::to_string(c.value);
+  form.contractDate = c.kind == TermKind::date ? c.date.text() : std::string();
+  form.contractExtension = std::to_string(c.extension);
+  form.contractPenalty = numberText(c.penaltyPerDay);
+  form.contractClient = c.client;
+  form.contractReference = c.reference;
+}
+
+std::variant<std::optional<ContractTerm>, std::string> contractFromForm(
+    const ProjectSettingsForm& values, const ProjectInfo& current) {
+  using namespace contractLimits;
+  if (!values.contractKept) return std::optional<ContractTerm>();
+  ContractTerm c = current.contract.value_or(ContractTerm{});
+  const auto start = IsoDate::parse(values.contractStart);
+  if (!start) return std::string(msg(Msg::contractStartInvalid));
+  c.start = *start;
+  c.kind = termKindFromText(values.contractKind).value_or(TermKind::workingDays);
+  if (c.kind == TermKind::date) {
+    const auto date = IsoDate::parse(values.contractDate);
+    if (!date) return std::string(msg(Msg::contractDateInvalid));
+    c.date = *date;
+  } else {
+    const auto value = wholeWithin(values.contractValue, 1, kMaxTermValue);
+    if (!value) return std::string(msg(Msg::contractValueRange));
+    c.value = *value;
+  }
+  const std::string_view extension = trimWhiteSpace(values.contractExtension);
+  if (extension.empty()) {
+    c.extension = 0;
+  } else if (const auto n = wholeWithin(extension, 0, kMaxTermValue)) {
+    c.extension = *n;
+  } else {
+    return std::string(msg(Msg::contractExtensionRange));
+  }
+  if (trimWhiteSpace(values.contractPenalty).empty()) {
+    c.penaltyPerDay = kDefaultPenalty;
+  } else {
+    const auto penalty = amountOf(values.contractPenalty);
+    if (!penalty || *penalty < 0 || *penalty > kMaxPenalty) {
+      return std::string(msg(Msg::contractPenaltyRange));
+    }
+    c.penaltyPerDay = *penalty;
+  }
+  c.client = std::string(cutAtCharacter(trimmed(values.contractClient), contractLimits::kMaxText));
+  c.reference = std::string(cutAtCharacter(trimmed(values.contractReference), contractLimits::kMaxText));
+  return std::optional<ContractTerm>(std::move(c));
+}
+
+RegisterEntryForm registerEntryForm(const UnworkableDay& e) {
+  return RegisterEntryForm{e.date.text(),
+                           std::string(toText(e.part)),
+                           std::string(toText(e.cause)),
+                           e.hours ? numberText(*e.hours) : std::string(),
+                           std::string(toText(e.status)),
+                           e.remark};
+}
+
+Validation saveRegisterEntry(AppState& state, std::optional<std::size_t> index,
+                             const RegisterEntryForm& values, std::size_t* savedIndex) {
+  if (!state.file.project.contract) return std::string(msg(Msg::registerNoContract));
+  const auto date = IsoDate::parse(values.date);
+  if (!date) return std::string(msg(Msg::registerDateInvalid));
+  UnworkableDay entry;
+  entry.date = *date;
+  entry.part = dayPartFromText(values.part).value_or(DayPart::whole);
+  entry.cause = weatherCauseFromText(values.cause).value_or(WeatherCause::other);
+  entry.status = entryStatusFromText(values.status).value_or(EntryStatus::reported);
+  if (!trimWhiteSpace(values.hours).empty()) {
+    const auto hours = amountOf(values.hours);
+    if (!hours || *hours < 0 || *hours > contractLimits::kMaxHours) {
+      return std::string(msg(Msg::registerHoursRange));
+    }
+    entry.hours = *hours;
+  }
+  entry.remark = std::string(cutAtCharacter(trimmed(values.remark), contractLimits::kMaxText));
+  const auto& current = state.file.project.contract->register_;
+  if (index && *index >= current.size()) return std::nullopt;
+  if (!index && current.size() >= contractLimits::kMaxRegisterEntries) return std::nullopt;
+  if (index && current[*index] == entry) {
+    if (savedIndex) *savedIndex = *index;
+    return std::nullopt;  // nothing changed: no undo step
+  }
+  state.applyEdit([&](ProjectFile& f) {
+    auto& entries = f.project.contract->register_;
+    if (index) entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(*index));
+    insertByDate(entries, entry);
+  });
+  if (savedIndex) {
+    const auto& entries = state.file.project.contract->register_;
+    // The saved row is the last of its day (insertByDate puts it after the others).
+    const auto at = std::upper_bound(
+        entries.begin(), entries.end(), entry.date,
+        [](IsoDate d, const UnworkableDay& e) { return d < e.date; });
+    *savedIndex = static_cast<std::size_t>(at - entries.begin()) - 1;
+  }
+  return std::nullopt;
+}
+
+void deleteRegisterEntry(AppState& state, std::size_t index) {
+  if (!state.file.project.contract || index >= state.file.project.contract->register_.size()) return;
+  state.applyEdit([&](ProjectFile& f) {
+    auto& entries = f.project.contract->register_;
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+  });
+}
+
 Validation saveProjectSettings(AppState& state, const ProjectSettingsForm& values) {
   const ProjectForm form{trimmed(values.name), values.startDate, values.endDate};
   if (Validation problem = validateProject(form)) return problem;
@@ -235,6 +374,9 @@ Validation saveProjectSettings(AppState& state, const ProjectSettingsForm& value
   auto closing = parseClosingDayLines(values.closingDays);
   if (auto* e = std::get_if<CalendarLineError>(&closing)) return e->message;
   calendar.closingDays = std::get<std::vector<ClosingDays>>(std::move(closing));
+  auto contract = contractFromForm(values, state.file.project);
+  if (auto* e = std::get_if<std::string>(&contract)) return *e;
+  info.contract = std::get<std::optional<ContractTerm>>(std::move(contract));
   if (info.startDate != state.file.project.startDate ||
       info.endDate != state.file.project.endDate) {
     state.pendingScrollOpening = true;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "app/app_state.h"
 #include "document/validation.h"
@@ -89,13 +90,49 @@ struct ProjectSettingsForm {
   bool successorsFollow = false;
   std::string bouwvak;
   std::string closingDays;
+  // The contract term: kept or not; dates as IsoDate texts, numbers as typed, the kind by its
+  // stored text. The register is kept as the document holds it.
+  bool contractKept = false;
+  std::string contractStart;
+  std::string contractKind = "workingDays";
+  std::string contractValue;
+  std::string contractDate;
+  std::string contractExtension = "0";
+  std::string contractPenalty = "60";
+  std::string contractClient;
+  std::string contractReference;
 };
 // The settings form's calendar fields as the document holds them.
 void fillCalendarFields(ProjectSettingsForm& form, const WorkCalendarSettings& calendar);
+// The settings form's contract fields: the document's contract, or for a plan without one the
+// defaults with the project's start as the aanvangsdatum.
+void fillContractFields(ProjectSettingsForm& form, const ProjectInfo& project);
+// The contract the fields describe, or the form's message; none when it is not kept.
+std::variant<std::optional<ContractTerm>, std::string> contractFromForm(
+    const ProjectSettingsForm& values, const ProjectInfo& current);
 // Saves the project settings: refused with the form's message (a list line that cannot be read
 // names its line), else the texts are trimmed and kept; new project dates make the next render
 // scroll to the opening.
 Validation saveProjectSettings(AppState& state, const ProjectSettingsForm& values);
+
+// One day of the register as its row is typed: the date as an IsoDate text, the choices by
+// their stored texts, the hours as typed (empty: not recorded).
+struct RegisterEntryForm {
+  std::string date;
+  std::string part = "whole";
+  std::string cause = "other";
+  std::string hours;
+  std::string status = "reported";
+  std::string remark;
+};
+RegisterEntryForm registerEntryForm(const UnworkableDay& entry);
+// Saves a register row (a new one without `index`): refused with its message, else one undo
+// step; the register stays in date order. Returns the row's index after the save through
+// `savedIndex` when given.
+Validation saveRegisterEntry(AppState& state, std::optional<std::size_t> index,
+                             const RegisterEntryForm& values, std::size_t* savedIndex = nullptr);
+// Removes a register row, one undo step; nothing for a row that is not there.
+void deleteRegisterEntry(AppState& state, std::size_t index);
 
 // The forms' "Verwijderen": without a question, as the form itself was the deliberate step.
 void deleteTask(AppState& state, const std::string& taskId);

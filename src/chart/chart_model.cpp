@@ -27,9 +27,32 @@ void ChartModel::build(const ProjectFile& file, ZoomLevel zoom, IsoDate today) {
 }
 
 void ChartModel::syncCalendar() {
-  if (calendar_.settings() != doc_.project.calendar) {
-    calendar_ = WorkCalendar(doc_.project.calendar);
-  }
+  const bool calendarChanged = calendar_.settings() != doc_.project.calendar;
+  if (calendarChanged) calendar_ = WorkCalendar(doc_.project.calendar);
+  const auto& contract = doc_.project.contract;
+  if (!calendarChanged && markedTerm_ == contract) return;
+  markedTerm_ = contract;
+  termMarks_.reset();
+  if (!contract) return;
+  // The deadlines do not depend on the peildatum or the plan's end.
+  const TermOutcome outcome = evaluateTerm(*contract, calendar_, contract->start, std::nullopt);
+  TermMarks marks;
+  marks.deadline = outcome.deadline;
+  if (outcome.expectedDeadline != outcome.deadline) marks.expected = outcome.expectedDeadline;
+  marks.days = contract->register_;
+  std::stable_sort(marks.days.begin(), marks.days.end(),
+                   [](const UnworkableDay& a, const UnworkableDay& b) { return a.date < b.date; });
+  termMarks_ = std::move(marks);
+}
+
+std::vector<const UnworkableDay*> ChartModel::unworkableOn(IsoDate day) const {
+  std::vector<const UnworkableDay*> out;
+  if (!termMarks_) return out;
+  const auto& days = termMarks_->days;
+  auto it = std::lower_bound(days.begin(), days.end(), day,
+                             [](const UnworkableDay& e, IsoDate d) { return e.date < d; });
+  for (; it != days.end() && it->date == day; ++it) out.push_back(&*it);
+  return out;
 }
 
 void ChartModel::setRange(const TimelineRange& range) {

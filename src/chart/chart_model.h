@@ -69,6 +69,16 @@ class ChartModel {
   IsoDate today() const { return today_; }
   // The working calendar of the document shown.
   const WorkCalendar& calendar() const { return calendar_; }
+  // What the chart marks of the plan's contract term: the contractual deadline, the expected
+  // one when it differs, and the days of the register. None without a contract.
+  struct TermMarks {
+    IsoDate deadline;
+    std::optional<IsoDate> expected;
+    std::vector<UnworkableDay> days;  // in date order
+  };
+  const std::optional<TermMarks>& termMarks() const { return termMarks_; }
+  // The register's entries on a day (usually one), for its hover text.
+  std::vector<const UnworkableDay*> unworkableOn(IsoDate day) const;
 
   std::optional<std::size_t> rowOf(RowKind kind, std::string_view id) const;
   const std::vector<ChartLink>& links() const { return links_; }
@@ -132,13 +142,16 @@ class ChartModel {
       const std::vector<std::pair<const Phase*, const Phase*>>& phases,
       const std::vector<std::pair<const Milestone*, const Milestone*>>& milestones);
 
-  // Follows the document's calendar settings (kept when they did not change).
+  // Follows the document's calendar settings (kept when they did not change), and the marks of
+  // its contract term with them.
   void syncCalendar();
   // The planning rules over the document shown.
   void analyse();
 
   ProjectFile doc_;
   WorkCalendar calendar_;
+  std::optional<ContractTerm> markedTerm_;  // the contract termMarks_ were made for
+  std::optional<TermMarks> termMarks_;
   bool built_ = false;
   bool uniqueIds_ = true;  // no two records of one kind share an id (patching needs it)
   bool unsorted_ = false;  // a milestone kept its row while its date changed

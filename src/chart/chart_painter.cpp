@@ -52,6 +52,8 @@ ChartPainter::ChartPainter() {
   s_.monthLine = qcolor(Palette::monthLine);
   s_.today = qcolor(Palette::today);
   s_.todayLine = qcolor(Palette::today, 230);
+  s_.deadline = qcolor(Palette::deadline);
+  s_.hatch = qcolor(Palette::deadline, 150);
   s_.phaseRow = qcolor(Palette::phaseRow);
   s_.sectionRow = qcolor(Palette::sectionRow);
   s_.hoverRow = qcolor(Palette::hoverRow);
@@ -76,6 +78,7 @@ ChartPainter::ChartPainter() {
   s_.top12 = uiFont(12, 650);
   s_.bottom11 = uiFont(11);
   s_.today11 = uiFont(11, 700);
+  s_.flag10 = uiFont(10, 700);
   s_.empty13 = uiFont(13);
   s_.marker12 = uiFont(12);
   topMetrics_ = std::make_unique<QFontMetricsF>(s_.top12);
@@ -167,7 +170,83 @@ void ChartPainter::paintBody(QPainter& p, const ChartModel& model, const Viewpor
   if (model.todayColumn() && a.bodyHeight > 0) {
     p.fillRect(QRectF(v.xOfDay(*model.todayColumn()), a.shownTop, 2, a.shownHeight), s_.todayLine);
   }
+  if (const auto& marks = model.termMarks(); marks && a.bodyHeight > 0) {
+    paintDeadline(p, model, v, marks->deadline, false, a.shownTop, a.shownHeight);
+    if (marks->expected) {
+      paintDeadline(p, model, v, *marks->expected, true, a.shownTop, a.shownHeight);
+    }
+  }
   p.restore();
+}
+
+void ChartPainter::paintDeadline(QPainter& p, const ChartModel& model, const Viewport& v,
+                                 IsoDate day, bool dashed, double top, double height) const {
+  // At the end of the deadline's day: the work must be done by then.
+  const int column = daysBetween(model.geometry().rangeStart, day);
+  if (column < 0 || column >= model.geometry().dayCount) return;
+  const double x = v.xOfDay(column + 1) - 1;
+  if (x < v.labelWidth - 2 || x > v.width) return;
+  if (!dashed) {
+    p.fillRect(QRectF(x, top, 2, height), s_.deadline);
+    return;
+  }
+  // Dashes that stand still on the page while the chart scrolls up and down.
+  const double phase = std::fmod(top - v.yOfContent(0), 10.0);
+  for (double y = top - phase; y < top + height; y += 10) {
+    const double from = std::max(y, top);
+    const double to = std::min(y + 6, top + height);
+    if (to > from) p.fillRect(QRectF(x, from, 2, to - from), s_.deadline);
+  }
+}
+
+void ChartPainter::paintTermHeader(QPainter& p, const ChartModel& model, const Viewport& v,
+                                   const ChartModel::TermMarks& marks) const {
+  const ChartGeometry& g = model.geometry();
+  // The register's days hatched in the day band.
+  const double right = std::min(v.width, v.timelineEnd());
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(QPen(s_.hatch, 1.2));
+  for (const UnworkableDay& e : marks.days) {
+    const int column = daysBetween(g.rangeStart, e.date);
+    if (column < 0 || column >= g.dayCount) continue;
+    const double x = v.xOfDay(column);
+    const double w = std::max(v.dayWidth, 2.0);
+    if (x + w < v.labelWidth || x > right) continue;
+    const QRectF cell(x, bandHeight + 1, w, bandHeight - 1);
+    p.save();
+    p.setClipRect(cell, Qt::IntersectClip);
+    // A half day is hatched over its lower half.
+    const double top = e.part == DayPart::half ? cell.center().y() : cell.top();
+    for (double d = -cell.height(); d < cell.width(); d += 5) {
+      p.drawLine(QPointF(x + d, cell.bottom()), QPointF(x + d + cell.bottom() - top, top));
+    }
+    p.restore();
+  }
+  p.restore();
+  // The deadline through both bands, its flag with the date in the top band.
+  const auto line = [&](IsoDate day, bool dashed) {
+    const int column = daysBetween(g.rangeStart, day);
+    if (column < 0 || column >= g.dayCount) return;
+    const double x = v.xOfDay(column + 1) - 1;
+    if (dashed) {
+      for (double y = 0; y < headerHeight; y += 10) {
+        p.fillRect(QRectF(x, y, 2, std::min(6.0, headerHeight - y)), s_.deadline);
+      }
+      return;
+    }
+    p.fillRect(QRectF(x, 0, 2, headerHeight), s_.deadline);
+    const QString text = qs(formatDate(day));
+    const QFontMetricsF metrics(s_.flag10);
+    const double w = metrics.horizontalAdvance(text) + 10;
+    const QRectF flag(x + 2 - w, 4, w, bandHeight - 8);
+    p.fillRect(flag, s_.deadline);
+    p.setFont(s_.flag10);
+    p.setPen(s_.white);
+    p.drawText(flag, Qt::AlignCenter, text);
+  };
+  if (marks.expected) line(*marks.expected, true);
+  line(marks.deadline, false);
 }
 
 void ChartPainter::paintDays(QPainter& p, const ChartModel& model, const Viewport& v,
@@ -508,6 +587,7 @@ void ChartPainter::paintHeader(QPainter& p, const ChartModel& model, const Viewp
   drawBand(model.scale().top, 0, true);
   drawBand(model.scale().bottom, bandHeight, false);
   paintWeekNumbers(p, model.scale().weeks, v, topLabels);
+  if (const auto& marks = model.termMarks()) paintTermHeader(p, model, v, *marks);
   if (model.todayColumn()) {
     const double x = v.xOfDay(*model.todayColumn());
     p.fillRect(QRectF(x, 0, 2, headerHeight), s_.todayLine);

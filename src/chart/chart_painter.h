@@ -57,6 +57,12 @@ class ChartPainter {
   void paintLabels(QPainter& p, const ChartModel& model, const chart::Viewport& v,
                    const ChartMarks& marks) const;
   void paintHeader(QPainter& p, const ChartModel& model, const chart::Viewport& v) const;
+  // The contract's deadline lines in the body (dashed: the expected deadline).
+  void paintDeadline(QPainter& p, const ChartModel& model, const chart::Viewport& v, IsoDate day,
+                     bool dashed, double top, double height) const;
+  // The register's days hatched in the timescale, and the deadlines with their flag.
+  void paintTermHeader(QPainter& p, const ChartModel& model, const chart::Viewport& v,
+                       const ChartModel::TermMarks& marks) const;
   // The ISO week numbers in the top band, where they fit beside the months' names (`taken`).
   void paintWeekNumbers(QPainter& p, const std::vector<ScaleCell>& weeks,
                         const chart::Viewport& v,
@@ -69,9 +75,9 @@ class ChartPainter {
 
   struct Style {
     QColor white, text, cell, muted, heading, grid, border, weekend, dayOff, monthLine, today,
-        todayLine, phaseRow, sectionRow, hoverRow, selectedRow, accent, dep, conflict, critical,
+        todayLine, deadline, hatch, phaseRow, sectionRow, hoverRow, selectedRow, accent, dep, conflict, critical,
         handle, milestone, phaseBar, phaseProgress, headerBand;
-    QFont cell12, name13, phase12, section11, chevron13, head11, top12, bottom11, today11, empty13,
+    QFont cell12, name13, phase12, section11, chevron13, head11, top12, bottom11, today11, flag10, empty13,
         marker12;
     // By enumerator: status colours, their bar tints, priority colours.
     std::array<QColor, 5> status, statusTint;

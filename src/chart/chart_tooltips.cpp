@@ -51,6 +51,19 @@ std::string dayTooltip(const ChartModel& model, const Viewport& v, double x) {
   } else if (const auto note = unknownBouwvakNote(day, model.calendar().settings())) {
     text += " · " + *note;
   }
+  // The contract's days: the deadlines, and what the register says of the day.
+  if (const auto& marks = model.termMarks()) {
+    if (day == marks->deadline) text += " · " + std::string(msg(Msg::deadlineLine));
+    if (marks->expected && day == *marks->expected) {
+      text += " · " + std::string(msg(Msg::expectedLine));
+    }
+    for (const UnworkableDay* e : model.unworkableOn(day)) {
+      text += "\n" + std::string(msg(Msg::unworkableDays)) + ": " +
+              msgWith(Msg::weatherOnDay, {{"oorzaak", label(e->cause)},
+                                          {"deel", label(e->part)},
+                                          {"status", label(e->status)}});
+    }
+  }
   return text;
 }
 

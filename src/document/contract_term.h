@@ -58,13 +58,15 @@ std::string_view label(WeatherCause v);
 std::string_view label(EntryStatus v);
 
 // What a contract holds within bounds: a term of at most kMaxTermValue days, weeks or months,
-// a verlenging of at most that many werkdagen, a register of at most kMaxRegisterEntries days.
+// a verlenging of at most that many werkdagen, a register of at most kMaxRegisterEntries days,
+// texts of at most kMaxText bytes.
 namespace contractLimits {
 inline constexpr int kMaxTermValue = 5000;
 inline constexpr std::size_t kMaxRegisterEntries = 10000;
 inline constexpr double kMaxPenalty = 1e9;
 inline constexpr double kDefaultPenalty = 60;  // euro per werkdag, the UAV's fallback
 inline constexpr double kMaxHours = 24;
+inline constexpr std::size_t kMaxText = 2000;  // bytes of a name, number or remark
 }  // namespace contractLimits
 
 struct ContractTerm {

@@ -115,8 +115,8 @@ void appendContract(std::string& out, const ContractTerm& c) {
                              ? std::clamp(c.penaltyPerDay, 0.0, kMaxPenalty)
                              : kDefaultPenalty;
   appendNumberMember(out, "      \"penaltyPerDay\": ", penalty);
-  appendStringMember(out, "      \"client\": ", cutAtCharacter(c.client, kMaxContractText));
-  appendStringMember(out, "      \"reference\": ", cutAtCharacter(c.reference, kMaxContractText));
+  appendStringMember(out, "      \"client\": ", cutAtCharacter(c.client, contractLimits::kMaxText));
+  appendStringMember(out, "      \"reference\": ", cutAtCharacter(c.reference, contractLimits::kMaxText));
   const std::size_t count = std::min(c.register_.size(), kMaxRegisterEntries);
   if (count == 0) {
     out += "      \"register\": []\n";
@@ -142,7 +142,7 @@ void appendContract(std::string& out, const ContractTerm& c) {
         out += "          \"hours\": null,\n";
       }
       appendStringMember(out, "          \"status\": ", toText(e.status));
-      appendStringMember(out, "          \"remark\": ", cutAtCharacter(e.remark, kMaxContractText),
+      appendStringMember(out, "          \"remark\": ", cutAtCharacter(e.remark, contractLimits::kMaxText),
                          true);
       out += i + 1 < count ? "        },\n" : "        }\n";
     }

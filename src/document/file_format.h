@@ -56,12 +56,11 @@ std::string serializeWorkCalendar(const WorkCalendarSettings& calendar);
 // Repairs a project's "contract" member: anything but a record is no contract. A start that is
 // no date takes `fallbackStart`; unknown choices take their default; numbers are clamped to
 // the contract's limits; register entries without a date are dropped, the rest kept in date
-// order (at most the limit); texts are cut to kMaxContractText bytes.
+// order (at most the limit); texts are cut to the contract's limit.
 std::optional<ContractTerm> normalizeContract(const nlohmann::json& value, IsoDate fallbackStart);
 // The contract as the project file writes its "contract" member, repaired as the reader
 // repairs it.
 std::string serializeContract(const ContractTerm& contract);
-inline constexpr std::size_t kMaxContractText = 2000;
 
 // Repairs print settings read from a file (any JSON value).
 PrintSettings normalizePrintSettings(const nlohmann::json& value);

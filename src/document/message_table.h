@@ -296,10 +296,11 @@
   X(registerHours, "Uren") \
   X(registerStatus, "Status") \
   X(registerRemark, "Opmerking") \
-  X(registerAdd, "Dag toevoegen") \
+  X(registerNew, "Nieuwe dag") \
   X(registerDelete, "Dag verwijderen") \
+  X(registerSave, "Dag opslaan") \
   X(registerClose, "Sluiten") \
-  X(registerTotals, "Totaal: {n} dagen · {per}") \
+  X(registerTotals, "Totaal: {n} · {per}") \
   X(registerNoContract, "Zet eerst de contracttermijn aan in Instellingen → Contract.") \
   X(registerHoursRange, "Uren is leeg of een getal van 0 tot 24.") \
   X(registerDateInvalid, "Vul een geldige datum in (DD-MM-JJJJ).") \

@@ -191,7 +191,7 @@ std::optional<ContractTerm> normalizeContract(const json& value, IsoDate fallbac
     return std::isfinite(n) ? std::optional(n) : std::nullopt;
   };
   const auto text = [&](const json& record, const char* name) {
-    return std::string(cutAtCharacter(textMember(record, name), kMaxContractText));
+    return std::string(cutAtCharacter(textMember(record, name), contractLimits::kMaxText));
   };
   ContractTerm c;
   c.start = dateMember(value, "start").value_or(fallbackStart);

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include "app/file_names.h"
+#include "document/contract_report.h"
 #include "document/file_format.h"
 #include "document/messages.h"
 #include "planner/chart_view.h"
@@ -378,6 +379,7 @@ void Application::wireToolbar() {
   actions.save = [this] { persistence_->saveCommand(false); };
   actions.saveAs = [this] { persistence_->saveCommand(true); };
   actions.settings = [this] { dialogs_->openProjectSettings(); };
+  actions.unworkableDays = [this] { dialogs_->openRegister(); };
   actions.addTask = [this] { commands_->addTask(); };
   actions.addPhase = [this] { commands_->addPhase(); };
   actions.addMilestone = [this] { commands_->addMilestone(); };
@@ -538,8 +540,15 @@ void Application::onChange(ChangeKind kind) {
     window_->toolbar()->rebuild();
     window_->chart()->refreshPlanner();
     const ChartModel* model = window_->chart()->model();
+    std::optional<TermSummary> term;
+    if (state_.file.project.contract) {
+      term = model ? termSummary(state_.file, model->calendar(), todayIso())
+                   : termSummary(state_.file, WorkCalendar(state_.file.project.calendar),
+                                 todayIso());
+    }
     window_->projectHeader()->build(state_.file.project, model ? model->planning().conflicts : 0,
-                                    state_.showCritical);
+                                    state_.showCritical, term ? term->line : std::string(),
+                                    term && term->late);
   } else {
     window_->toolbar()->refreshSaveStatus();
   }

@@ -99,7 +99,8 @@ ProjectHeader::ProjectHeader(QWidget* parent) : QWidget(parent) {
   });
 }
 
-void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts, bool showCritical) {
+void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts, bool showCritical,
+                          const std::string& termLine, bool termLate) {
   QLayout* layout = this->layout();
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* old = item->widget(); old && old != critical_) {
@@ -161,6 +162,13 @@ void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts, boo
     warning->setObjectName(QStringLiteral("link-conflicts"));
     warning->setAccessibleName(warning->text());
     row->addWidget(warning, 0, Qt::AlignRight | Qt::AlignVCenter);
+  }
+  if (!termLine.empty()) {
+    auto* term = new QLabel(qs(termLine), this);
+    term->setObjectName(termLate ? QStringLiteral("contract-term-late")
+                                 : QStringLiteral("contract-term"));
+    term->setAccessibleName(term->text());
+    row->addWidget(term, 0, Qt::AlignRight | Qt::AlignVCenter);
   }
   critical_->setStateOn(showCritical);
   setStyleClass(critical_, showCritical ? QStringLiteral("btn active") : QStringLiteral("btn"));

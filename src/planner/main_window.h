@@ -39,7 +39,10 @@ class ProjectHeader : public QWidget {
   explicit ProjectHeader(QWidget* parent);
   // Empties the region and fills it anew from the project, with the count of links whose
   // successor starts too early and the critical path's toggle (kept, with its focus).
-  void build(const ProjectInfo& project, std::size_t conflicts = 0, bool showCritical = false);
+  // With a contract term, its line ("Termijn 60 wwd · … · uiterlijk vr 28-05-2027"), red when
+  // the plan ends late.
+  void build(const ProjectInfo& project, std::size_t conflicts = 0, bool showCritical = false,
+             const std::string& termLine = {}, bool termLate = false);
   // "Kritiek pad tonen" pressed.
   std::function<void()> onCriticalPath;
 

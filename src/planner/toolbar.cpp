@@ -256,6 +256,7 @@ void Toolbar::addExportMenu(QWidget* parent) {
   item(Msg::exportPdf, &Actions::exportPdf);
   item(Msg::exportCsv, &Actions::exportCsv);
   item(Msg::exportMspdi, &Actions::exportMspdi);
+  item(Msg::weekReportMenu, &Actions::weekReport);
   popup_->setMinimumWidth(140);
   auto* shadow = new QGraphicsDropShadowEffect(popup_);
   shadow->setOffset(0, 8);
@@ -279,6 +280,8 @@ Toolbar::Toolbar(AppState& state, QWidget* parent) : QWidget(parent), state_(sta
   button(qmsg(Msg::saveAs), qmsg(Msg::saveAsTitle), QString(), &Actions::saveAs);
   separator();
   button(qmsg(Msg::settings), qmsg(Msg::settingsTitle), QString(), &Actions::settings);
+  button(qmsg(Msg::unworkableDays), qmsg(Msg::unworkableDaysTitle), QString(),
+         &Actions::unworkableDays);
   separator();
   button(qmsg(Msg::addTask), qmsg(Msg::addTask), QStringLiteral("primary"), &Actions::addTask);
   button(qmsg(Msg::addPhase), qmsg(Msg::addPhase), QString(), &Actions::addPhase);

@@ -87,6 +87,8 @@ const std::vector<NamedColour>& styleSheetColours() {
         {"activeButton", std::string(Palette::activeButton)},
         {"danger", std::string(Palette::danger)},
         {"conflict", std::string(Palette::conflict)},
+        {"critical", std::string(Palette::critical)},
+        {"deadline", std::string(Palette::deadline)},
         {"dangerBorder", std::string(Palette::dangerBorder)},
         {"savedStatus", std::string(Palette::savedStatus)},
         {"unsavedStatus", std::string(Palette::unsavedStatus)},

@@ -29,6 +29,8 @@ inline constexpr std::string_view dep = "#60707e";
 inline constexpr std::string_view conflict = "#c2410c";
 // The outline of a critical task's bar when the critical path is shown.
 inline constexpr std::string_view critical = "#9f1239";
+// The contract's deadline line ("Uiterlijke oplevering") and the hatching of onwerkbare dagen.
+inline constexpr std::string_view deadline = "#6d28d9";
 inline constexpr std::string_view text = "#1c2128";
 inline constexpr std::string_view muted = "#5c6772";
 inline constexpr std::string_view milestone = "#1f4e79";

@@ -446,6 +446,90 @@ void followBouwvakState(const CalendarFields& fields, int fromYear, int toYear) 
   QObject::connect(fields.bouwvak, &QPlainTextEdit::textChanged, fields.bouwvakState, update);
 }
 
+// The "Contract" section of the project settings: the term the plan is held to. Its fields
+// are enabled while the term is kept; the number or the date, as the kind asks.
+struct ContractFields {
+  QCheckBox* keep;
+  DateField* start;
+  ChoiceField* kind;
+  NumberField* value;
+  DateField* date;
+  NumberField* extension;
+  QLineEdit* penalty;
+  QLineEdit* client;
+  QLineEdit* reference;
+
+  void addTo(FormGrid* form) const {
+    auto* heading = new QLabel(qmsg(Msg::contract), form);
+    heading->setProperty("class", QStringLiteral("form-section"));
+    heading->setAccessibleName(qmsg(Msg::contract));
+    heading->setContentsMargins(0, 10, 0, 0);
+    form->addWide(heading);
+    form->addRow(QString(), keep);
+    form->addRow(qmsg(Msg::contractStart), start);
+    start->setAccessibleLabel(qmsg(Msg::contractStart));
+    form->addRow(qmsg(Msg::contractKind), kind);
+    form->addRow(qmsg(Msg::contractValue), value);
+    form->addRow(qmsg(Msg::contractDate), date);
+    date->setAccessibleLabel(qmsg(Msg::contractDate));
+    form->addRow(qmsg(Msg::contractExtension), extension);
+    form->addRow(qmsg(Msg::contractPenalty), penalty);
+    form->addRow(qmsg(Msg::contractClient), client);
+    form->addRow(qmsg(Msg::contractReference), reference);
+  }
+
+  void fill(ProjectSettingsForm& values) const {
+    values.contractKept = keep->isChecked();
+    values.contractStart = start->isoText();
+    values.contractKind = kind->value();
+    values.contractValue = value->text().toStdString();
+    values.contractDate = date->isoText();
+    values.contractExtension = extension->text().toStdString();
+    values.contractPenalty = penalty->text().toStdString();
+    values.contractClient = client->text().toStdString();
+    values.contractReference = reference->text().toStdString();
+  }
+
+  void enable() const {
+    const bool on = keep->isChecked();
+    const bool dated = kind->value() == toText(TermKind::date);
+    for (QWidget* w : std::initializer_list<QWidget*>{start, kind, extension, penalty, client,
+                                                      reference}) {
+      w->setEnabled(on);
+    }
+    value->setEnabled(on && !dated);
+    date->setEnabled(on && dated);
+  }
+};
+
+ContractFields makeContractFields(const ProjectInfo& project, QWidget* parent) {
+  ProjectSettingsForm shown;
+  fillContractFields(shown, project);
+  auto* keep = new QCheckBox(qmsg(Msg::contractKeep), parent);
+  keep->setAccessibleName(qmsg(Msg::contractKeep));
+  keep->setChecked(shown.contractKept);
+  auto* start = new DateField(parent);
+  if (auto d = IsoDate::parse(shown.contractStart)) start->setDate(*d);
+  auto* date = new DateField(parent);
+  if (auto d = IsoDate::parse(shown.contractDate)) date->setDate(*d);
+  const ContractFields fields{
+      keep,
+      start,
+      new ChoiceField(enumChoices(termKinds, [](TermKind k) { return label(k); }),
+                      shown.contractKind, parent),
+      new NumberField(qs(shown.contractValue), parent, 1, contractLimits::kMaxTermValue),
+      date,
+      new NumberField(qs(shown.contractExtension), parent, 0, contractLimits::kMaxTermValue),
+      makeTextField(QString::fromStdString(shown.contractPenalty).replace(u'.', u','), parent),
+      makeTextField(qs(shown.contractClient), parent),
+      makeTextField(qs(shown.contractReference), parent)};
+  fields.enable();
+  QObject::connect(keep, &QCheckBox::toggled, keep, [fields] { fields.enable(); });
+  QObject::connect(fields.kind, &QComboBox::currentIndexChanged, keep,
+                   [fields] { fields.enable(); });
+  return fields;
+}
+
 }  // namespace
 
 void EditorDialogs::openProjectSettings(const std::string& errorText) {
@@ -464,6 +548,7 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
 
   const LogoBlock logoBlock = makeLogoBlock(form);
   const CalendarFields calendar = makeCalendarFields(copy->calendar, form);
+  const ContractFields contract = makeContractFields(*copy, form);
   QWidget* block = logoBlock.widget;
   LogoPreview* preview = logoBlock.preview;
   auto* error = new ErrorLine(form);
@@ -480,6 +565,7 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
   form->addRow(qmsg(Msg::logo), block, true);
   calendar.addTo(form);
   followBouwvakState(calendar, copy->startDate.year(), copy->endDate.year());
+  contract.addTo(form);
   form->addWide(error);
   preview->showLogo(copy->logo, copy->company);
 
@@ -492,6 +578,7 @@ void EditorDialogs::openProjectSettings(const std::string& errorText) {
                                number->text().toStdString(), address->text().toStdString(),
                                description->value(), start->isoText(), end->isoText(), copy->logo};
     calendar.fill(values);
+    contract.fill(values);
     const Validation problem = saveProjectSettings(state_, values);
     error->setMessage(problem.value_or(std::string()));
     if (problem) return false;

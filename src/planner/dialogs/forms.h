@@ -33,6 +33,8 @@ class EditorDialogs : public QObject {
   void openTaskDialog(std::optional<std::string> taskId, std::optional<std::string> phaseId);
   void openMilestoneDialog(std::optional<std::string> milestoneId);
   void openProjectSettings(const std::string& error = {});
+  // The register of onwerkbare dagen of the plan's contract term.
+  void openRegister();
 
  private:
   QWidget* standardActions(std::function<void()> deleteAction, std::function<void()> saveAction);
