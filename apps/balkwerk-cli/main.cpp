@@ -11,6 +11,11 @@
 //   balkwerk-cli mspdi IN OUT.xml        write the plan as MS Project XML
 //   balkwerk-cli kalender YEAR [--regio R] [--project FILE]
 //                                        the year's non-working weekdays as JSON lines
+//   balkwerk-cli termijn FILE [--peildatum YYYY-MM-DD]
+//                                        the contract term at the peildatum as one JSON object
+//   balkwerk-cli register FILE OUT.csv   the register of onwerkbare dagen as CSV
+//   balkwerk-cli weekrapport FILE --week YYYY-Www OUT.pdf
+//                                        the week's report of weather and term on one A4 page
 //   --today YYYY-MM-DD                   fixes today's date (any command)
 //   --paper, --orientation, --fit, --margins, --split, --pages, --scale, --full-page
 //                                        override the project's print settings (plan)
@@ -27,6 +32,7 @@
 #include <vector>
 
 #include "document/calendar.h"
+#include "document/contract_report.h"
 #include "document/file_format.h"
 #include "document/messages.h"
 #include "document/numbers.h"
@@ -184,6 +190,8 @@ int run(const std::vector<std::string>& argv) {
   std::vector<PrintOverride> overrides;
   std::optional<bw::BouwvakRegion> region;       // kalender --regio
   std::optional<std::string> calendarProject;    // kalender --project
+  std::optional<bw::IsoDate> peildatum;          // termijn --peildatum
+  std::optional<bw::IsoWeek> week;               // weekrapport --week
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "-h" || a == "--help") {
@@ -201,6 +209,12 @@ int run(const std::vector<std::string>& argv) {
         region = choice<bw::BouwvakRegion>(a, value, bw::bouwvakRegionFromText);
       } else if (a == "--project") {
         calendarProject = value;
+      } else if (a == "--peildatum") {
+        peildatum = bw::IsoDate::parse(value);
+        if (!peildatum) throw UsageError{bw::msgWith(bw::Msg::cliBadDate, {{"waarde", value}})};
+      } else if (a == "--week") {
+        week = bw::parseIsoWeek(value);
+        if (!week) throw UsageError{bw::msgWith(bw::Msg::cliBadValue, {{"optie", a}, {"waarde", value}})};
       } else if (PrintOverride o = printOption(a, value)) {
         overrides.push_back(std::move(o));
       } else {
@@ -218,6 +232,9 @@ int run(const std::vector<std::string>& argv) {
   }
   if ((region || calendarProject) && command != "kalender") {
     throw UsageError{std::string(bw::msg(bw::Msg::cliCalendarOptionsOnly))};
+  }
+  if ((peildatum && command != "termijn") || (week && command != "weekrapport")) {
+    throw UsageError{std::string(bw::msg(bw::Msg::cliTermOptionsOnly))};
   }
 
   if (command == "sample") {
@@ -285,6 +302,23 @@ int run(const std::vector<std::string>& argv) {
       bw::appendJsonString(line, d.name);
       std::cout << line << "}\n";
     }
+    return std::cout.good() ? 0 : 1;
+  }
+  if (command == "termijn" || command == "register") {
+    if (args.size() != (command == "termijn" ? 2u : 3u)) return usage();
+    const auto file = readProject(args[1], false);
+    if (!file) return 1;
+    if (!file->project.contract) return fail(bw::Msg::noContractTerm);
+    const bw::WorkCalendar calendar(file->project.calendar);
+    if (command == "register") {
+      const auto written =
+          bw::host::replaceFile(args[2], bw::buildRegisterCsv(*file->project.contract, calendar));
+      return written.ok() ? 0 : fail(bw::Msg::fileWrite, written.error);
+    }
+    const bw::TermOutcome outcome =
+        bw::evaluateTerm(*file->project.contract, calendar, peildatum.value_or(bw::todayIso()),
+                         bw::planLastDay(*file));
+    std::cout << bw::termJson(*file->project.contract, outcome);
     return std::cout.good() ? 0 : 1;
   }
   if (command == "planning") {

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "document/file_format.h"
 #include "document/messages.h"
+#include "document/numbers.h"
 
 namespace bw {
 
@@ -69,6 +71,72 @@ std::optional<TermSummary> termSummary(const ProjectFile& file, const WorkCalend
                             {{"n", std::to_string(o.penaltyDays)}, {"bedrag", amount}});
   }
   return s;
+}
+
+std::vector<std::optional<IgnoredReason>> ignoredPerEntry(const ContractTerm& term,
+                                                          const WorkCalendar& calendar) {
+  std::vector<std::optional<IgnoredReason>> out;
+  out.reserve(term.register_.size());
+  for (std::size_t i = 0; i < term.register_.size(); ++i) {
+    const IsoDate date = term.register_[i].date;
+    if (i > 0 && term.register_[i - 1].date == date) {
+      out.emplace_back(IgnoredReason::sameDayAgain);
+    } else if (date < term.start) {
+      out.emplace_back(IgnoredReason::beforeStart);
+    } else if (!calendar.isWorkingDay(date)) {
+      out.emplace_back(IgnoredReason::notAWerkdag);
+    } else {
+      out.emplace_back();
+    }
+  }
+  return out;
+}
+
+std::string termJson(const ContractTerm& term, const TermOutcome& o) {
+  std::string out = "{\"start\": ";
+  appendJsonString(out, term.start.text());
+  out += ", \"kind\": ";
+  appendJsonString(out, toText(term.kind));
+  out += ", \"value\": ";
+  out += term.kind == TermKind::date ? std::string("null") : std::to_string(term.value);
+  if (term.kind == TermKind::date) {
+    out += ", \"date\": ";
+    appendJsonString(out, term.date.text());
+  }
+  out += ", \"extension\": " + std::to_string(term.extension);
+  const auto optionalNumber = [&](const char* name, const std::optional<double>& v) {
+    out += ", \"";
+    out += name;
+    out += "\": ";
+    if (v) {
+      appendNumber(out, *v);
+    } else {
+      out += "null";
+    }
+  };
+  optionalNumber("used", o.used);
+  optionalNumber("remaining", o.remaining);
+  const auto date = [&](const char* name, IsoDate d) {
+    out += ", \"";
+    out += name;
+    out += "\": ";
+    appendJsonString(out, d.text());
+  };
+  date("deadline", o.deadline);
+  date("expectedDeadline", o.expectedDeadline);
+  date("requestBefore", o.requestBefore);
+  out += ", \"penaltyDays\": " + std::to_string(o.penaltyDays);
+  out += ", \"ignored\": [";
+  for (std::size_t i = 0; i < o.ignored.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += "{\"date\": ";
+    appendJsonString(out, o.ignored[i].date.text());
+    out += ", \"reason\": ";
+    appendJsonString(out, ignoredReasonText(o.ignored[i].reason));
+    out += '}';
+  }
+  out += "]}\n";
+  return out;
 }
 
 RegisterTotals registerTotals(const std::vector<UnworkableDay>& entries,

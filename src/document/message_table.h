@@ -204,6 +204,9 @@
       "  balkwerk-cli kalender JAAR [--regio noord|midden|zuid] [--project BESTAND]\n" \
       "  balkwerk-cli planning IN|sample\n" \
       "  balkwerk-cli verschuif IN TAAK-ID N UIT.bwproj\n" \
+      "  balkwerk-cli termijn IN [--peildatum JJJJ-MM-DD]\n" \
+      "  balkwerk-cli register IN UIT.csv\n" \
+      "  balkwerk-cli weekrapport IN --week JJJJ-Www UIT.pdf\n" \
       "Opties:\n" \
       "  --today JJJJ-MM-DD                    datum van vandaag vastzetten\n" \
       "  --paper A4|A3|A2|A1\n" \
@@ -299,6 +302,7 @@
   X(registerNew, "Nieuwe dag") \
   X(registerDelete, "Dag verwijderen") \
   X(registerSave, "Dag opslaan") \
+  X(registerNotCounted, "Telt niet mee") \
   X(registerClose, "Sluiten") \
   X(registerTotals, "Totaal: {n} · {per}") \
   X(registerNoContract, "Zet eerst de contracttermijn aan in Instellingen → Contract.") \
@@ -321,5 +325,6 @@
   X(weekReportNoWeather, "geen onwerkbaar weer gemeld") \
   X(weekReportTotals, "Tot en met deze week") \
   X(noContractTerm, "Dit project heeft geen contracttermijn.") \
-  X(weatherOnDay, "{oorzaak} · {deel} · {status}")
+  X(weatherOnDay, "{oorzaak} · {deel} · {status}") \
+  X(cliTermOptionsOnly, "--peildatum hoort bij termijn en --week bij weekrapport")
 // clang-format on

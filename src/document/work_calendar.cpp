@@ -83,6 +83,28 @@ std::vector<NamedDay> publicHolidays(int year, const HolidayRules& rules) {
   return out;
 }
 
+std::optional<IsoWeek> parseIsoWeek(std::string_view text) {
+  if (text.size() != 8 || text[4] != '-' || (text[5] != 'W' && text[5] != 'w')) return std::nullopt;
+  const auto digits = [&](std::size_t from, std::size_t count) -> std::optional<int> {
+    int n = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+      if (text[i] < '0' || text[i] > '9') return std::nullopt;
+      n = n * 10 + (text[i] - '0');
+    }
+    return n;
+  };
+  const auto year = digits(0, 4);
+  const auto week = digits(6, 2);
+  if (!year || !week || *year < IsoDate::kMin.year() + 1 || *year > IsoDate::kMax.year() - 1 ||
+      *week < 1 || *week > isoWeeksInYear(*year)) {
+    return std::nullopt;
+  }
+  IsoWeek out;
+  out.year = *year;
+  out.week = *week;
+  return out;
+}
+
 std::string_view toText(BouwvakRegion v) {
   switch (v) {
     case BouwvakRegion::none:

@@ -90,6 +90,8 @@ std::vector<NamedDay> publicHolidays(int year, const HolidayRules& rules);
 IsoDate isoWeekMonday(int year, int week);
 // 52, or 53 for a long ISO year.
 int isoWeeksInYear(int year);
+// "2027-W12" (a lower-case w too): the week, when the year has it.
+std::optional<IsoWeek> parseIsoWeek(std::string_view text);
 // A week range that a year has: 1 <= from <= to <= its last week.
 bool validBouwvakWeeks(const BouwvakWeeks& weeks);
 

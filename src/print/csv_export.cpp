@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "document/contract_report.h"
 #include "document/messages.h"
+#include "document/numbers.h"
 #include "document/planning.h"
 
 namespace bw {
@@ -133,6 +135,41 @@ std::string buildCsv(const ProjectFile& file, bool withSlack) {
     if (withSlack) {
       out += ';';
       out += std::to_string(slack.at(t));
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string buildRegisterCsv(const ContractTerm& term, const WorkCalendar& calendar) {
+  std::string out = "\xEF\xBB\xBF";
+  const Msg headers[] = {Msg::registerDate,   Msg::registerPart,   Msg::registerCause,
+                         Msg::registerHours,  Msg::registerStatus, Msg::registerRemark,
+                         Msg::registerNotCounted};
+  for (std::size_t i = 0; i < std::size(headers); ++i) {
+    if (i > 0) out += ';';
+    appendCsvField(out, msg(headers[i]));
+  }
+  out += "\r\n";
+  const auto ignored = ignoredPerEntry(term, calendar);
+  for (std::size_t i = 0; i < term.register_.size(); ++i) {
+    const UnworkableDay& e = term.register_[i];
+    std::string hours;
+    if (e.hours) {
+      appendNumber(hours, *e.hours);
+      std::replace(hours.begin(), hours.end(), '.', ',');
+    }
+    const std::string fields[] = {formatDate(e.date),
+                                  std::string(label(e.part)),
+                                  std::string(label(e.cause)),
+                                  hours,
+                                  std::string(label(e.status)),
+                                  e.remark,
+                                  ignored[i] ? std::string(ignoredReasonText(*ignored[i]))
+                                             : std::string()};
+    for (std::size_t f = 0; f < std::size(fields); ++f) {
+      if (f > 0) out += ';';
+      appendCsvField(out, fields[f]);
     }
     out += "\r\n";
   }

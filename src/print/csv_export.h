@@ -17,6 +17,9 @@ std::string buildCsv(const ProjectFile& file, bool withSlack = false);
 // a text that a spreadsheet would run as a formula gets a leading apostrophe.
 std::string csvField(std::string_view text);
 std::string csvField(long long number);
+// The register of onwerkbare dagen with the same conventions: dates as dd-mm-jjjj, hours with a
+// decimal comma, and a last column that says why a day counts nothing.
+std::string buildRegisterCsv(const ContractTerm& term, const WorkCalendar& calendar);
 // csvField appended to out.
 void appendCsvField(std::string& out, std::string_view text);
 
