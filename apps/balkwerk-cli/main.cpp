@@ -352,6 +352,20 @@ int run(const std::vector<std::string>& argv) {
     bwcli::writePrintPlanJson(bw::buildPrintPlan(*file, settings), std::cout);
     return std::cout.good() ? 0 : 1;
   }
+  if (command == "weekrapport") {
+    if (args.size() != 3 || !week) return usage();
+    const auto file = readProject(args[1], false);
+    if (!file) return 1;
+    if (!file->project.contract) return fail(bw::Msg::noContractTerm);
+    std::string bytes;
+    try {
+      bytes = bw::renderWeekReport(*file, *week);
+    } catch (const std::exception& e) {
+      return fail(bw::Msg::fileWrite, e.what());
+    }
+    const auto written = bw::host::replaceFile(args[2], bytes);
+    return written.ok() ? 0 : fail(bw::Msg::fileWrite, written.error);
+  }
   if (command == "pdf" || command == "csv") {
     if (args.size() != 3) return usage();
     const auto file = readProject(args[1], true);

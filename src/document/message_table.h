@@ -326,5 +326,21 @@
   X(weekReportTotals, "Tot en met deze week") \
   X(noContractTerm, "Dit project heeft geen contracttermijn.") \
   X(weatherOnDay, "{oorzaak} · {deel} · {status}") \
-  X(cliTermOptionsOnly, "--peildatum hoort bij termijn en --week bij weekrapport")
+  X(cliTermOptionsOnly, "--peildatum hoort bij termijn en --week bij weekrapport") \
+  X(weekReportDay, "Dag") \
+  X(weekReportKind, "Soort dag") \
+  X(weekReportWeather, "Onwerkbaar weer") \
+  X(weekReportWorkday, "werkdag") \
+  X(weekReportWeekend, "weekend") \
+  X(weekReportTerm, "Termijn: {termijn} vanaf {datum}") \
+  X(weekReportExtension, " · verlenging {n} werkdagen") \
+  X(weekReportUsed, "Verbruikt t/m {datum}: {gebruikt} werkbare werkdagen · resterend: {rest}") \
+  X(weekReportRegister, "Onwerkbare dagen t/m {datum}: {totaal}") \
+  X(weekReportDeadline, "Uiterlijke oplevering (contractueel): {datum}") \
+  X(weekReportExpected, "Verwachte oplevering (alle dagen behalve betwiste): {datum}") \
+  X(weekReportRequest, "Verlenging schriftelijk aanvragen uiterlijk: {datum}") \
+  X(weekReportPenalty, "Korting bij de huidige planning: {n} werkdagen × € {per} = € {bedrag}") \
+  X(weekReportClient, "Opdrachtgever: {naam}") \
+  X(weekReportReference, "Bestek: {nummer}") \
+  X(weekReportFooter, "Opgemaakt {datum} met Balkwerk")
 // clang-format on

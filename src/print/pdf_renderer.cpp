@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "document/contract_report.h"
 #include "document/logo.h"
 #include "document/messages.h"
 #include "document/planning.h"
@@ -303,7 +304,11 @@ class PageDrawer {
         logo_(logo),
         today_(today),
         calendar_(file.project.calendar),
-        linkEarly_(analysePlan(file, calendar_).linkEarly) {}
+        linkEarly_(analysePlan(file, calendar_).linkEarly) {
+    if (file.project.contract) {
+      term_ = evaluateTerm(*file.project.contract, calendar_, today, std::nullopt);
+    }
+  }
 
   void draw(const PrintPage& p) {
     header(p);
@@ -312,6 +317,7 @@ class PageDrawer {
     centres_.clear();
     for (std::size_t i = 0; i < p.rows.size(); ++i) row(p, i);
     dependencies(p);
+    contractLines(p);
     footer(p);
   }
 
@@ -384,6 +390,47 @@ class PageDrawer {
     for (const ScaleBand& b : bands) {
       if (b.level == 1 && !b.label.empty()) pdf_.text(b.label, p.chartLeft + b.x + 0.6, s + 7.4);
     }
+    if (term_) hatchRegister(p, s + p.scaleHeight / 2, p.scaleHeight / 2);
+  }
+
+  // The register's days hatched over the lower band of the timescale (a half day over its
+  // lower half).
+  void hatchRegister(const PrintPage& p, double y, double h) {
+    pdf_.stroke(Palette::deadline, 0.12);
+    for (const UnworkableDay& e : file_.project.contract->register_) {
+      const int k = daysBetween(p.sliceStart, e.date);
+      if (k < 0 || k >= p.dayCount) continue;
+      const double x = p.chartLeft + k * p.dayWidth;
+      const double w = std::max(p.dayWidth, 0.4);
+      const double top = e.part == DayPart::half ? y + h / 2 : y;
+      const double height = y + h - top;
+      // Lines rising to the right, 0.8 mm apart, cut at the day's edges.
+      for (double d = -height; d < w; d += 0.8) {
+        const double x1 = std::max(x, x + d);
+        const double y1 = y + h - (x1 - (x + d));
+        const double x2 = std::min(x + w, x + d + height);
+        const double y2 = y + h - (x2 - (x + d));
+        if (x2 > x1) pdf_.line(x1, y1, x2, y2);
+      }
+    }
+  }
+
+  // A deadline at the end of its day, through the body, labelled at its top.
+  void deadline(const PrintPage& p, IsoDate day, bool expected) {
+    const int k = daysBetween(p.sliceStart, day);
+    if (k < 0 || k >= p.dayCount) return;
+    const double x = p.chartLeft + (k + 1) * p.dayWidth;
+    const double t = top(p);
+    const double b = std::max(bottom(p), t + p.rowHeight);
+    pdf_.stroke(Palette::deadline, expected ? 0.3 : 0.45);
+    pdf_.dash(expected);
+    pdf_.line(x, t, x, b);
+    pdf_.dash(false);
+    pdf_.font(true, 6);
+    pdf_.fill(Palette::deadline);
+    const std::string label =
+        std::string(msg(expected ? Msg::expectedLine : Msg::deadlineLine)) + " " + formatDate(day);
+    pdf_.text(label, x - 0.8, t + (expected ? 5 : 2.6), Align::right);
   }
 
   void body(const PrintPage& p) {
@@ -537,6 +584,12 @@ class PageDrawer {
     if (styled == Style::conflict) pdf_.dash(false);
   }
 
+  void contractLines(const PrintPage& p) {
+    if (!term_) return;
+    if (term_->expectedDeadline != term_->deadline) deadline(p, term_->expectedDeadline, true);
+    deadline(p, term_->deadline, false);
+  }
+
   void footer(const PrintPage& p) {
     const double m = p.margin;
     const double fy = p.paperHeight - m - 2;
@@ -555,6 +608,7 @@ class PageDrawer {
   IsoDate today_;
   WorkCalendar calendar_;
   std::vector<long long> linkEarly_;  // by link: working days its successor starts too early
+  std::optional<TermOutcome> term_;   // the contract's deadlines, for a plan that keeps one
   std::unordered_map<std::string_view, double> centres_;
 };
 
@@ -589,6 +643,169 @@ std::string toWinAnsi(std::string_view utf8) {
 
 std::string upperCase(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUpper().toStdString();
+}
+
+std::string renderWeekReport(const ProjectFile& file, IsoWeek week) {
+  const ContractTerm& term = file.project.contract.value();
+  const WorkCalendar calendar(file.project.calendar);
+  const IsoDate monday = isoWeekMonday(week.year, week.week);
+  const IsoDate sunday = addDays(monday, 6);
+  const TermOutcome outcome = evaluateTerm(term, calendar, sunday, planLastDay(file));
+  const auto ignored = ignoredPerEntry(term, calendar);
+  const std::string weekText = std::to_string(week.week);
+
+  Pdf pdf;
+  pdf.setInfo(HPDF_INFO_TITLE, msgWith(Msg::weekReportTitle, {{"week", weekText},
+                                                               {"jaar", std::to_string(week.year)}}));
+  pdf.setInfo(HPDF_INFO_CREATOR, std::string(msg(Msg::appName)));
+  const double W = 210;
+  const double H = 297;
+  const double m = 18;
+  pdf.addPage(W, H);
+  double y = m + 6;
+  pdf.font(true, 16);
+  pdf.fill(Palette::text);
+  pdf.text(msgWith(Msg::weekReportTitle, {{"week", weekText}, {"jaar", std::to_string(week.year)}}),
+           m, y);
+  pdf.font(false, 9);
+  pdf.fill(Palette::muted);
+  pdf.text(dayText(monday) + " - " + dayText(sunday), W - m, y, Align::right);
+  y += 8;
+  pdf.font(true, 11);
+  pdf.fill(Palette::text);
+  pdf.drawEncoded(pdf.truncated(file.project.name.empty() ? std::string(msg(Msg::unnamed))
+                                                          : file.project.name,
+                                W - 2 * m),
+                  m, y, Align::left);
+  y += 5;
+  pdf.font(false, 9);
+  pdf.fill(Palette::muted);
+  std::vector<std::string> about;
+  if (!file.project.company.empty()) about.push_back(file.project.company);
+  about.push_back(projectLabel(file.project.projectNumber));
+  if (!term.client.empty()) about.push_back(msgWith(Msg::weekReportClient, {{"naam", term.client}}));
+  if (!term.reference.empty()) {
+    about.push_back(msgWith(Msg::weekReportReference, {{"nummer", term.reference}}));
+  }
+  for (const std::string& line : about) {
+    pdf.drawEncoded(pdf.truncated(line, W - 2 * m), m, y, Align::left);
+    y += 4.2;
+  }
+
+  // The week's days.
+  y += 4;
+  const double columns[] = {m, m + 30, m + 62, m + 128, m + 142};
+  const Msg headers[] = {Msg::weekReportDay, Msg::weekReportKind, Msg::weekReportWeather,
+                         Msg::registerHours, Msg::registerRemark};
+  const double rowH = 9;
+  pdf.fill(Palette::headerBand);
+  pdf.fillRect(m, y, W - 2 * m, 7);
+  pdf.font(true, 8.5);
+  pdf.fill(Palette::text);
+  for (std::size_t i = 0; i < std::size(headers); ++i) {
+    pdf.text(msg(headers[i]), columns[i] + 1.5, y + 4.8);
+  }
+  y += 7;
+  pdf.stroke(Palette::rule, 0.15);
+  for (int i = 0; i < 7; ++i) {
+    const IsoDate day = addDays(monday, i);
+    const bool weekend = isWeekend(day);
+    if (weekend) {
+      pdf.fill(Palette::weekendPaper);
+      pdf.fillRect(m, y, W - 2 * m, rowH);
+    }
+    pdf.font(false, 8.5);
+    pdf.fill(Palette::text);
+    pdf.text(dayText(day), columns[0] + 1.5, y + 5.8);
+    const std::string name = calendar.dayOffName(day);
+    pdf.fill(Palette::muted);
+    const std::string kind = !name.empty() ? name
+                             : weekend     ? std::string(msg(Msg::weekReportWeekend))
+                                           : std::string(msg(Msg::weekReportWorkday));
+    pdf.drawEncoded(pdf.truncated(kind, columns[2] - columns[1] - 3), columns[1] + 1.5, y + 5.8,
+                    Align::left);
+    // The day's entries, one line each (a day entered twice shows both).
+    double lineY = y + 5.8;
+    bool any = false;
+    for (std::size_t k = 0; k < term.register_.size(); ++k) {
+      const UnworkableDay& e = term.register_[k];
+      if (e.date != day) continue;
+      any = true;
+      std::string weather = msgWith(Msg::weatherOnDay, {{"oorzaak", label(e.cause)},
+                                                        {"deel", label(e.part)},
+                                                        {"status", label(e.status)}});
+      if (ignored[k]) weather += " (" + std::string(ignoredReasonText(*ignored[k])) + ")";
+      pdf.fill(Palette::deadline);
+      pdf.drawEncoded(pdf.truncated(weather, columns[3] - columns[2] - 3), columns[2] + 1.5,
+                      lineY, Align::left);
+      pdf.fill(Palette::text);
+      if (e.hours) pdf.text(halvesText(*e.hours), columns[3] + 1.5, lineY);
+      pdf.drawEncoded(pdf.truncated(e.remark, W - m - columns[4] - 3), columns[4] + 1.5, lineY,
+                      Align::left);
+      lineY += 3.6;
+    }
+    if (!any && !weekend && name.empty()) {
+      pdf.fill(Palette::muted);
+      pdf.text(msg(Msg::weekReportNoWeather), columns[2] + 1.5, lineY);
+    }
+    const double height = std::max(rowH, lineY - y);
+    pdf.line(m, y + height, W - m, y + height);
+    y += height;
+  }
+
+  // The running totals and the deadlines.
+  y += 9;
+  pdf.font(true, 10);
+  pdf.fill(Palette::text);
+  pdf.text(msg(Msg::weekReportTotals), m, y);
+  y += 6;
+  pdf.font(false, 9);
+  std::string termText = term.kind == TermKind::date
+                             ? std::string(label(term.kind)) + " " + formatDate(term.date)
+                             : std::to_string(term.value) + " " + std::string(label(term.kind));
+  std::string termLine = msgWith(Msg::weekReportTerm, {{"termijn", termText},
+                                                       {"datum", dayText(term.start)}});
+  if (term.extension > 0) {
+    termLine += msgWith(Msg::weekReportExtension, {{"n", std::to_string(term.extension)}});
+  }
+  std::vector<std::pair<std::string, bool>> lines;  // text, in the deadline's colour
+  lines.emplace_back(termLine, false);
+  if (outcome.used) {
+    lines.emplace_back(msgWith(Msg::weekReportUsed, {{"datum", dayText(sunday)},
+                                                     {"gebruikt", halvesText(*outcome.used)},
+                                                     {"rest", halvesText(*outcome.remaining)}}),
+                       false);
+  }
+  lines.emplace_back(
+      msgWith(Msg::weekReportRegister,
+              {{"datum", dayText(sunday)},
+               {"totaal", registerTotalsText(registerTotals(term.register_, sunday))}}),
+      false);
+  lines.emplace_back(msgWith(Msg::weekReportDeadline, {{"datum", dayText(outcome.deadline)}}),
+                     true);
+  if (outcome.expectedDeadline != outcome.deadline) {
+    lines.emplace_back(
+        msgWith(Msg::weekReportExpected, {{"datum", dayText(outcome.expectedDeadline)}}), true);
+  }
+  lines.emplace_back(msgWith(Msg::weekReportRequest, {{"datum", dayText(outcome.requestBefore)}}),
+                     false);
+  if (outcome.penaltyDays > 0) {
+    lines.emplace_back(
+        msgWith(Msg::weekReportPenalty,
+                {{"n", std::to_string(outcome.penaltyDays)},
+                 {"per", euroText(term.penaltyPerDay)},
+                 {"bedrag", euroText(static_cast<double>(outcome.penaltyDays) * term.penaltyPerDay)}}),
+        true);
+  }
+  for (const auto& [text, marked] : lines) {
+    pdf.fill(marked ? Palette::deadline : Palette::text);
+    pdf.drawEncoded(pdf.truncated(text, W - 2 * m), m, y, Align::left);
+    y += 5;
+  }
+  pdf.font(false, 8);
+  pdf.fill(Palette::muted);
+  pdf.text(msgWith(Msg::weekReportFooter, {{"datum", formatDate(todayIso())}}), m, H - m);
+  return pdf.bytes();
 }
 
 std::string renderPdf(const ProjectFile& file, const PrintSettings& settings) {

@@ -20,6 +20,11 @@ inline std::string renderPdf(const ProjectFile& file) { return renderPdf(file, f
 std::optional<std::string> renderPdf(const ProjectFile& file, const PrintSettings& settings,
                                      const std::function<bool(std::size_t, std::size_t)>& onPage);
 
+// The weekrapport of a plan's contract term: one A4 page for the ISO week, in the style of a
+// directie's weekly report — the week's days with their weather from the register, the running
+// totals through the week's Sunday and the deadlines. The plan must keep a contract term.
+std::string renderWeekReport(const ProjectFile& file, IsoWeek week);
+
 // Every run of white space (line breaks and tabs included) becomes one space; the ends are
 // trimmed.
 std::string collapseWhitespace(std::string_view text);

@@ -232,6 +232,57 @@ void drawPageGrid(const Sheet& s, const PrintContext& ctx, const PrintPage& page
   if (t >= 0 && t < page.dayCount) s.fill(cl + t * dw, bodyTop, 0.35, bodyH, qcolor(Palette::today));
 }
 
+// The contract's deadlines at the end of their days (the expected one dashed), labelled at the
+// top of the body, and the register's days hatched in the lower band of the timescale.
+void drawPageContract(const Sheet& s, const PrintContext& ctx, const PrintPage& page,
+                      double bodyTop, double bodyH) {
+  const auto& contract = ctx.file->project.contract;
+  if (!contract) return;
+  const WorkCalendar calendar(ctx.file->project.calendar);
+  const TermOutcome term = evaluateTerm(*contract, calendar, ctx.today, std::nullopt);
+  const QColor colour = qcolor(Palette::deadline);
+  const double cl = page.chartLeft;
+  const double dw = page.dayWidth;
+  QPainter& painter = s.painter();
+  const double bandTop = page.margin + page.headerHeight + page.scaleHeight / 2;
+  const double bandH = page.scaleHeight / 2;
+  for (const UnworkableDay& e : contract->register_) {
+    const int k = daysBetween(page.sliceStart, e.date);
+    if (k < 0 || k >= page.dayCount) continue;
+    const double top = e.part == DayPart::half ? bandTop + bandH / 2 : bandTop;
+    painter.save();
+    painter.setClipRect(s.r(cl + k * dw, top, std::max(dw, 0.4), bandTop + bandH - top));
+    painter.setPen(QPen(colour, 0.12 * s.k()));
+    const double h = bandTop + bandH - top;
+    for (double d = -h; d < std::max(dw, 0.4); d += 0.8) {
+      painter.drawLine(QPointF((cl + k * dw + d) * s.k(), (bandTop + bandH) * s.k()),
+                       QPointF((cl + k * dw + d + h) * s.k(), top * s.k()));
+    }
+    painter.restore();
+  }
+  const auto line = [&](IsoDate day, bool expected) {
+    const int k = daysBetween(page.sliceStart, day);
+    if (k < 0 || k >= page.dayCount) return;
+    const double x = cl + (k + 1) * dw;
+    if (expected) {
+      for (double y = bodyTop; y < bodyTop + bodyH; y += 2.1) {
+        s.fill(x - 0.15, y, 0.3, std::min(1.4, bodyTop + bodyH - y), colour);
+      }
+    } else {
+      s.fill(x - 0.22, bodyTop, 0.45, bodyH, colour);
+    }
+    const QString label =
+        qs(std::string(msg(expected ? Msg::expectedLine : Msg::deadlineLine)) + " " +
+           formatDate(day));
+    const QFont font = s.font(6, 700);
+    const double w = s.textWidth(label, font);
+    s.text(label, x - 0.8 - w, bodyTop + (expected ? 2.6 : 0.2), w, 2.4, font, colour,
+           Qt::AlignLeft, false);
+  };
+  if (term.expectedDeadline != term.deadline) line(term.expectedDeadline, true);
+  line(term.deadline, false);
+}
+
 // A task's bar: its status tint, filled with the status colour as far as its progress.
 void drawPageTaskBar(const Sheet& s, const PrintPage& page, const Task& task, double y) {
   const auto span = printBarSpan(page, task.startDate, task.endDate);
@@ -349,6 +400,7 @@ void renderPrintPage(QPainter& painter, const PrintContext& ctx, const PrintPage
     drawPageRow(s, ctx, page, page.rows[i], bodyTop + static_cast<double>(i) * page.rowHeight);
   }
   painter.setRenderHint(QPainter::Antialiasing, false);
+  drawPageContract(s, ctx, page, bodyTop, bodyH);
   drawPageFooter(s, ctx, page);
   painter.restore();
 }
