@@ -340,6 +340,7 @@ class MspdiReader {
       if (auto l = own.find(OwnField::logo); l != own.end()) out_.logo = l->second;
       if (auto c = own.find(OwnField::calendar); c != own.end())
         out_.calendar = workCalendarFromText(c->second);
+      if (auto c = own.find(OwnField::contract); c != own.end()) out_.contract = c->second;
       return;
     }
     if (isNull) return;
@@ -630,6 +631,7 @@ class MspdiWriter {
     std::string predecessorUid, linkId;
     int lag = 0;  // working days
     std::vector<std::pair<OwnField, std::string>> own;
+    std::optional<IsoDate> deadline;
   };
 
   void writeRow(long long uid, const Row& r) {
@@ -658,6 +660,7 @@ class MspdiWriter {
       text("ConstraintType", "4");
       text("ConstraintDate", startTime(r.start));
     }
+    if (r.deadline) text("Deadline", finishTime(*r.deadline));
     if (!r.notes.empty()) text("Notes", r.notes);
     if (!r.predecessorUid.empty()) {
       xml_.writeStartElement(QStringLiteral("PredecessorLink"));
@@ -694,6 +697,12 @@ class MspdiWriter {
     // calendar writes none.
     if (!p.calendar.isDefault()) {
       project.own.emplace_back(OwnField::calendar, serializeWorkCalendar(p.calendar));
+    }
+    // The contract term: its contractual deadline as the project's deadline for every planner,
+    // the term with its register whole for this one.
+    if (p.contract) {
+      project.deadline = evaluateTerm(*p.contract, calendar_, p.contract->start, std::nullopt).deadline;
+      project.own.emplace_back(OwnField::contract, serializeContract(*p.contract));
     }
     writeRow(0, project);
 

@@ -43,6 +43,7 @@ void applyOwnField(OutlineTask& task, OwnField field, const std::string& value) 
     case OwnField::print:
     case OwnField::logo:
     case OwnField::calendar:
+    case OwnField::contract:
       break;  // the project's, read with the project summary task
   }
 }
@@ -65,6 +66,14 @@ WorkCalendarSettings workCalendarFromText(std::string_view text) {
   wrapped += "}}";
   const ReadResult read = parseProjectText(wrapped);
   return read.ok() ? read.file->project.calendar : WorkCalendarSettings{};
+}
+
+std::optional<ContractTerm> contractFromText(std::string_view text, IsoDate fallbackStart) {
+  std::string wrapped = R"({"project":{"startDate":")" + fallbackStart.text() + R"(","contract":)";
+  wrapped += text;
+  wrapped += "}}";
+  const ReadResult read = parseProjectText(wrapped);
+  return read.ok() ? read.file->project.contract : std::nullopt;
 }
 
 PrintSettings printSettingsFromText(std::string_view text) {

@@ -12,7 +12,7 @@
 
 namespace bw::interchange {
 
-enum class OwnField { id, status, linkId, order, collapsed, print, logo, calendar };
+enum class OwnField { id, status, linkId, order, collapsed, print, logo, calendar, contract };
 
 struct OwnFieldDefinition {
   OwnField field;
@@ -27,6 +27,7 @@ inline constexpr OwnFieldDefinition kOwnFields[] = {
     {OwnField::print, "188743740", "Text4", "Balkwerk-afdrukinstellingen"},
     {OwnField::logo, "188743743", "Text5", "Balkwerk-logo"},
     {OwnField::calendar, "188743746", "Text6", "Balkwerk-werkkalender"},
+    {OwnField::contract, "188743747", "Text7", "Balkwerk-contract"},
     {OwnField::order, "188743767", "Number1", "Balkwerk-volgorde"},
     {OwnField::collapsed, "188743752", "Flag1", "Balkwerk-ingeklapt"},
 };
@@ -44,5 +45,8 @@ PrintSettings printSettingsFromText(std::string_view text);
 // The calendar from the text of a project file's "calendar" member (serializeWorkCalendar),
 // by the project file's repair rules (the default calendar for anything unreadable).
 WorkCalendarSettings workCalendarFromText(std::string_view text);
+// The contract term from the text of a project file's "contract" member (serializeContract), by
+// the project file's repair rules; none for anything unreadable.
+std::optional<ContractTerm> contractFromText(std::string_view text, IsoDate fallbackStart);
 
 }  // namespace bw::interchange

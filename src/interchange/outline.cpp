@@ -7,6 +7,7 @@
 #include "document/file_format.h"
 #include "document/planning.h"
 #include "document/text.h"
+#include "interchange/mspdi_fields.h"
 #include "interchange/xml_input.h"
 
 namespace bw::interchange {
@@ -86,6 +87,7 @@ ImportResult buildDocument(std::optional<Outline> outline, std::string_view fall
   if (projectEnd < projectStart) projectEnd = projectStart;
   f.project.startDate = projectStart;
   f.project.endDate = projectEnd;
+  if (o.contract) f.project.contract = interchange::contractFromText(*o.contract, projectStart);
 
   std::unordered_set<std::string> taken;
   std::unordered_map<std::string, Placed> placed;

@@ -389,6 +389,9 @@ void Application::wireToolbar() {
   actions.print = [this] { exportDialog_->open(); };
   actions.exportCsv = [this] { exports_->exportCsvFile(); };
   actions.exportMspdi = [this] { exports_->exportMspdiFile(); };
+  actions.weekReport = [this] {
+    dialogs_->openWeekReport([this](IsoWeek week) { exports_->exportWeekReport(week); });
+  };
   actions.fillRecent = [this](QMenu* menu) { fillRecentMenu(menu); };
   window_->toolbar()->setActions(std::move(actions));
   window_->projectHeader()->onCriticalPath = [this] { commands_->toggleCriticalPath(); };

@@ -35,6 +35,8 @@ class EditorDialogs : public QObject {
   void openProjectSettings(const std::string& error = {});
   // The register of onwerkbare dagen of the plan's contract term.
   void openRegister();
+  // "Weekrapport…": asks for the week (this week to start with); `chosen` gets it.
+  void openWeekReport(std::function<void(IsoWeek)> chosen);
 
  private:
   QWidget* standardActions(std::function<void()> deleteAction, std::function<void()> saveAction);

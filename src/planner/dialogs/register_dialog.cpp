@@ -265,4 +265,41 @@ void EditorDialogs::openRegister() {
   date->edit()->setFocus(Qt::OtherFocusReason);
 }
 
+void EditorDialogs::openWeekReport(std::function<void(IsoWeek)> chosen) {
+  auto* form = new FormGrid;
+  const IsoWeek now = isoWeekOf(todayIso());
+  const QString shown = QStringLiteral("%1-W%2").arg(now.year).arg(now.week, 2, 10, QLatin1Char('0'));
+  auto* week = makeTextField(shown, form);
+  form->addRow(qmsg(Msg::weekReportAsk), week);
+  auto* error = new ErrorLine(form);
+  form->addWide(error);
+  if (!state_.file.project.contract) error->setMessage(std::string(msg(Msg::registerNoContract)));
+
+  const auto submit = [=, this]() -> bool {
+    if (!state_.file.project.contract) {
+      error->setMessage(std::string(msg(Msg::registerNoContract)));
+      return false;
+    }
+    const auto parsed = parseIsoWeek(week->text().trimmed().toStdString());
+    if (!parsed) {
+      error->setMessage(std::string(msg(Msg::weekReportBadWeek)));
+      return false;
+    }
+    modal_.closeDialog();
+    chosen(*parsed);
+    return true;
+  };
+  QHBoxLayout* row = nullptr;
+  QWidget* actions = makeActionsRow(&row);
+  row->addStretch(1);
+  auto* cancel = makeButton(qmsg(Msg::cancel), QString(), actions);
+  auto* make = makeButton(qmsg(Msg::export_), QStringLiteral("primary"), actions);
+  row->addWidget(cancel);
+  row->addWidget(make);
+  connect(cancel, &QPushButton::clicked, actions, [this] { modal_.closeDialog(); });
+  connect(make, &QPushButton::clicked, actions, [submit] { submit(); });
+  modal_.openDialog(qmsg(Msg::weekReport), form, actions, submit, 460);
+  week->selectAll();
+}
+
 }  // namespace bw

@@ -111,6 +111,22 @@ void Exports::exportMspdiFile() {
              });
 }
 
+void Exports::exportWeekReport(IsoWeek week) {
+  if (!state_.file.project.contract) return;
+  const std::string name = std::string(msg(Msg::weekReport)) + " " + std::to_string(week.year) +
+                           "-W" + (week.week < 10 ? "0" : "") + std::to_string(week.week);
+  std::string bytes;
+  try {
+    bytes = renderWeekReport(state_.file, week);
+  } catch (const std::exception& e) {
+    return reportWriteFailure("weekrapport", e.what());
+  }
+  exportFile(safeFileName(name, "pdf"), "pdf", "PDF", ExportData{std::move(bytes), true},
+             [this](std::optional<std::string> error) {
+               if (error) reportWriteFailure("weekrapport", *error);
+             });
+}
+
 void Exports::exportPdf(std::function<void(std::optional<std::string>)> done) {
   // The document as it is now (a copy shares its records): the user may go on editing while
   // the file is chosen and the pages are rendered.

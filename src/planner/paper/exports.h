@@ -49,6 +49,8 @@ class Exports : public QObject {
   void exportCsvFile();
   // "MS Project XML": the plan as an MSPDI file, for other planners.
   void exportMspdiFile();
+  // The weekrapport of the plan's contract term for the week, as PDF.
+  void exportWeekReport(IsoWeek week);
   // The document's PDF with its own print settings: first the save dialog, then the rendering
   // of the document as it was when the export began, off the user-interface thread (a progress
   // box with "Annuleren" for long runs, never over another modal window), then the write and
