@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "document/file_format.h"
+#include "contract_plan.h"
 #include "document/sample.h"
 
 namespace fs = std::filesystem;
@@ -357,6 +358,45 @@ TEST_F(Cli, ADeepOutlineImportsInLittleTimeAndMemory) {
   const std::string plan = read(path("diep.bwproj"));
   EXPECT_NE(plan.find("\"… / Niveau 4998 / Niveau 4999 / Niveau 5000 / Blad 4999\""),
             std::string::npos);
+}
+
+TEST_F(Cli, TermijnRegisterAndWeekrapportOfAContractTerm) {
+  const std::string plan = path("plan.bwproj");
+  write(plan, bw::serializeProject(bwtest::contractPlan()));
+  ASSERT_EQ(run("termijn " + plan + " --peildatum 2027-03-19", path("term.json")), 0) << stderr_;
+  const auto term = nlohmann::json::parse(read(path("term.json")));
+  EXPECT_EQ(term, nlohmann::json::parse(R"({"start": "2027-03-01", "kind": "workingDays",
+      "value": 60, "extension": 0, "used": 14, "remaining": 46, "deadline": "2027-05-31",
+      "expectedDeadline": "2027-06-01", "requestBefore": "2027-05-17", "penaltyDays": 4,
+      "ignored": [{"date": "2027-03-06", "reason": "geen werkdag"}]})"));
+  // The peildatum is today unless given; only the acknowledged frost day counts against it.
+  ASSERT_EQ(run("--today 2027-03-04 termijn " + plan, path("today.json")), 0);
+  EXPECT_EQ(nlohmann::json::parse(read(path("today.json")))["used"], 3.0);
+  ASSERT_EQ(run("--today 2027-03-05 termijn " + plan, path("today.json")), 0);
+  EXPECT_EQ(nlohmann::json::parse(read(path("today.json")))["used"], 4.0);
+
+  ASSERT_EQ(run("register " + plan + " " + path("register.csv")), 0) << stderr_;
+  EXPECT_EQ(read(path("register.csv")),
+            "\xEF\xBB\xBF"
+            "Datum;Deel;Oorzaak;Uren;Status;Opmerking;Telt niet mee\r\n"
+            "03-03-2027;Hele dag;Vorst;;Erkend;nachtvorst;\r\n"
+            "04-03-2027;Halve dag;Regen;3;Gemeld;;\r\n"
+            "06-03-2027;Hele dag;Wind;;Gemeld;zaterdag;geen werkdag\r\n");
+
+  ASSERT_EQ(run("weekrapport " + plan + " --week 2027-W10 " + path("wk.pdf")), 0) << stderr_;
+  EXPECT_EQ(read(path("wk.pdf")).rfind("%PDF-", 0), 0u);
+
+  // A plan without a term says so and writes nothing; options belong to their commands.
+  ASSERT_EQ(run("sample " + path("s.bwproj")), 0);
+  EXPECT_EQ(run("termijn " + path("s.bwproj")), 1);
+  EXPECT_EQ(stderr_, "Dit project heeft geen contracttermijn.\n");
+  EXPECT_EQ(run("register " + path("s.bwproj") + " " + path("none.csv")), 1);
+  EXPECT_FALSE(fs::exists(path("none.csv")));
+  for (const char* args : {"termijn x --week 2027-W10", "weekrapport x --peildatum 2027-03-01 y",
+                           "weekrapport x y", "weekrapport x --week 2027-W54 y",
+                           "termijn x --peildatum 2027-02-30"}) {
+    EXPECT_EQ(run(args), 2) << args;
+  }
 }
 
 TEST_F(Cli, UsageErrorsExitWithTwo) {

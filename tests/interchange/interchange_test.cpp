@@ -12,6 +12,7 @@
 #include "document/file_format.h"
 #include "document/messages.h"
 #include "document/sample.h"
+#include "contract_plan.h"
 #include "project_generator.h"
 
 namespace bw {
@@ -556,6 +557,14 @@ TEST(MspdiRoundTrip, OurFileImportsBackIntoTheSameDocument) {
   odd.dependencies.edit(0).lag = 3;
   odd.dependencies.edit(1).lag = -1;
   documents.push_back(odd);
+  // A contract term with its register comes back whole; its deadline is the project's.
+  ProjectFile contract = bwtest::contractPlan();
+  documents.push_back(contract);
+  const std::string contractXml = writeMspdi(contract);
+  EXPECT_NE(contractXml.find("<UID>0</UID>"), std::string::npos);
+  const std::size_t summary = contractXml.find("<UID>0</UID>");
+  EXPECT_LT(contractXml.find("<Deadline>2027-05-31T17:00:00</Deadline>", summary),
+            contractXml.find("<UID>1</UID>", summary));
   for (const ProjectFile& doc : documents) {
     const std::string xml = writeMspdi(doc);
     const ImportResult back = importProject(xml, ImportFormat::mspdi, "x");
