@@ -17,6 +17,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, Planner  # noqa: E402
 from journey_kit import JOURNEYS  # noqa: E402
+import journeys_contract  # noqa: E402,F401
 import journeys_editing  # noqa: E402,F401
 import journeys_files  # noqa: E402,F401
 import journeys_paper  # noqa: E402,F401
