@@ -263,6 +263,7 @@ std::variant<std::optional<ContractTerm>, std::string> contractFromForm(
     const auto date = IsoDate::parse(values.contractDate);
     if (!date) return std::string(msg(Msg::contractDateInvalid));
     c.date = *date;
+    c.value = 1;  // a date term has no number: held as the file reads it back
   } else {
     const auto value = wholeWithin(values.contractValue, 1, kMaxTermValue);
     if (!value) return std::string(msg(Msg::contractValueRange));
@@ -319,7 +320,9 @@ Validation saveRegisterEntry(AppState& state, std::optional<std::size_t> index,
   entry.remark = std::string(cutAtCharacter(trimmed(values.remark), contractLimits::kMaxText));
   const auto& current = state.file.project.contract->register_;
   if (index && *index >= current.size()) return std::nullopt;
-  if (!index && current.size() >= contractLimits::kMaxRegisterEntries) return std::nullopt;
+  if (!index && current.size() >= contractLimits::kMaxRegisterEntries) {
+    return std::string(msg(Msg::registerFull));
+  }
   if (index && current[*index] == entry) {
     if (savedIndex) *savedIndex = *index;
     return std::nullopt;  // nothing changed: no undo step

@@ -50,11 +50,11 @@ std::optional<TermSummary> termSummary(const ProjectFile& file, const WorkCalend
   s.outcome = evaluateTerm(term, calendar, peildatum, planLastDay(file));
   const TermOutcome& o = s.outcome;
   if (term.kind == TermKind::workingDays) {
-    s.line = msgWith(Msg::termHeaderWorkingDays,
-                     {{"n", std::to_string(term.value + term.extension)},
-                      {"gebruikt", halvesText(o.used.value_or(0))},
-                      {"rest", halvesText(o.remaining.value_or(0))},
-                      {"datum", dayText(o.deadline)}});
+    s.line =
+        msgWith(Msg::termHeaderWorkingDays, {{"n", std::to_string(term.value + term.extension)},
+                                             {"gebruikt", halvesText(o.used.value_or(0))},
+                                             {"rest", halvesText(o.remaining.value_or(0))},
+                                             {"datum", dayText(o.deadline)}});
   } else {
     const std::string what = term.kind == TermKind::date
                                  ? std::string(label(term.kind))

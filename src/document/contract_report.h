@@ -19,7 +19,7 @@ struct TermSummary {
   // "Termijn 60 wwd · 23 verbruikt · 37 resterend · uiterlijk vr 28-05-2027", with the korting
   // when the plan ends after the deadline.
   std::string line;
-  bool late = false;  // the plan ends after the contractual deadline
+  bool late = false;         // the plan ends after the contractual deadline
   double penaltyAmount = 0;  // korting days × korting per werkdag
 };
 

@@ -29,7 +29,9 @@ IsoDate werkdagenAfter(IsoDate date, int n, const WorkCalendar& calendar) {
 // What each day's entry takes off a werkdag: 1 for a whole day, 0.5 for a half one.
 using Losses = std::map<IsoDate, double>;
 
-double lossOf(const UnworkableDay& entry) { return entry.part == DayPart::whole ? 1.0 : 0.5; }
+double lossOf(const UnworkableDay& entry) {
+  return entry.part == DayPart::whole ? 1.0 : 0.5;
+}
 
 // The day a term of `needed` werkdagen from `start` ends on, with the given losses.
 IsoDate werkdagTermEnd(IsoDate start, double needed, const Losses& losses,
@@ -60,7 +62,9 @@ std::string_view toText(TermKind v) {
                                            "date"};
   return k[static_cast<std::size_t>(v)];
 }
-std::string_view toText(DayPart v) { return v == DayPart::half ? "half" : "whole"; }
+std::string_view toText(DayPart v) {
+  return v == DayPart::half ? "half" : "whole";
+}
 std::string_view toText(WeatherCause v) {
   static constexpr std::string_view k[] = {"frost", "rain", "wind", "snow", "other"};
   return k[static_cast<std::size_t>(v)];
@@ -69,8 +73,12 @@ std::string_view toText(EntryStatus v) {
   static constexpr std::string_view k[] = {"reported", "weeklyReport", "acknowledged", "disputed"};
   return k[static_cast<std::size_t>(v)];
 }
-std::optional<TermKind> termKindFromText(std::string_view t) { return fromText(t, termKinds); }
-std::optional<DayPart> dayPartFromText(std::string_view t) { return fromText(t, dayParts); }
+std::optional<TermKind> termKindFromText(std::string_view t) {
+  return fromText(t, termKinds);
+}
+std::optional<DayPart> dayPartFromText(std::string_view t) {
+  return fromText(t, dayParts);
+}
 std::optional<WeatherCause> weatherCauseFromText(std::string_view t) {
   return fromText(t, weatherCauses);
 }
@@ -83,31 +91,36 @@ std::string_view label(TermKind v) {
                               Msg::termMonths, Msg::termDate};
   return msg(k[static_cast<std::size_t>(v)]);
 }
-std::string_view label(DayPart v) { return msg(v == DayPart::half ? Msg::partHalf : Msg::partWhole); }
+std::string_view label(DayPart v) {
+  return msg(v == DayPart::half ? Msg::partHalf : Msg::partWhole);
+}
 std::string_view label(WeatherCause v) {
   static constexpr Msg k[] = {Msg::causeFrost, Msg::causeRain, Msg::causeWind, Msg::causeSnow,
                               Msg::causeOther};
   return msg(k[static_cast<std::size_t>(v)]);
 }
 std::string_view label(EntryStatus v) {
-  static constexpr Msg k[] = {Msg::statusReported, Msg::statusWeeklyReport,
-                              Msg::statusAcknowledged, Msg::statusDisputed};
+  static constexpr Msg k[] = {Msg::statusReported, Msg::statusWeeklyReport, Msg::statusAcknowledged,
+                              Msg::statusDisputed};
   return msg(k[static_cast<std::size_t>(v)]);
 }
 
 std::string_view ignoredReasonText(IgnoredReason reason) {
   switch (reason) {
-    case IgnoredReason::notAWerkdag: return msg(Msg::ignoredNotAWerkdag);
-    case IgnoredReason::beforeStart: return msg(Msg::ignoredBeforeStart);
-    case IgnoredReason::sameDayAgain: return msg(Msg::ignoredSameDay);
+    case IgnoredReason::notAWerkdag:
+      return msg(Msg::ignoredNotAWerkdag);
+    case IgnoredReason::beforeStart:
+      return msg(Msg::ignoredBeforeStart);
+    case IgnoredReason::sameDayAgain:
+      return msg(Msg::ignoredSameDay);
   }
   return {};
 }
 
 void insertByDate(std::vector<UnworkableDay>& register_, UnworkableDay entry) {
-  const auto at = std::upper_bound(
-      register_.begin(), register_.end(), entry.date,
-      [](IsoDate date, const UnworkableDay& e) { return date < e.date; });
+  const auto at =
+      std::upper_bound(register_.begin(), register_.end(), entry.date,
+                       [](IsoDate date, const UnworkableDay& e) { return date < e.date; });
   register_.insert(at, std::move(entry));
 }
 
@@ -121,7 +134,9 @@ IsoDate monthsTermEnd(IsoDate start, int months) {
   return addDays(IsoDate::fromCivil(year, month, start.day()), -1);
 }
 
-IsoDate fridayAfterAscension(int year) { return addDays(easterSunday(year), 40); }
+IsoDate fridayAfterAscension(int year) {
+  return addDays(easterSunday(year), 40);
+}
 
 TermOutcome evaluateTerm(const ContractTerm& term, const WorkCalendar& calendar, IsoDate peildatum,
                          std::optional<IsoDate> planEnd) {
@@ -170,10 +185,18 @@ TermOutcome evaluateTerm(const ContractTerm& term, const WorkCalendar& calendar,
     IsoDate end;
     const int n = std::max(0, term.value);
     switch (term.kind) {
-      case TermKind::calendarDays: end = addDays(term.start, n - 1); break;
-      case TermKind::weeks: end = addDays(term.start, 7LL * n - 1); break;
-      case TermKind::months: end = monthsTermEnd(term.start, n); break;
-      default: end = term.date; break;
+      case TermKind::calendarDays:
+        end = addDays(term.start, n - 1);
+        break;
+      case TermKind::weeks:
+        end = addDays(term.start, 7LL * n - 1);
+        break;
+      case TermKind::months:
+        end = monthsTermEnd(term.start, n);
+        break;
+      default:
+        end = term.date;
+        break;
     }
     // A deadline that is no werkdag moves to the next one; the verlenging follows it.
     out.deadline = werkdagenAfter(nextWerkdagFrom(end, calendar), extension, calendar);

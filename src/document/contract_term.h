@@ -31,9 +31,9 @@ struct UnworkableDay {
   friend bool operator==(const UnworkableDay&, const UnworkableDay&) = default;
 };
 
-inline constexpr std::array<TermKind, 5> termKinds = {
-    TermKind::workingDays, TermKind::calendarDays, TermKind::weeks, TermKind::months,
-    TermKind::date};
+inline constexpr std::array<TermKind, 5> termKinds = {TermKind::workingDays, TermKind::calendarDays,
+                                                      TermKind::weeks, TermKind::months,
+                                                      TermKind::date};
 inline constexpr std::array<DayPart, 2> dayParts = {DayPart::whole, DayPart::half};
 inline constexpr std::array<WeatherCause, 5> weatherCauses = {
     WeatherCause::frost, WeatherCause::rain, WeatherCause::wind, WeatherCause::snow,
@@ -70,15 +70,15 @@ inline constexpr std::size_t kMaxText = 2000;  // bytes of a name, number or rem
 }  // namespace contractLimits
 
 struct ContractTerm {
-  IsoDate start;                       // the aanvangsdatum: day 1 of every kind
+  IsoDate start;  // the aanvangsdatum: day 1 of every kind
   TermKind kind = TermKind::workingDays;
-  int value = 1;                       // the number of days, weeks or months (not for `date`)
-  IsoDate date;                        // the fixed date (only for `date`)
-  int extension = 0;                   // verlenging: werkdagen granted on top, for every kind
+  int value = 1;      // the number of days, weeks or months (not for `date`)
+  IsoDate date;       // the fixed date (only for `date`)
+  int extension = 0;  // verlenging: werkdagen granted on top, for every kind
   double penaltyPerDay = contractLimits::kDefaultPenalty;  // korting in euro per werkdag
-  std::string client;                  // the opdrachtgever
-  std::string reference;               // the bestek number
-  std::vector<UnworkableDay> register_;  // in date order
+  std::string client;                                      // the opdrachtgever
+  std::string reference;                                   // the bestek number
+  std::vector<UnworkableDay> register_;                    // in date order
   friend bool operator==(const ContractTerm&, const ContractTerm&) = default;
 };
 

@@ -342,5 +342,6 @@
   X(weekReportPenalty, "Korting bij de huidige planning: {n} werkdagen × € {per} = € {bedrag}") \
   X(weekReportClient, "Opdrachtgever: {naam}") \
   X(weekReportReference, "Bestek: {nummer}") \
-  X(weekReportFooter, "Opgemaakt {datum} met Balkwerk")
+  X(weekReportFooter, "Opgemaakt {datum} met Balkwerk") \
+  X(registerFull, "Het register is vol: het houdt ten hoogste 10.000 dagen bij.")
 // clang-format on

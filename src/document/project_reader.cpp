@@ -197,7 +197,10 @@ std::optional<ContractTerm> normalizeContract(const json& value, IsoDate fallbac
   c.start = dateMember(value, "start").value_or(fallbackStart);
   c.kind = termKindFromText(textMember(value, "kind")).value_or(TermKind::workingDays);
   c.value = std::clamp(wholeNumber(value.value("value", json())).value_or(1), 1, kMaxTermValue);
-  if (c.kind == TermKind::date) c.date = dateMember(value, "date").value_or(c.start);
+  if (c.kind == TermKind::date) {
+    c.date = dateMember(value, "date").value_or(c.start);
+    c.value = 1;  // a date term has no number of its own
+  }
   c.extension = std::clamp(wholeNumber(value.value("extension", json())).value_or(0), 0,
                            kMaxTermValue);
   c.penaltyPerDay = std::clamp(number(value, "penaltyPerDay").value_or(kDefaultPenalty), 0.0,

@@ -10,11 +10,13 @@
 namespace bw {
 namespace {
 
-IsoDate D(const char* t) { return *IsoDate::parse(t); }
+IsoDate D(const char* t) {
+  return *IsoDate::parse(t);
+}
 
 ProjectSettingsForm formOf(const ProjectInfo& p) {
-  ProjectSettingsForm form{p.name, p.company, p.projectNumber, p.address, p.description,
-                           p.startDate.text(), p.endDate.text(), p.logo};
+  ProjectSettingsForm form{p.name,        p.company,          p.projectNumber,  p.address,
+                           p.description, p.startDate.text(), p.endDate.text(), p.logo};
   fillCalendarFields(form, p.calendar);
   fillContractFields(form, p);
   return form;
@@ -53,8 +55,8 @@ TEST(ContractCommands, TheSettingsFormKeepsChangesAndDropsTheTerm) {
          f.contractDate = "";
        },
        "Vul een geldige opleverdatum in (DD-MM-JJJJ)."},
-      {"a korting with a decimal comma", [](ProjectSettingsForm& f) { f.contractPenalty = "62,50"; },
-       ""},
+      {"a korting with a decimal comma",
+       [](ProjectSettingsForm& f) { f.contractPenalty = "62,50"; }, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -82,7 +84,8 @@ TEST(ContractCommands, EachSavedRegisterDayIsOneUndoStepInDateOrder) {
   const std::size_t before = state.undo.size();
   const auto dates = [&] {
     std::vector<std::string> out;
-    for (const UnworkableDay& e : state.file.project.contract->register_) out.push_back(e.date.text());
+    for (const UnworkableDay& e : state.file.project.contract->register_)
+      out.push_back(e.date.text());
     return out;
   };
   // A new day between the others.
@@ -90,8 +93,8 @@ TEST(ContractCommands, EachSavedRegisterDayIsOneUndoStepInDateOrder) {
   RegisterEntryForm day{"2027-03-05", "half", "snow", "2,5", "weeklyReport", " sneeuw "};
   ASSERT_FALSE(saveRegisterEntry(state, std::nullopt, day, &at));
   EXPECT_EQ(at, 2u);
-  EXPECT_EQ(dates(), (std::vector<std::string>{"2027-03-03", "2027-03-04", "2027-03-05",
-                                               "2027-03-06"}));
+  EXPECT_EQ(dates(),
+            (std::vector<std::string>{"2027-03-03", "2027-03-04", "2027-03-05", "2027-03-06"}));
   const UnworkableDay& saved = state.file.project.contract->register_[2];
   EXPECT_EQ(saved.hours, 2.5);
   EXPECT_EQ(saved.remark, "sneeuw");
@@ -108,7 +111,8 @@ TEST(ContractCommands, EachSavedRegisterDayIsOneUndoStepInDateOrder) {
   // Refusals change nothing.
   EXPECT_EQ(saveRegisterEntry(state, std::nullopt, {"", "whole", "frost", "", "reported", ""}),
             "Vul een geldige datum in (DD-MM-JJJJ).");
-  EXPECT_EQ(saveRegisterEntry(state, std::nullopt, {"2027-03-09", "whole", "frost", "25", "reported", ""}),
+  EXPECT_EQ(saveRegisterEntry(state, std::nullopt,
+                              {"2027-03-09", "whole", "frost", "25", "reported", ""}),
             "Uren is leeg of een getal van 0 tot 24.");
   EXPECT_EQ(state.undo.size(), before + 3);
   state.undoEdit();
@@ -119,8 +123,9 @@ TEST(ContractCommands, EachSavedRegisterDayIsOneUndoStepInDateOrder) {
   ProjectFile plain = bwtest::contractPlan();
   plain.project.contract.reset();
   state.loadDocument(plain, std::nullopt, false, SaveStatus::saved);
-  EXPECT_EQ(saveRegisterEntry(state, std::nullopt, {"2027-03-09", "whole", "frost", "", "reported", ""}),
-            "Zet eerst de contracttermijn aan in Instellingen → Contract.");
+  EXPECT_EQ(
+      saveRegisterEntry(state, std::nullopt, {"2027-03-09", "whole", "frost", "", "reported", ""}),
+      "Zet eerst de contracttermijn aan in Instellingen → Contract.");
 }
 
 TEST(ContractCommands, TheHeaderLineCountsAtThePeildatumAndNamesTheKorting) {

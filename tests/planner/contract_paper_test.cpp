@@ -1,13 +1,12 @@
 // The contract's deadline where a werkvoorbereider looks for it: the chart, the print page, the
 // PDF (drawn and as text), and the weekrapport's text.
 
-#include "qt_test_main.h"
-#include <QImage>
-#include <QPainter>
-#include <QScrollBar>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +15,7 @@
 #include "print/layout.h"
 #include "print/pdf_renderer.h"
 #include "print/print_pages.h"
+#include "qt_test_main.h"
 #include "run_command.h"
 #include "timeline/palette.h"
 
@@ -24,20 +24,24 @@ namespace fs = std::filesystem;
 namespace bw {
 namespace {
 
-IsoDate D(const char* t) { return *IsoDate::parse(t); }
+IsoDate D(const char* t) {
+  return *IsoDate::parse(t);
+}
 
 bool nearDeadline(QColor c) {
   const QColor d(QString::fromLatin1(Palette::deadline.data(), Palette::deadline.size()));
   return std::abs(c.red() - d.red()) + std::abs(c.green() - d.green()) +
-             std::abs(c.blue() - d.blue()) < 60;
+             std::abs(c.blue() - d.blue()) <
+         60;
 }
 
 class ContractPaper : public ::testing::Test {
  protected:
   void SetUp() override {
     setTodaySource([] { return D("2027-03-19"); });
-    dir = fs::temp_directory_path() / ("bw-contract-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("bw-contract-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
   }
   void TearDown() override {
@@ -92,7 +96,8 @@ TEST_F(ContractPaper, PrintPageAndPdfDrawTheDeadlineWithItsLabel) {
   const ProjectFile file = bwtest::contractPlan();
   const PrintPlan plan = buildPrintPlan(file);
   const PrintPage& page = plan.pages.at(0);
-  const double lineX = page.chartLeft + (daysBetween(page.sliceStart, D("2027-05-31")) + 1) * page.dayWidth;
+  const double lineX =
+      page.chartLeft + (daysBetween(page.sliceStart, D("2027-05-31")) + 1) * page.dayWidth;
   const double bodyTop = page.margin + page.headerHeight + page.scaleHeight;
   const double lastRowY = bodyTop + (static_cast<double>(page.rows.size()) - 0.5) * page.rowHeight;
 
@@ -108,7 +113,8 @@ TEST_F(ContractPaper, PrintPageAndPdfDrawTheDeadlineWithItsLabel) {
   const auto inkAt = [&](const QImage& image, double perMm, double x, double y) {
     // Within a pixel either side: the line is a fraction of a millimetre wide.
     for (int dx = -1; dx <= 1; ++dx) {
-      if (nearDeadline(image.pixelColor(static_cast<int>(x * perMm) + dx, static_cast<int>(y * perMm)))) {
+      if (nearDeadline(
+              image.pixelColor(static_cast<int>(x * perMm) + dx, static_cast<int>(y * perMm)))) {
         return true;
       }
     }

@@ -27,13 +27,12 @@ inline bw::ProjectFile contractPlan() {
   c.penaltyPerDay = 250;
   c.client = "Gemeente Utrecht";
   c.reference = "B-2027/14";
-  c.register_ = {
-      {d("2027-03-03"), bw::DayPart::whole, bw::WeatherCause::frost, std::nullopt,
-       bw::EntryStatus::acknowledged, "nachtvorst"},
-      {d("2027-03-04"), bw::DayPart::half, bw::WeatherCause::rain, 3.0, bw::EntryStatus::reported,
-       ""},
-      {d("2027-03-06"), bw::DayPart::whole, bw::WeatherCause::wind, std::nullopt,
-       bw::EntryStatus::reported, "zaterdag"}};
+  c.register_ = {{d("2027-03-03"), bw::DayPart::whole, bw::WeatherCause::frost, std::nullopt,
+                  bw::EntryStatus::acknowledged, "nachtvorst"},
+                 {d("2027-03-04"), bw::DayPart::half, bw::WeatherCause::rain, 3.0,
+                  bw::EntryStatus::reported, ""},
+                 {d("2027-03-06"), bw::DayPart::whole, bw::WeatherCause::wind, std::nullopt,
+                  bw::EntryStatus::reported, "zaterdag"}};
   f.project.contract = c;
   f.phases.push_back(bw::Phase{"p1", "Ruwbouw", 1, false});
   const auto task = [&](const char* id, const char* name, const char* start, const char* end,

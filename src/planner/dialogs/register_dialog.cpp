@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <map>
 #include <memory>
 
 #include "app/commands.h"
@@ -139,29 +138,20 @@ void EditorDialogs::openRegister() {
     const auto& contract = state_.file.project.contract;
     const std::vector<UnworkableDay> none;
     const std::vector<UnworkableDay>& entries = contract ? contract->register_ : none;
-    std::map<IsoDate, IgnoredReason> ignored;
-    if (contract) {
-      const WorkCalendar calendar(state_.file.project.calendar);
-      for (const IgnoredEntry& e : evaluateTerm(*contract, calendar, todayIso(), std::nullopt).ignored) {
-        ignored.emplace(e.date, e.reason);
-      }
-    }
+    // Why a day counts nothing (a day entered twice: its second entry), by row.
+    std::vector<std::optional<IgnoredReason>> ignored(entries.size());
+    if (contract) ignored = ignoredPerEntry(*contract, WorkCalendar(state_.file.project.calendar));
     const QSignalBlocker quiet(table);
     table->setRowCount(static_cast<int>(entries.size()));
-    IsoDate previous;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const UnworkableDay& e = entries[i];
       const int r = static_cast<int>(i);
-      const QString cells[] = {qs(dayText(e.date)), qs(label(e.part)), qs(label(e.cause)),
-                               hoursText(e.hours), qs(label(e.status)), qs(e.remark)};
-      // A day that counts nothing says why (the second entry of a day is the one ignored).
-      QString why;
-      const auto it = ignored.find(e.date);
-      if (it != ignored.end() &&
-          (it->second != IgnoredReason::sameDayAgain || (i > 0 && previous == e.date))) {
-        why = qs(msgWith(Msg::registerIgnored, {{"reden", ignoredReasonText(it->second)}}));
-      }
-      previous = e.date;
+      const QString cells[] = {qs(dayText(e.date)), qs(label(e.part)),   qs(label(e.cause)),
+                               hoursText(e.hours),  qs(label(e.status)), qs(e.remark)};
+      const QString why =
+          ignored[i]
+              ? qs(msgWith(Msg::registerIgnored, {{"reden", ignoredReasonText(*ignored[i])}}))
+              : QString();
       for (int c = 0; c < 6; ++c) {
         auto* item = new QTableWidgetItem(cells[c]);
         if (!why.isEmpty()) {
@@ -216,9 +206,9 @@ void EditorDialogs::openRegister() {
   const auto submit = [=, this]() -> bool {
     // A form left empty has nothing to save.
     if (!*editing && date->edit()->text().trimmed().isEmpty()) return true;
-    RegisterEntryForm values{date->isoText(),      part->value(),
-                             cause->value(),       hours->text().toStdString(),
-                             status->value(),      remark->text().toStdString()};
+    RegisterEntryForm values{date->isoText(), part->value(),
+                             cause->value(),  hours->text().toStdString(),
+                             status->value(), remark->text().toStdString()};
     std::size_t saved = 0;
     const bool wasNew = !editing->has_value();
     const Validation problem = saveRegisterEntry(state_, *editing, values, &saved);
@@ -268,7 +258,8 @@ void EditorDialogs::openRegister() {
 void EditorDialogs::openWeekReport(std::function<void(IsoWeek)> chosen) {
   auto* form = new FormGrid;
   const IsoWeek now = isoWeekOf(todayIso());
-  const QString shown = QStringLiteral("%1-W%2").arg(now.year).arg(now.week, 2, 10, QLatin1Char('0'));
+  const QString shown =
+      QStringLiteral("%1-W%2").arg(now.year).arg(now.week, 2, 10, QLatin1Char('0'));
   auto* week = makeTextField(shown, form);
   form->addRow(qmsg(Msg::weekReportAsk), week);
   auto* error = new ErrorLine(form);
