@@ -214,7 +214,8 @@ int run(const std::vector<std::string>& argv) {
         if (!peildatum) throw UsageError{bw::msgWith(bw::Msg::cliBadDate, {{"waarde", value}})};
       } else if (a == "--week") {
         week = bw::parseIsoWeek(value);
-        if (!week) throw UsageError{bw::msgWith(bw::Msg::cliBadValue, {{"optie", a}, {"waarde", value}})};
+        if (!week)
+          throw UsageError{bw::msgWith(bw::Msg::cliBadValue, {{"optie", a}, {"waarde", value}})};
       } else if (PrintOverride o = printOption(a, value)) {
         overrides.push_back(std::move(o));
       } else {

@@ -16,13 +16,13 @@
 #include <iostream>
 #include <memory>
 
+#include "desktop/single_instance.h"
+#include "desktop/window_place.h"
 #include "document/calendar.h"
 #include "document/messages.h"
 #include "host/file_ops.h"
 #include "host/system.h"
 #include "planner/application.h"
-#include "desktop/single_instance.h"
-#include "desktop/window_place.h"
 
 namespace {
 

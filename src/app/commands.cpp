@@ -287,7 +287,8 @@ std::variant<std::optional<ContractTerm>, std::string> contractFromForm(
     c.penaltyPerDay = *penalty;
   }
   c.client = std::string(cutAtCharacter(trimmed(values.contractClient), contractLimits::kMaxText));
-  c.reference = std::string(cutAtCharacter(trimmed(values.contractReference), contractLimits::kMaxText));
+  c.reference =
+      std::string(cutAtCharacter(trimmed(values.contractReference), contractLimits::kMaxText));
   return std::optional<ContractTerm>(std::move(c));
 }
 
@@ -335,16 +336,16 @@ Validation saveRegisterEntry(AppState& state, std::optional<std::size_t> index,
   if (savedIndex) {
     const auto& entries = state.file.project.contract->register_;
     // The saved row is the last of its day (insertByDate puts it after the others).
-    const auto at = std::upper_bound(
-        entries.begin(), entries.end(), entry.date,
-        [](IsoDate d, const UnworkableDay& e) { return d < e.date; });
+    const auto at = std::upper_bound(entries.begin(), entries.end(), entry.date,
+                                     [](IsoDate d, const UnworkableDay& e) { return d < e.date; });
     *savedIndex = static_cast<std::size_t>(at - entries.begin()) - 1;
   }
   return std::nullopt;
 }
 
 void deleteRegisterEntry(AppState& state, std::size_t index) {
-  if (!state.file.project.contract || index >= state.file.project.contract->register_.size()) return;
+  if (!state.file.project.contract || index >= state.file.project.contract->register_.size())
+    return;
   state.applyEdit([&](ProjectFile& f) {
     auto& entries = f.project.contract->register_;
     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));

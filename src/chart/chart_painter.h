@@ -75,10 +75,10 @@ class ChartPainter {
 
   struct Style {
     QColor white, text, cell, muted, heading, grid, border, weekend, dayOff, monthLine, today,
-        todayLine, deadline, hatch, phaseRow, sectionRow, hoverRow, selectedRow, accent, dep, conflict, critical,
-        handle, milestone, phaseBar, phaseProgress, headerBand;
-    QFont cell12, name13, phase12, section11, chevron13, head11, top12, bottom11, today11, flag10, empty13,
-        marker12;
+        todayLine, deadline, hatch, phaseRow, sectionRow, hoverRow, selectedRow, accent, dep,
+        conflict, critical, handle, milestone, phaseBar, phaseProgress, headerBand;
+    QFont cell12, name13, phase12, section11, chevron13, head11, top12, bottom11, today11, flag10,
+        empty13, marker12;
     // By enumerator: status colours, their bar tints, priority colours.
     std::array<QColor, 5> status, statusTint;
     std::array<QColor, 4> priority;

@@ -116,7 +116,8 @@ void appendContract(std::string& out, const ContractTerm& c) {
                              : kDefaultPenalty;
   appendNumberMember(out, "      \"penaltyPerDay\": ", penalty);
   appendStringMember(out, "      \"client\": ", cutAtCharacter(c.client, contractLimits::kMaxText));
-  appendStringMember(out, "      \"reference\": ", cutAtCharacter(c.reference, contractLimits::kMaxText));
+  appendStringMember(
+      out, "      \"reference\": ", cutAtCharacter(c.reference, contractLimits::kMaxText));
   const std::size_t count = std::min(c.register_.size(), kMaxRegisterEntries);
   if (count == 0) {
     out += "      \"register\": []\n";
@@ -125,8 +126,9 @@ void appendContract(std::string& out, const ContractTerm& c) {
     std::vector<const UnworkableDay*> entries;
     entries.reserve(c.register_.size());
     for (const UnworkableDay& e : c.register_) entries.push_back(&e);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const UnworkableDay* a, const UnworkableDay* b) { return a->date < b->date; });
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const UnworkableDay* a, const UnworkableDay* b) { return a->date < b->date; });
     out += "      \"register\": [\n";
     for (std::size_t i = 0; i < count; ++i) {
       const UnworkableDay& e = *entries[i];
@@ -142,8 +144,8 @@ void appendContract(std::string& out, const ContractTerm& c) {
         out += "          \"hours\": null,\n";
       }
       appendStringMember(out, "          \"status\": ", toText(e.status));
-      appendStringMember(out, "          \"remark\": ", cutAtCharacter(e.remark, contractLimits::kMaxText),
-                         true);
+      appendStringMember(
+          out, "          \"remark\": ", cutAtCharacter(e.remark, contractLimits::kMaxText), true);
       out += i + 1 < count ? "        },\n" : "        }\n";
     }
     out += "      ]\n";

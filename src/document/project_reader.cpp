@@ -31,34 +31,83 @@ constexpr std::size_t kMaxCalendarValues = 100'000;
 enum class Key : std::uint8_t {
   none,
   // root
-  project, phases, tasks, milestones, dependencies, print,
+  project,
+  phases,
+  tasks,
+  milestones,
+  dependencies,
+  print,
   // records
-  id, name, company, projectNumber, address, description, startDate, endDate, logo,
-  order, collapsed, phaseId, progress, status, priority, notes, date, fromTaskId, toTaskId,
-  paperSize, orientation, fitMode, margins, multiPage, customScale, fullPage, horizontalPages,
-  calendar, lag, contract,
+  id,
+  name,
+  company,
+  projectNumber,
+  address,
+  description,
+  startDate,
+  endDate,
+  logo,
+  order,
+  collapsed,
+  phaseId,
+  progress,
+  status,
+  priority,
+  notes,
+  date,
+  fromTaskId,
+  toTaskId,
+  paperSize,
+  orientation,
+  fitMode,
+  margins,
+  multiPage,
+  customScale,
+  fullPage,
+  horizontalPages,
+  calendar,
+  lag,
+  contract,
 };
 
 Key keyOf(std::string_view k) {
   static const std::pair<std::string_view, Key> kKeys[] = {
-      {"project", Key::project},         {"phases", Key::phases},
-      {"tasks", Key::tasks},             {"milestones", Key::milestones},
-      {"dependencies", Key::dependencies}, {"print", Key::print},
-      {"id", Key::id},                   {"name", Key::name},
-      {"company", Key::company},         {"projectNumber", Key::projectNumber},
-      {"address", Key::address},         {"description", Key::description},
-      {"startDate", Key::startDate},     {"endDate", Key::endDate},
-      {"logo", Key::logo},               {"order", Key::order},
-      {"collapsed", Key::collapsed},     {"phaseId", Key::phaseId},
-      {"progress", Key::progress},       {"status", Key::status},
-      {"priority", Key::priority},       {"notes", Key::notes},
-      {"date", Key::date},               {"fromTaskId", Key::fromTaskId},
-      {"toTaskId", Key::toTaskId},       {"paperSize", Key::paperSize},
-      {"orientation", Key::orientation}, {"fitMode", Key::fitMode},
-      {"margins", Key::margins},         {"multiPage", Key::multiPage},
-      {"customScale", Key::customScale}, {"fullPage", Key::fullPage},
-      {"horizontalPages", Key::horizontalPages}, {"calendar", Key::calendar},
-      {"lag", Key::lag},                 {"contract", Key::contract},
+      {"project", Key::project},
+      {"phases", Key::phases},
+      {"tasks", Key::tasks},
+      {"milestones", Key::milestones},
+      {"dependencies", Key::dependencies},
+      {"print", Key::print},
+      {"id", Key::id},
+      {"name", Key::name},
+      {"company", Key::company},
+      {"projectNumber", Key::projectNumber},
+      {"address", Key::address},
+      {"description", Key::description},
+      {"startDate", Key::startDate},
+      {"endDate", Key::endDate},
+      {"logo", Key::logo},
+      {"order", Key::order},
+      {"collapsed", Key::collapsed},
+      {"phaseId", Key::phaseId},
+      {"progress", Key::progress},
+      {"status", Key::status},
+      {"priority", Key::priority},
+      {"notes", Key::notes},
+      {"date", Key::date},
+      {"fromTaskId", Key::fromTaskId},
+      {"toTaskId", Key::toTaskId},
+      {"paperSize", Key::paperSize},
+      {"orientation", Key::orientation},
+      {"fitMode", Key::fitMode},
+      {"margins", Key::margins},
+      {"multiPage", Key::multiPage},
+      {"customScale", Key::customScale},
+      {"fullPage", Key::fullPage},
+      {"horizontalPages", Key::horizontalPages},
+      {"calendar", Key::calendar},
+      {"lag", Key::lag},
+      {"contract", Key::contract},
   };
   for (const auto& [text, key] : kKeys) {
     if (text == k) return key;
@@ -201,10 +250,10 @@ std::optional<ContractTerm> normalizeContract(const json& value, IsoDate fallbac
     c.date = dateMember(value, "date").value_or(c.start);
     c.value = 1;  // a date term has no number of its own
   }
-  c.extension = std::clamp(wholeNumber(value.value("extension", json())).value_or(0), 0,
-                           kMaxTermValue);
-  c.penaltyPerDay = std::clamp(number(value, "penaltyPerDay").value_or(kDefaultPenalty), 0.0,
-                               kMaxPenalty);
+  c.extension =
+      std::clamp(wholeNumber(value.value("extension", json())).value_or(0), 0, kMaxTermValue);
+  c.penaltyPerDay =
+      std::clamp(number(value, "penaltyPerDay").value_or(kDefaultPenalty), 0.0, kMaxPenalty);
   c.client = text(value, "client");
   c.reference = text(value, "reference");
   if (const auto it = value.find("register"); it != value.end() && it->is_array()) {
@@ -223,8 +272,9 @@ std::optional<ContractTerm> normalizeContract(const json& value, IsoDate fallbac
       day.remark = text(e, "remark");
       c.register_.push_back(std::move(day));
     }
-    std::stable_sort(c.register_.begin(), c.register_.end(),
-                     [](const UnworkableDay& a, const UnworkableDay& b) { return a.date < b.date; });
+    std::stable_sort(
+        c.register_.begin(), c.register_.end(),
+        [](const UnworkableDay& a, const UnworkableDay& b) { return a.date < b.date; });
   }
   return c;
 }
@@ -440,7 +490,9 @@ class Builder {
       case Key::endDate: project_.end = dateOf(v); break;
       case Key::logo: info.logo = SharedText(takeText(v)); break;
       case Key::calendar: calendar_ = nullptr; break;  // of a repeated member the last counts
-      case Key::contract: contract_ = nullptr; break;
+      case Key::contract:
+        contract_ = nullptr;
+        break;
       default: break;
     }
   }

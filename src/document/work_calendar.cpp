@@ -71,7 +71,8 @@ std::vector<NamedDay> publicHolidays(int year, const HolidayRules& rules) {
     out.push_back(day(IsoDate::fromCivil(year, 5, 5), Msg::liberationDay));
   }
   out.push_back(day(addDays(easter, 39), Msg::ascensionDay));
-  if (rules.fridayAfterAscension) out.push_back(day(addDays(easter, 40), Msg::fridayAfterAscension));
+  if (rules.fridayAfterAscension)
+    out.push_back(day(addDays(easter, 40), Msg::fridayAfterAscension));
   out.push_back(day(addDays(easter, 49), Msg::whitSunday));
   out.push_back(day(addDays(easter, 50), Msg::whitMonday));
   out.push_back(day(IsoDate::fromCivil(year, 12, 25), Msg::christmasDay));

@@ -701,7 +701,8 @@ class MspdiWriter {
     // The contract term: its contractual deadline as the project's deadline for every planner,
     // the term with its register whole for this one.
     if (p.contract) {
-      project.deadline = evaluateTerm(*p.contract, calendar_, p.contract->start, std::nullopt).deadline;
+      project.deadline =
+          evaluateTerm(*p.contract, calendar_, p.contract->start, std::nullopt).deadline;
       project.own.emplace_back(OwnField::contract, serializeContract(*p.contract));
     }
     writeRow(0, project);

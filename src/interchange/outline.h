@@ -43,7 +43,7 @@ struct Outline {
   std::optional<PrintSettings> print;
   std::string logo;  // a data URL, checked by the project reader's rules
   std::optional<WorkCalendarSettings> calendar;  // Balkwerk's own, from our own files
-  std::optional<std::string> contract;  // Balkwerk's contract term as its file text
+  std::optional<std::string> contract;           // Balkwerk's contract term as its file text
   std::vector<OutlineTask> tasks;
   ImportReport report;
 };

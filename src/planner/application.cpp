@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include "app/file_names.h"
+#include "desktop/termination.h"
 #include "document/contract_report.h"
 #include "document/file_format.h"
 #include "document/messages.h"
@@ -35,11 +36,10 @@
 #include "planner/paper/export_dialog.h"
 #include "planner/paper/exports.h"
 #include "planner/progress_box.h"
-#include "desktop/termination.h"
 #include "planner/toolbar.h"
+#include "print/print_pages.h"
 #include "print/qt_text.h"
 #include "timeline/palette.h"
-#include "print/print_pages.h"
 
 Q_LOGGING_CATEGORY(bwUi, "bw.ui")
 
@@ -545,9 +545,9 @@ void Application::onChange(ChangeKind kind) {
     const ChartModel* model = window_->chart()->model();
     std::optional<TermSummary> term;
     if (state_.file.project.contract) {
-      term = model ? termSummary(state_.file, model->calendar(), todayIso())
-                   : termSummary(state_.file, WorkCalendar(state_.file.project.calendar),
-                                 todayIso());
+      term = model
+                 ? termSummary(state_.file, model->calendar(), todayIso())
+                 : termSummary(state_.file, WorkCalendar(state_.file.project.calendar), todayIso());
     }
     window_->projectHeader()->build(state_.file.project, model ? model->planning().conflicts : 0,
                                     state_.showCritical, term ? term->line : std::string(),

@@ -143,8 +143,8 @@ std::string buildCsv(const ProjectFile& file, bool withSlack) {
 
 std::string buildRegisterCsv(const ContractTerm& term, const WorkCalendar& calendar) {
   std::string out = "\xEF\xBB\xBF";
-  const Msg headers[] = {Msg::registerDate,   Msg::registerPart,   Msg::registerCause,
-                         Msg::registerHours,  Msg::registerStatus, Msg::registerRemark,
+  const Msg headers[] = {Msg::registerDate,      Msg::registerPart,   Msg::registerCause,
+                         Msg::registerHours,     Msg::registerStatus, Msg::registerRemark,
                          Msg::registerNotCounted};
   for (std::size_t i = 0; i < std::size(headers); ++i) {
     if (i > 0) out += ';';
@@ -159,14 +159,14 @@ std::string buildRegisterCsv(const ContractTerm& term, const WorkCalendar& calen
       appendNumber(hours, *e.hours);
       std::replace(hours.begin(), hours.end(), '.', ',');
     }
-    const std::string fields[] = {formatDate(e.date),
-                                  std::string(label(e.part)),
-                                  std::string(label(e.cause)),
-                                  hours,
-                                  std::string(label(e.status)),
-                                  e.remark,
-                                  ignored[i] ? std::string(ignoredReasonText(*ignored[i]))
-                                             : std::string()};
+    const std::string fields[] = {
+        formatDate(e.date),
+        std::string(label(e.part)),
+        std::string(label(e.cause)),
+        hours,
+        std::string(label(e.status)),
+        e.remark,
+        ignored[i] ? std::string(ignoredReasonText(*ignored[i])) : std::string()};
     for (std::size_t f = 0; f < std::size(fields); ++f) {
       if (f > 0) out += ';';
       appendCsvField(out, fields[f]);

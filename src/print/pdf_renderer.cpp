@@ -655,8 +655,8 @@ std::string renderWeekReport(const ProjectFile& file, IsoWeek week) {
   const std::string weekText = std::to_string(week.week);
 
   Pdf pdf;
-  pdf.setInfo(HPDF_INFO_TITLE, msgWith(Msg::weekReportTitle, {{"week", weekText},
-                                                               {"jaar", std::to_string(week.year)}}));
+  pdf.setInfo(HPDF_INFO_TITLE, msgWith(Msg::weekReportTitle,
+                                       {{"week", weekText}, {"jaar", std::to_string(week.year)}}));
   pdf.setInfo(HPDF_INFO_CREATOR, std::string(msg(Msg::appName)));
   const double W = 210;
   const double H = 297;
@@ -673,17 +673,18 @@ std::string renderWeekReport(const ProjectFile& file, IsoWeek week) {
   y += 8;
   pdf.font(true, 11);
   pdf.fill(Palette::text);
-  pdf.drawEncoded(pdf.truncated(file.project.name.empty() ? std::string(msg(Msg::unnamed))
-                                                          : file.project.name,
-                                W - 2 * m),
-                  m, y, Align::left);
+  pdf.drawEncoded(
+      pdf.truncated(file.project.name.empty() ? std::string(msg(Msg::unnamed)) : file.project.name,
+                    W - 2 * m),
+      m, y, Align::left);
   y += 5;
   pdf.font(false, 9);
   pdf.fill(Palette::muted);
   std::vector<std::string> about;
   if (!file.project.company.empty()) about.push_back(file.project.company);
   about.push_back(projectLabel(file.project.projectNumber));
-  if (!term.client.empty()) about.push_back(msgWith(Msg::weekReportClient, {{"naam", term.client}}));
+  if (!term.client.empty())
+    about.push_back(msgWith(Msg::weekReportClient, {{"naam", term.client}}));
   if (!term.reference.empty()) {
     about.push_back(msgWith(Msg::weekReportReference, {{"nummer", term.reference}}));
   }
@@ -731,13 +732,13 @@ std::string renderWeekReport(const ProjectFile& file, IsoWeek week) {
       const UnworkableDay& e = term.register_[k];
       if (e.date != day) continue;
       any = true;
-      std::string weather = msgWith(Msg::weatherOnDay, {{"oorzaak", label(e.cause)},
-                                                        {"deel", label(e.part)},
-                                                        {"status", label(e.status)}});
+      std::string weather = msgWith(
+          Msg::weatherOnDay,
+          {{"oorzaak", label(e.cause)}, {"deel", label(e.part)}, {"status", label(e.status)}});
       if (ignored[k]) weather += " (" + std::string(ignoredReasonText(*ignored[k])) + ")";
       pdf.fill(Palette::deadline);
-      pdf.drawEncoded(pdf.truncated(weather, columns[3] - columns[2] - 3), columns[2] + 1.5,
-                      lineY, Align::left);
+      pdf.drawEncoded(pdf.truncated(weather, columns[3] - columns[2] - 3), columns[2] + 1.5, lineY,
+                      Align::left);
       pdf.fill(Palette::text);
       if (e.hours) pdf.text(halvesText(*e.hours), columns[3] + 1.5, lineY);
       pdf.drawEncoded(pdf.truncated(e.remark, W - m - columns[4] - 3), columns[4] + 1.5, lineY,
@@ -763,8 +764,8 @@ std::string renderWeekReport(const ProjectFile& file, IsoWeek week) {
   std::string termText = term.kind == TermKind::date
                              ? std::string(label(term.kind)) + " " + formatDate(term.date)
                              : std::to_string(term.value) + " " + std::string(label(term.kind));
-  std::string termLine = msgWith(Msg::weekReportTerm, {{"termijn", termText},
-                                                       {"datum", dayText(term.start)}});
+  std::string termLine =
+      msgWith(Msg::weekReportTerm, {{"termijn", termText}, {"datum", dayText(term.start)}});
   if (term.extension > 0) {
     termLine += msgWith(Msg::weekReportExtension, {{"n", std::to_string(term.extension)}});
   }
@@ -791,10 +792,11 @@ std::string renderWeekReport(const ProjectFile& file, IsoWeek week) {
                      false);
   if (outcome.penaltyDays > 0) {
     lines.emplace_back(
-        msgWith(Msg::weekReportPenalty,
-                {{"n", std::to_string(outcome.penaltyDays)},
-                 {"per", euroText(term.penaltyPerDay)},
-                 {"bedrag", euroText(static_cast<double>(outcome.penaltyDays) * term.penaltyPerDay)}}),
+        msgWith(
+            Msg::weekReportPenalty,
+            {{"n", std::to_string(outcome.penaltyDays)},
+             {"per", euroText(term.penaltyPerDay)},
+             {"bedrag", euroText(static_cast<double>(outcome.penaltyDays) * term.penaltyPerDay)}}),
         true);
   }
   for (const auto& [text, marked] : lines) {

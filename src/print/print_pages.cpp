@@ -271,9 +271,8 @@ void drawPageContract(const Sheet& s, const PrintContext& ctx, const PrintPage& 
     } else {
       s.fill(x - 0.22, bodyTop, 0.45, bodyH, colour);
     }
-    const QString label =
-        qs(std::string(msg(expected ? Msg::expectedLine : Msg::deadlineLine)) + " " +
-           formatDate(day));
+    const QString label = qs(std::string(msg(expected ? Msg::expectedLine : Msg::deadlineLine)) +
+                             " " + formatDate(day));
     const QFont font = s.font(6, 700);
     const double w = s.textWidth(label, font);
     s.text(label, x - 0.8 - w, bodyTop + (expected ? 2.6 : 0.2), w, 2.4, font, colour,

@@ -8,13 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "document/file_format.h"
 #include "contract_plan.h"
+#include "document/file_format.h"
 #include "document/sample.h"
 
 namespace fs = std::filesystem;
@@ -392,9 +391,9 @@ TEST_F(Cli, TermijnRegisterAndWeekrapportOfAContractTerm) {
   EXPECT_EQ(stderr_, "Dit project heeft geen contracttermijn.\n");
   EXPECT_EQ(run("register " + path("s.bwproj") + " " + path("none.csv")), 1);
   EXPECT_FALSE(fs::exists(path("none.csv")));
-  for (const char* args : {"termijn x --week 2027-W10", "weekrapport x --peildatum 2027-03-01 y",
-                           "weekrapport x y", "weekrapport x --week 2027-W54 y",
-                           "termijn x --peildatum 2027-02-30"}) {
+  for (const char* args :
+       {"termijn x --week 2027-W10", "weekrapport x --peildatum 2027-03-01 y", "weekrapport x y",
+        "weekrapport x --week 2027-W54 y", "termijn x --peildatum 2027-02-30"}) {
     EXPECT_EQ(run(args), 2) << args;
   }
 }

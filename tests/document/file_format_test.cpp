@@ -627,10 +627,10 @@ TEST_F(FileFormat, TheContractTermRoundTripsAndIsRepairedPartByPart) {
   c.penaltyPerDay = 125.5;
   c.client = "Gemeente \"Dokkum\"";
   c.reference = "B-2027/14";
-  UnworkableDay frost{D("2027-03-03"), DayPart::whole, WeatherCause::frost, 6.5,
+  UnworkableDay frost{D("2027-03-03"),           DayPart::whole, WeatherCause::frost, 6.5,
                       EntryStatus::acknowledged, "nachtvorst"};
-  UnworkableDay rain{D("2027-03-02"), DayPart::half, WeatherCause::rain, std::nullopt,
-                     EntryStatus::disputed, ""};
+  UnworkableDay rain{D("2027-03-02"), DayPart::half,         WeatherCause::rain,
+                     std::nullopt,    EntryStatus::disputed, ""};
   c.register_ = {rain, frost};
   f.project.contract = c;
   const std::string text = serializeProject(f);
@@ -718,7 +718,8 @@ TEST_F(FileFormat, TheContractTermRoundTripsAndIsRepairedPartByPart) {
                                            std::nullopt, EntryStatus::reported, "r"}));
   // A contract that is no record is none; a date term without its date ends on its start.
   EXPECT_FALSE(read(R"({"project":{"contract":[1,2]}})").project.contract);
-  const ProjectFile noDate = read(R"({"project":{"contract":{"start":"2027-03-01","kind":"date"}}})");
+  const ProjectFile noDate =
+      read(R"({"project":{"contract":{"start":"2027-03-01","kind":"date"}}})");
   EXPECT_EQ(noDate.project.contract->date, D("2027-03-01"));
   // At most ten thousand register entries are kept.
   std::string many = R"({"project":{"contract":{"register":[)";

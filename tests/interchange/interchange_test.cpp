@@ -3,16 +3,16 @@
 
 #include "interchange/interchange.h"
 
-#include <QStringEncoder>
 #include <gtest/gtest.h>
 
+#include <QStringEncoder>
 #include <algorithm>
 #include <map>
 
+#include "contract_plan.h"
 #include "document/file_format.h"
 #include "document/messages.h"
 #include "document/sample.h"
-#include "contract_plan.h"
 #include "project_generator.h"
 
 namespace bw {

@@ -493,8 +493,8 @@ struct ContractFields {
   void enable() const {
     const bool on = keep->isChecked();
     const bool dated = kind->value() == toText(TermKind::date);
-    for (QWidget* w : std::initializer_list<QWidget*>{start, kind, extension, penalty, client,
-                                                      reference}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{start, kind, extension, penalty, client, reference}) {
       w->setEnabled(on);
     }
     value->setEnabled(on && !dated);
