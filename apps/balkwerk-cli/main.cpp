@@ -17,6 +17,7 @@
 //   balkwerk-cli weekrapport FILE --week YYYY-Www OUT.pdf
 //                                        the week's report of weather and term on one A4 page
 //   --today YYYY-MM-DD                   fixes today's date (any command)
+//   --register on|off                    the PDF ends with the register of onwerkbare dagen
 //   --paper, --orientation, --fit, --margins, --split, --pages, --scale, --full-page
 //                                        override the project's print settings (plan)
 
@@ -192,6 +193,7 @@ int run(const std::vector<std::string>& argv) {
   std::optional<std::string> calendarProject;    // kalender --project
   std::optional<bw::IsoDate> peildatum;          // termijn --peildatum
   std::optional<bw::IsoWeek> week;               // weekrapport --week
+  std::optional<bool> registerSection;           // pdf --register on|off
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "-h" || a == "--help") {
@@ -209,6 +211,11 @@ int run(const std::vector<std::string>& argv) {
         region = choice<bw::BouwvakRegion>(a, value, bw::bouwvakRegionFromText);
       } else if (a == "--project") {
         calendarProject = value;
+      } else if (a == "--register") {
+        if (value != "on" && value != "off") {
+          throw UsageError{bw::msgWith(bw::Msg::cliBadValue, {{"optie", a}, {"waarde", value}})};
+        }
+        registerSection = value == "on";
       } else if (a == "--peildatum") {
         peildatum = bw::IsoDate::parse(value);
         if (!peildatum) throw UsageError{bw::msgWith(bw::Msg::cliBadDate, {{"waarde", value}})};
@@ -228,7 +235,7 @@ int run(const std::vector<std::string>& argv) {
   if (args.empty()) return usage();
   const std::string& command = args[0];
   const bool takesPrintOptions = command == "plan" || command == "pdf";
-  if (!overrides.empty() && !takesPrintOptions) {
+  if ((!overrides.empty() || registerSection) && !takesPrintOptions) {
     throw UsageError{std::string(bw::msg(bw::Msg::cliPrintOptionsOnly))};
   }
   if ((region || calendarProject) && command != "kalender") {
@@ -382,7 +389,7 @@ int run(const std::vector<std::string>& argv) {
       char* qtArgv[] = {name, nullptr};
       QGuiApplication app(qtArgc, qtArgv);
       try {
-        bytes = bw::renderPdf(*file, settings);
+        bytes = *bw::renderPdf(*file, settings, {}, registerSection.value_or(false));
       } catch (const std::exception& e) {
         return fail(bw::Msg::fileWrite, e.what());
       }

@@ -45,6 +45,8 @@ class AppState {
   std::optional<Selection> selection;
   ZoomLevel zoom = ZoomLevel::week;
   bool showCritical = false;  // the critical tasks outlined, speling in hover texts and the CSV
+  // The PDF ends with the register of onwerkbare dagen (a plan with a contract term only).
+  bool registerOnPaper = false;
   // Which document is open: counts the loads, so that work begun on one document (a drag) does
   // not land in the next.
   int documentGeneration = 0;

@@ -216,7 +216,8 @@
       "  --split off|auto|manual\n" \
       "  --pages N                             horizontale pagina's (1-24)\n" \
       "  --scale N                             eigen schaal in procenten (25-400)\n" \
-      "  --full-page on|off\n") \
+      "  --full-page on|off\n" \
+      "  --register on|off                     pdf met het register van onwerkbare dagen\n") \
   X(cliBadValue, "ongeldige waarde voor {optie}: {waarde}") \
   X(cliNeedsValue, "{optie} heeft een waarde nodig") \
   X(cliBadDate, "ongeldige datum: {waarde}") \

@@ -814,8 +814,88 @@ std::string renderPdf(const ProjectFile& file, const PrintSettings& settings) {
   return *renderPdf(file, settings, {});
 }
 
+namespace {
+
+// The register's pages: a heading, a table with its column titles on every page, a footer that
+// counts the register's own pages.
+void drawRegisterSection(Pdf& pdf, const ProjectFile& file, const PrintPage& like) {
+  const ContractTerm& term = *file.project.contract;
+  const WorkCalendar calendar(file.project.calendar);
+  const auto ignored = ignoredPerEntry(term, calendar);
+  const double W = like.paperWidth;
+  const double H = like.paperHeight;
+  const double m = like.margin;
+  const double rowH = 6;
+  const double tableTop = m + 14;
+  const double bottom = H - m - 8;
+  const std::size_t perPage =
+      std::max<std::size_t>(1, static_cast<std::size_t>((bottom - tableTop - rowH) / rowH));
+  const std::size_t pages = std::max<std::size_t>(1, (term.register_.size() + perPage - 1) / perPage);
+  // Column starts as parts of the width: date, part, cause, hours, status, remark, not counted.
+  const double parts[] = {0, 0.16, 0.27, 0.37, 0.43, 0.56, 0.80};
+  const Msg headers[] = {Msg::registerDate,   Msg::registerPart,   Msg::registerCause,
+                         Msg::registerHours,  Msg::registerStatus, Msg::registerRemark,
+                         Msg::registerNotCounted};
+  const double width = W - 2 * m;
+  const auto columnX = [&](std::size_t c) { return m + parts[c] * width; };
+  const auto columnW = [&](std::size_t c) {
+    return (c + 1 < std::size(parts) ? parts[c + 1] : 1.0) * width - parts[c] * width - 2;
+  };
+  for (std::size_t page = 0; page < pages; ++page) {
+    pdf.addPage(W, H);
+    pdf.font(true, 12);
+    pdf.fill(Palette::text);
+    pdf.text(msg(Msg::registerSection), m, m + 6);
+    pdf.font(false, 8);
+    pdf.fill(Palette::muted);
+    pdf.drawEncoded(pdf.truncated(file.project.name, width / 2), W - m, m + 6, Align::right);
+    if (page == 0) {
+      pdf.text(registerTotalsText(registerTotals(term.register_)), m, m + 11);
+    }
+    double y = tableTop;
+    pdf.fill(Palette::headerBand);
+    pdf.fillRect(m, y, width, rowH);
+    pdf.font(true, 7.5);
+    pdf.fill(Palette::text);
+    for (std::size_t c = 0; c < std::size(headers); ++c) {
+      pdf.text(msg(headers[c]), columnX(c) + 1, y + 4.1);
+    }
+    y += rowH;
+    pdf.stroke(Palette::grid, 0.1);
+    pdf.font(false, 7.5);
+    const std::size_t end = std::min(term.register_.size(), (page + 1) * perPage);
+    for (std::size_t i = page * perPage; i < end; ++i) {
+      const UnworkableDay& e = term.register_[i];
+      std::string hours;
+      if (e.hours) hours = halvesText(*e.hours);
+      const std::string cells[] = {dayText(e.date),
+                                   std::string(label(e.part)),
+                                   std::string(label(e.cause)),
+                                   hours,
+                                   std::string(label(e.status)),
+                                   e.remark,
+                                   ignored[i] ? std::string(ignoredReasonText(*ignored[i]))
+                                              : std::string()};
+      pdf.fill(ignored[i] ? Palette::muted : Palette::text);
+      for (std::size_t c = 0; c < std::size(cells); ++c) {
+        pdf.drawEncoded(pdf.truncated(cells[c], columnW(c)), columnX(c) + 1, y + 4.1, Align::left);
+      }
+      pdf.line(m, y + rowH, m + width, y + rowH);
+      y += rowH;
+    }
+    pdf.font(false, 8);
+    pdf.fill(Palette::muted);
+    pdf.text(std::string(msg(Msg::registerSection)) + " - " +
+                 pageFooterLabel(static_cast<long long>(page + 1), static_cast<long long>(pages)),
+             W - m, H - m - 2, Align::right);
+  }
+}
+
+}  // namespace
+
 std::optional<std::string> renderPdf(const ProjectFile& file, const PrintSettings& settings,
-                                     const std::function<bool(std::size_t, std::size_t)>& onPage) {
+                                     const std::function<bool(std::size_t, std::size_t)>& onPage,
+                                     bool registerSection) {
   const PrintPlan plan = buildPrintPlan(file, settings);
   const IsoDate today = todayIso();
   Pdf pdf;
@@ -845,6 +925,9 @@ std::optional<std::string> renderPdf(const ProjectFile& file, const PrintSetting
     pdf.addPage(page.paperWidth, page.paperHeight);
     drawer.draw(page);
     if (onPage && !onPage(++done, plan.pages.size())) return std::nullopt;
+  }
+  if (registerSection && file.project.contract && !plan.pages.empty()) {
+    drawRegisterSection(pdf, file, plan.pages.front());
   }
   return pdf.bytes();
 }

@@ -143,6 +143,48 @@ TEST_F(ContractPaper, PrintPageAndPdfDrawTheDeadlineWithItsLabel) {
   EXPECT_EQ(plainText.find("oplevering"), std::string::npos);
 }
 
+// The register as the PDF's last section, on pages of the plan's paper with its column titles
+// on each; without the choice, or without a term, the PDF has the plan's pages only.
+TEST_F(ContractPaper, TheRegisterSectionIsPaginatedAfterThePlan) {
+  ProjectFile file = bwtest::contractPlan();
+  const std::size_t planPages = buildPrintPlan(file).pages.size();
+  for (int i = 0; i < 60; ++i) {
+    file.project.contract->register_.push_back(
+        {addDays(D("2027-04-01"), i), DayPart::whole, WeatherCause::rain, std::nullopt,
+         EntryStatus::reported, "regel " + std::to_string(i)});
+  }
+  const std::string path = write(*renderPdf(file, file.print, {}, true), "register.pdf");
+  const std::string info = bwtest::runCommand("pdfinfo " + path);
+  const auto pagesIn = [&](const std::string& text) {
+    const std::size_t at = text.find("Pages:");
+    return at == std::string::npos ? 0 : std::stoul(text.substr(at + 6));
+  };
+  const std::size_t pages = pagesIn(info);
+  ASSERT_GT(pages, planPages + 1) << info;  // 63 rows do not fit one page
+  std::size_t rows = 0;
+  for (std::size_t p = planPages + 1; p <= pages; ++p) {
+    const std::string text = bwtest::runCommand("pdftotext -f " + std::to_string(p) + " -l " +
+                                                std::to_string(p) + " -layout " + path + " -");
+    EXPECT_NE(text.find("Register onwerkbare dagen"), std::string::npos) << p;
+    EXPECT_NE(text.find("Telt niet mee"), std::string::npos) << p;
+    EXPECT_NE(text.find("Pagina " + std::to_string(p - planPages) + " van " +
+                        std::to_string(pages - planPages)),
+              std::string::npos)
+        << text;
+    for (std::size_t at = text.find("Regen"); at != std::string::npos;
+         at = text.find("Regen", at + 1)) {
+      ++rows;
+    }
+  }
+  EXPECT_EQ(rows, 62u);  // every rain day once (4 March among them), and the first page's totals
+  EXPECT_EQ(pagesIn(bwtest::runCommand("pdfinfo " + write(renderPdf(file), "plain.pdf"))),
+            planPages);
+  file.project.contract.reset();
+  EXPECT_EQ(pagesIn(bwtest::runCommand(
+                "pdfinfo " + write(*renderPdf(file, file.print, {}, true), "none.pdf"))),
+            planPages);
+}
+
 TEST_F(ContractPaper, TheWeekrapportListsTheWeeksWeatherTotalsAndDeadlines) {
   const std::string path = write(renderWeekReport(bwtest::contractPlan(), {2027, 9}), "wk.pdf");
   const std::string info = bwtest::runCommand("pdfinfo " + path);

@@ -190,6 +190,25 @@ QWidget* ExportDialog::makeFieldsColumn(QWidget* body, QPushButton** useButton) 
   checkLine->addWidget(checkText, 1);
   list->addSpacing(10);
   list->addWidget(checkRow);
+  // A plan with a contract term may end with its register of onwerkbare dagen (PDF).
+  if (state_.file.project.contract) {
+    auto* registerRow = new QWidget(fields);
+    registerRow->setObjectName(QStringLiteral("check-row"));
+    auto* registerLine = new QHBoxLayout(registerRow);
+    registerLine->setContentsMargins(0, 0, 0, 0);
+    registerLine->setSpacing(8);
+    auto* box = new QCheckBox(registerRow);
+    box->setAccessibleName(qmsg(Msg::registerSectionOption));
+    box->setChecked(state_.registerOnPaper);
+    auto* text = new ClickLabel(qmsg(Msg::registerSectionOption), registerRow, [box] { box->toggle(); });
+    text->setWordWrap(true);
+    text->setBuddy(box);
+    registerLine->addWidget(box, 0, Qt::AlignTop);
+    registerLine->addWidget(text, 1);
+    connect(box, &QCheckBox::toggled, this, [this](bool on) { state_.registerOnPaper = on; });
+    list->addSpacing(6);
+    list->addWidget(registerRow);
+  }
   list->addSpacing(8);
   message_ = new ErrorLine(fields);
   list->addWidget(message_);

@@ -131,6 +131,7 @@ void Exports::exportPdf(std::function<void(std::optional<std::string>)> done) {
   // The document as it is now (a copy shares its records): the user may go on editing while
   // the file is chosen and the pages are rendered.
   auto copy = std::make_shared<const ProjectFile>(state_.file);
+  const bool registerSection = state_.registerOnPaper;
   // The file is asked for first: nothing may open over the save dialog while it is shown.
   askPath(safeFileName(copy->project.name, "pdf"), "pdf", "PDF",
           [=, this](host::Answer<std::optional<std::string>> chosen) {
@@ -145,11 +146,14 @@ void Exports::exportPdf(std::function<void(std::optional<std::string>)> done) {
       std::optional<std::string> bytes;
       std::string failure;
       try {
-        bytes = renderPdf(*copy, copy->print, [job](std::size_t n, std::size_t total) {
-          job->done = n;
-          job->total = total;
-          return !job->cancelled.load();
-        });
+        bytes = renderPdf(
+            *copy, copy->print,
+            [job](std::size_t n, std::size_t total) {
+              job->done = n;
+              job->total = total;
+              return !job->cancelled.load();
+            },
+            registerSection);
       } catch (const std::exception& e) {
         failure = e.what();
       }
