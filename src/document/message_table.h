@@ -314,8 +314,8 @@
   X(expectedLine, "Verwachte oplevering") \
   X(termHeaderWorkingDays, "Termijn {n} wwd · {gebruikt} verbruikt · {rest} resterend · uiterlijk {datum}") \
   X(termHeaderOther, "Termijn {termijn} · uiterlijk {datum}") \
-  X(termHeaderLate, " · {n} dagen korting (€ {bedrag})") \
-  X(termHeaderLateOne, " · 1 dag korting (€ {bedrag})") \
+  X(termHeaderLate, " · {n} dagen korting (€ {bedrag})") \
+  X(termHeaderLateOne, " · 1 dag korting (€ {bedrag})") \
   X(registerSection, "Register onwerkbare dagen") \
   X(registerSectionOption, "Register onwerkbare dagen toevoegen") \
   X(weekReport, "Weekrapport") \

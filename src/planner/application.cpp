@@ -379,7 +379,6 @@ void Application::wireToolbar() {
   actions.save = [this] { persistence_->saveCommand(false); };
   actions.saveAs = [this] { persistence_->saveCommand(true); };
   actions.settings = [this] { dialogs_->openProjectSettings(); };
-  actions.unworkableDays = [this] { dialogs_->openRegister(); };
   actions.addTask = [this] { commands_->addTask(); };
   actions.addPhase = [this] { commands_->addPhase(); };
   actions.addMilestone = [this] { commands_->addMilestone(); };
@@ -395,6 +394,7 @@ void Application::wireToolbar() {
   actions.fillRecent = [this](QMenu* menu) { fillRecentMenu(menu); };
   window_->toolbar()->setActions(std::move(actions));
   window_->projectHeader()->onCriticalPath = [this] { commands_->toggleCriticalPath(); };
+  window_->projectHeader()->onRegister = [this] { dialogs_->openRegister(); };
   window_->chart()->zoomStep = [this](int direction) { commands_->stepZoom(direction); };
   window_->chart()->openTaskDialog = [this](const std::string& id) {
     dialogs_->openTaskDialog(id, std::nullopt);

@@ -97,13 +97,26 @@ ProjectHeader::ProjectHeader(QWidget* parent) : QWidget(parent) {
   connect(critical_, &QPushButton::clicked, this, [this] {
     if (onCriticalPath) onCriticalPath();
   });
+  // The register of onwerkbare dagen beside the term's line, for a plan that keeps a term (the
+  // toolbar has no room left at the narrowest window).
+  register_ = new QPushButton(qmsg(Msg::unworkableDays), this);
+  register_->setObjectName(QStringLiteral("unworkable-days"));
+  register_->setToolTip(qmsg(Msg::unworkableDaysTitle));
+  register_->setAutoDefault(true);
+  register_->setCursor(Qt::PointingHandCursor);
+  register_->setFocusPolicy(Qt::TabFocus);
+  setStyleClass(register_, QStringLiteral("btn"));
+  register_->hide();
+  connect(register_, &QPushButton::clicked, this, [this] {
+    if (onRegister) onRegister();
+  });
 }
 
 void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts, bool showCritical,
                           const std::string& termLine, bool termLate) {
   QLayout* layout = this->layout();
   while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* old = item->widget(); old && old != critical_) {
+    if (QWidget* old = item->widget(); old && old != critical_ && old != register_) {
       old->hide();
       old->setParent(nullptr);  // out of the window at once; deleted when control returns
       old->deleteLater();
@@ -168,8 +181,13 @@ void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts, boo
     term->setObjectName(termLate ? QStringLiteral("contract-term-late")
                                  : QStringLiteral("contract-term"));
     term->setAccessibleName(term->text());
+    // In a narrow window the line breaks at its " · " rather than widening the window.
+    term->setWordWrap(true);
+    term->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(term, 0, Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(register_, 0, Qt::AlignRight | Qt::AlignVCenter);
   }
+  register_->setVisible(!termLine.empty());
   critical_->setStateOn(showCritical);
   setStyleClass(critical_, showCritical ? QStringLiteral("btn active") : QStringLiteral("btn"));
   row->addWidget(critical_, 0, Qt::AlignRight | Qt::AlignVCenter);

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -45,9 +46,12 @@ class ProjectHeader : public QWidget {
              const std::string& termLine = {}, bool termLate = false);
   // "Kritiek pad tonen" pressed.
   std::function<void()> onCriticalPath;
+  // "Onwerkbare dagen" pressed (shown beside the term's line).
+  std::function<void()> onRegister;
 
  private:
   class StateButton* critical_;
+  QPushButton* register_;
   // The logo is drawn once per stored logo, not on every rebuild.
   SharedText logoSource_;
   QPixmap logoPixmap_;

@@ -280,8 +280,6 @@ Toolbar::Toolbar(AppState& state, QWidget* parent) : QWidget(parent), state_(sta
   button(qmsg(Msg::saveAs), qmsg(Msg::saveAsTitle), QString(), &Actions::saveAs);
   separator();
   button(qmsg(Msg::settings), qmsg(Msg::settingsTitle), QString(), &Actions::settings);
-  button(qmsg(Msg::unworkableDays), qmsg(Msg::unworkableDaysTitle), QString(),
-         &Actions::unworkableDays);
   separator();
   button(qmsg(Msg::addTask), qmsg(Msg::addTask), QStringLiteral("primary"), &Actions::addTask);
   button(qmsg(Msg::addPhase), qmsg(Msg::addPhase), QString(), &Actions::addPhase);

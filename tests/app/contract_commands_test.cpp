@@ -135,7 +135,7 @@ TEST(ContractCommands, TheHeaderLineCountsAtThePeildatumAndNamesTheKorting) {
   ASSERT_TRUE(summary);
   EXPECT_EQ(summary->line,
             "Termijn 60 wwd · 14 verbruikt · 46 resterend · uiterlijk ma 31-05-2027"
-            " · 4 dagen korting (€ 1.000,00)");
+            " · 4 dagen korting (€\u00a01.000,00)");
   EXPECT_TRUE(summary->late);
   ProjectFile inTime = plan;
   inTime.tasks.editIf([](const Task& t) { return t.id == "t3"; })->endDate = D("2027-05-31");
