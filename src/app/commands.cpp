@@ -242,7 +242,7 @@ void fillContractFields(ProjectSettingsForm& form, const ProjectInfo& project) {
   const ContractTerm c = project.contract.value_or(ContractTerm{project.startDate});
   form.contractStart = c.start.text();
   form.contractKind = std::string(toText(c.kind));
-  form.contractValue = c.kind == TermKind::date && !project.contract ? "" : std::to_string(c.value);
+  form.contractValue = std::to_string(c.value);
   form.contractDate = c.kind == TermKind::date ? c.date.text() : std::string();
   form.contractExtension = std::to_string(c.extension);
   form.contractPenalty = numberText(c.penaltyPerDay);

@@ -84,6 +84,7 @@ ChartPainter::ChartPainter() {
   topMetrics_ = std::make_unique<QFontMetricsF>(s_.top12);
   bottomMetrics_ = std::make_unique<QFontMetricsF>(s_.bottom11);
   todayMetrics_ = std::make_unique<QFontMetricsF>(s_.today11);
+  flagMetrics_ = std::make_unique<QFontMetricsF>(s_.flag10);
   for (TaskStatus st : taskStatuses) {
     s_.status[static_cast<std::size_t>(st)] = qcolor(Palette::status(st));
     s_.statusTint[static_cast<std::size_t>(st)] = qcolor(tintColor(Palette::status(st), taskTint));
@@ -237,8 +238,7 @@ void ChartPainter::paintTermHeader(QPainter& p, const ChartModel& model, const V
     }
     p.fillRect(QRectF(x, 0, 2, headerHeight), s_.deadline);
     const QString text = qs(formatDate(day));
-    const QFontMetricsF metrics(s_.flag10);
-    const double w = metrics.horizontalAdvance(text) + 10;
+    const double w = flagMetrics_->horizontalAdvance(text) + 10;
     const QRectF flag(x + 2 - w, 4, w, bandHeight - 8);
     p.fillRect(flag, s_.deadline);
     p.setFont(s_.flag10);

@@ -83,7 +83,7 @@ class ChartPainter {
     std::array<QColor, 5> status, statusTint;
     std::array<QColor, 4> priority;
   } s_;
-  std::unique_ptr<QFontMetricsF> topMetrics_, bottomMetrics_, todayMetrics_;
+  std::unique_ptr<QFontMetricsF> topMetrics_, bottomMetrics_, todayMetrics_, flagMetrics_;
   mutable std::unordered_map<QString, QStaticText> textCache_;
 };
 

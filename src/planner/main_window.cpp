@@ -87,29 +87,28 @@ ProjectHeader::ProjectHeader(QWidget* parent) : QWidget(parent) {
   layout->setSpacing(14);
   // The critical path's toggle lives here, beside what the rules say of the plan (the
   // toolbar has no room left at the narrowest window).
+  // The header's buttons: reached by Tab, a pointer click leaves the focus where it was.
+  const auto headerButton = [this](QPushButton* b, const QString& name, Msg tip,
+                                   std::function<void()> ProjectHeader::*action) {
+    b->setObjectName(name);
+    b->setToolTip(qmsg(tip));
+    b->setAutoDefault(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::TabFocus);
+    setStyleClass(b, QStringLiteral("btn"));
+    connect(b, &QPushButton::clicked, this, [this, action] {
+      if (this->*action) (this->*action)();
+    });
+  };
   critical_ = new StateButton(qmsg(Msg::criticalPath), StateButton::Kind::pressed, this);
-  critical_->setObjectName(QStringLiteral("critical-path"));
-  critical_->setToolTip(qmsg(Msg::criticalPathTitle));
-  critical_->setAutoDefault(true);
-  critical_->setCursor(Qt::PointingHandCursor);
-  critical_->setFocusPolicy(Qt::TabFocus);
-  setStyleClass(critical_, QStringLiteral("btn"));
-  connect(critical_, &QPushButton::clicked, this, [this] {
-    if (onCriticalPath) onCriticalPath();
-  });
+  headerButton(critical_, QStringLiteral("critical-path"), Msg::criticalPathTitle,
+               &ProjectHeader::onCriticalPath);
   // The register of onwerkbare dagen beside the term's line, for a plan that keeps a term (the
   // toolbar has no room left at the narrowest window).
   register_ = new QPushButton(qmsg(Msg::unworkableDays), this);
-  register_->setObjectName(QStringLiteral("unworkable-days"));
-  register_->setToolTip(qmsg(Msg::unworkableDaysTitle));
-  register_->setAutoDefault(true);
-  register_->setCursor(Qt::PointingHandCursor);
-  register_->setFocusPolicy(Qt::TabFocus);
-  setStyleClass(register_, QStringLiteral("btn"));
+  headerButton(register_, QStringLiteral("unworkable-days"), Msg::unworkableDaysTitle,
+               &ProjectHeader::onRegister);
   register_->hide();
-  connect(register_, &QPushButton::clicked, this, [this] {
-    if (onRegister) onRegister();
-  });
 }
 
 void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts, bool showCritical,

@@ -108,6 +108,10 @@ PrintContext makePrintContext(const ProjectFile& file) {
   c.index = indexDocument(file);
   c.today = todayIso();
   if (!file.project.logo.empty()) c.logo = renderLogo(file.project.logo.view(), 512);
+  if (file.project.contract) {
+    c.term = evaluateTerm(*file.project.contract, WorkCalendar(file.project.calendar), c.today,
+                          std::nullopt);
+  }
   return c;
 }
 
@@ -237,9 +241,8 @@ void drawPageGrid(const Sheet& s, const PrintContext& ctx, const PrintPage& page
 void drawPageContract(const Sheet& s, const PrintContext& ctx, const PrintPage& page,
                       double bodyTop, double bodyH) {
   const auto& contract = ctx.file->project.contract;
-  if (!contract) return;
-  const WorkCalendar calendar(ctx.file->project.calendar);
-  const TermOutcome term = evaluateTerm(*contract, calendar, ctx.today, std::nullopt);
+  if (!contract || !ctx.term) return;
+  const TermOutcome& term = *ctx.term;
   const QColor colour = qcolor(Palette::deadline);
   const double cl = page.chartLeft;
   const double dw = page.dayWidth;

@@ -4,8 +4,10 @@
 // caller says how many device units make one millimetre. Texts are in points.
 
 #include <QImage>
+#include <optional>
 #include <string>
 
+#include "document/contract_term.h"
 #include "print/layout.h"
 
 class QPainter;
@@ -26,6 +28,7 @@ struct PrintContext {
   DocumentIndex index;
   IsoDate today;
   QImage logo;  // null without a logo
+  std::optional<TermOutcome> term;  // the contract's deadlines, for a plan that keeps a term
 };
 PrintContext makePrintContext(const ProjectFile& file);
 

@@ -342,6 +342,15 @@ LogoBlock makeLogoBlock(QWidget* parent) {
   return made;
 }
 
+// A section's heading inside the settings form ("Werkkalender", "Contract").
+void addSectionHeading(FormGrid* form, Msg text) {
+  auto* heading = new QLabel(qmsg(text), form);
+  heading->setProperty("class", QStringLiteral("form-section"));
+  heading->setAccessibleName(qmsg(text));
+  heading->setContentsMargins(0, 10, 0, 0);
+  form->addWide(heading);
+}
+
 // The "Werkkalender" section of the project settings: its fields, filled from the calendar.
 struct CalendarFields {
   ChoiceField* region;
@@ -368,11 +377,7 @@ struct CalendarFields {
     bouwvakState->setText(lines.join(u'\n'));
   }
   void addTo(FormGrid* form) const {
-    auto* heading = new QLabel(qmsg(Msg::workCalendar), form);
-    heading->setProperty("class", QStringLiteral("form-section"));
-    heading->setAccessibleName(qmsg(Msg::workCalendar));
-    heading->setContentsMargins(0, 10, 0, 0);
-    form->addWide(heading);
+    addSectionHeading(form, Msg::workCalendar);
     form->addRow(qmsg(Msg::bouwvakRegion), region);
     form->addRow(qmsg(Msg::liberationRule), liberationDay);
     form->addRow(QString(), goodFriday);
@@ -460,11 +465,7 @@ struct ContractFields {
   QLineEdit* reference;
 
   void addTo(FormGrid* form) const {
-    auto* heading = new QLabel(qmsg(Msg::contract), form);
-    heading->setProperty("class", QStringLiteral("form-section"));
-    heading->setAccessibleName(qmsg(Msg::contract));
-    heading->setContentsMargins(0, 10, 0, 0);
-    form->addWide(heading);
+    addSectionHeading(form, Msg::contract);
     form->addRow(QString(), keep);
     form->addRow(qmsg(Msg::contractStart), start);
     start->setAccessibleLabel(qmsg(Msg::contractStart));

@@ -150,6 +150,28 @@ void ExportDialog::makeSettingFields() {
 }
 
 // The fields column: the recommendation, the settings, the full-page check box, the message.
+namespace {
+
+// A check box with its text to the right, wrapping in the narrow column; a click on the text
+// toggles it. `row` gets the row to place.
+QCheckBox* checkBoxRow(const QString& text, QWidget* parent, QWidget** row) {
+  *row = new QWidget(parent);
+  (*row)->setObjectName(QStringLiteral("check-row"));
+  auto* line = new QHBoxLayout(*row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(8);
+  auto* box = new QCheckBox(*row);
+  box->setAccessibleName(text);
+  auto* label = new ClickLabel(text, *row, [box] { box->toggle(); });
+  label->setWordWrap(true);
+  label->setBuddy(box);
+  line->addWidget(box, 0, Qt::AlignTop);
+  line->addWidget(label, 1);
+  return box;
+}
+
+}  // namespace
+
 QWidget* ExportDialog::makeFieldsColumn(QWidget* body, QPushButton** useButton) {
   auto* fieldsScroll = new QScrollArea(body);
   fieldsScroll->setObjectName(QStringLiteral("export-fields"));
@@ -175,36 +197,16 @@ QWidget* ExportDialog::makeFieldsColumn(QWidget* body, QPushButton** useButton) 
   list->addWidget(pagesRow_);
   // Made after the fields: the keyboard reaches it after the last of them, as it is shown.
   // The check box with its text to the right, wrapping in the narrow column.
-  auto* checkRow = new QWidget(fields);
-  checkRow->setObjectName(QStringLiteral("check-row"));
-  auto* checkLine = new QHBoxLayout(checkRow);
-  checkLine->setContentsMargins(0, 0, 0, 0);
-  checkLine->setSpacing(8);
-  fullPage_ = new QCheckBox(checkRow);
-  fullPage_->setAccessibleName(qmsg(Msg::fullPage));
+  QWidget* checkRow = nullptr;
+  fullPage_ = checkBoxRow(qmsg(Msg::fullPage), fields, &checkRow);
   fullPage_->setChecked(working_.fullPage);
-  auto* checkText = new ClickLabel(qmsg(Msg::fullPage), checkRow, [this] { fullPage_->toggle(); });
-  checkText->setWordWrap(true);
-  checkText->setBuddy(fullPage_);
-  checkLine->addWidget(fullPage_, 0, Qt::AlignTop);
-  checkLine->addWidget(checkText, 1);
   list->addSpacing(10);
   list->addWidget(checkRow);
   // A plan with a contract term may end with its register of onwerkbare dagen (PDF).
   if (state_.file.project.contract) {
-    auto* registerRow = new QWidget(fields);
-    registerRow->setObjectName(QStringLiteral("check-row"));
-    auto* registerLine = new QHBoxLayout(registerRow);
-    registerLine->setContentsMargins(0, 0, 0, 0);
-    registerLine->setSpacing(8);
-    auto* box = new QCheckBox(registerRow);
-    box->setAccessibleName(qmsg(Msg::registerSectionOption));
+    QWidget* registerRow = nullptr;
+    QCheckBox* box = checkBoxRow(qmsg(Msg::registerSectionOption), fields, &registerRow);
     box->setChecked(state_.registerOnPaper);
-    auto* text = new ClickLabel(qmsg(Msg::registerSectionOption), registerRow, [box] { box->toggle(); });
-    text->setWordWrap(true);
-    text->setBuddy(box);
-    registerLine->addWidget(box, 0, Qt::AlignTop);
-    registerLine->addWidget(text, 1);
     connect(box, &QCheckBox::toggled, this, [this](bool on) { state_.registerOnPaper = on; });
     list->addSpacing(6);
     list->addWidget(registerRow);
