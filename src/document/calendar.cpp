@@ -1,7 +1,6 @@
 #include "document/calendar.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 #include <mutex>
 
@@ -120,6 +119,51 @@ IsoDate systemToday() {
   localtime_r(&now, &local);
 #endif
   return IsoDate::fromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+std::string nowMoment() {
+  std::function<IsoDate()> source;
+  {
+    std::lock_guard lock(todayMutex);
+    source = todaySource();
+  }
+  int hour = 0, minute = 0, second = 0;
+  IsoDate date;
+  if (source) {
+    date = source();
+  } else {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    date = IsoDate::fromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    hour = local.tm_hour;
+    minute = local.tm_min;
+    second = std::min(local.tm_sec, 59);  // a leap second is the minute's last
+  }
+  const auto two = [](int n) { return std::string{char('0' + n / 10), char('0' + n % 10)}; };
+  return date.text() + "T" + two(hour) + ":" + two(minute) + ":" + two(second);
+}
+
+bool validMoment(std::string_view text) {
+  if (text.size() != 19 || text[10] != 'T' || text[13] != ':' || text[16] != ':') return false;
+  if (!IsoDate::parse(text.substr(0, 10))) return false;
+  const auto two = [&](std::size_t at, int most) {
+    const char a = text[at], b = text[at + 1];
+    if (a < '0' || a > '9' || b < '0' || b > '9') return false;
+    return (a - '0') * 10 + (b - '0') <= most;
+  };
+  return two(11, 23) && two(14, 59) && two(17, 59);
+}
+
+std::string momentLabel(std::string_view moment) {
+  if (!validMoment(moment)) return std::string(moment);
+  const std::string date(moment.substr(0, 10));
+  return date.substr(8, 2) + "-" + date.substr(5, 2) + "-" + date.substr(0, 4) + " " +
+         std::string(moment.substr(11, 5));
 }
 
 IsoDate todayIso() {

@@ -65,6 +65,14 @@ IsoDate todayIso();
 void setTodaySource(std::function<IsoDate()> source);
 // Reads the system clock in the local time zone.
 IsoDate systemToday();
+// The moment as a basisplanning keeps it, "2027-03-19T14:05:00": today's date (of the source
+// above) with the local time of the clock; midnight while a fixed date stands in for today,
+// so that the moment is as fixed as the date.
+std::string nowMoment();
+// "JJJJ-MM-DDTuu:mm:ss" with a real date and time.
+bool validMoment(std::string_view text);
+// "19-03-2027 14:05"; the text itself when it is no moment.
+std::string momentLabel(std::string_view moment);
 
 // A span of days, both ends included.
 struct DateSpan {

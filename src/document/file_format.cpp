@@ -153,6 +153,30 @@ void appendContract(std::string& out, const ContractTerm& c) {
   out += "    }";
 }
 
+// The basisplanning as the project member holds it, from its "{" to its "}": one line per
+// record, keyed by its id.
+void appendBaseline(std::string& out, const Baseline& baseline) {
+  out += "{\n";
+  appendStringMember(out, "      \"taken\": ", baseline.taken());
+  if (baseline.entries().empty()) {
+    out += "      \"dates\": {}\n    }";
+    return;
+  }
+  out += "      \"dates\": {\n";
+  const auto& entries = baseline.entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& [id, dates] = entries[i];
+    out += "        ";
+    appendJsonString(out, id);
+    out += ": {\"start\": \"";
+    out += dates.start.text();
+    out += "\", \"end\": \"";
+    out += std::max(dates.start, dates.end).text();
+    out += i + 1 < entries.size() ? "\"},\n" : "\"}\n";
+  }
+  out += "      }\n    }";
+}
+
 }  // namespace
 
 std::string serializeContract(const ContractTerm& contract) {
@@ -228,19 +252,28 @@ std::string serializeProject(const ProjectFile& file) {
   appendStringMember(out, "    \"description\": ", info.description);
   appendDateMember(out, "    \"startDate\": ", info.startDate);
   appendDateMember(out, "    \"endDate\": ", repair::endNotBefore(info.startDate, info.endDate));
-  // A document without a calendar of its own is written as it always was.
-  // So is one without a contract term.
+  // A document without a calendar of its own is written as it always was; so is one without a
+  // contract term, a peildatum or a basisplanning.
   const bool ownCalendar = !info.calendar.isDefault();
   const bool contract = info.contract.has_value();
-  appendStringMember(out, "    \"logo\": ", info.logo.view(), !ownCalendar && !contract);
+  const bool statusDate = info.statusDate.has_value();
+  const bool baseline = info.baseline.has_value();
+  appendStringMember(out, "    \"logo\": ", info.logo.view(),
+                     !ownCalendar && !contract && !statusDate && !baseline);
   if (ownCalendar) {
     out += "    \"calendar\": ";
     appendCalendar(out, info.calendar);
-    out += contract ? ",\n" : "\n";
+    out += contract || statusDate || baseline ? ",\n" : "\n";
   }
   if (contract) {
     out += "    \"contract\": ";
     appendContract(out, *info.contract);
+    out += statusDate || baseline ? ",\n" : "\n";
+  }
+  if (statusDate) appendDateMember(out, "    \"statusDate\": ", *info.statusDate, !baseline);
+  if (baseline) {
+    out += "    \"baseline\": ";
+    appendBaseline(out, *info.baseline);
     out += '\n';
   }
   out += "  },\n";

@@ -207,6 +207,10 @@
       "  balkwerk-cli termijn IN [--peildatum JJJJ-MM-DD]\n" \
       "  balkwerk-cli register IN UIT.csv\n" \
       "  balkwerk-cli weekrapport IN --week JJJJ-Www UIT.pdf\n" \
+      "  balkwerk-cli voorspelling IN [--peildatum JJJJ-MM-DD]\n" \
+      "  balkwerk-cli basisplanning IN UIT.bwproj\n" \
+      "  balkwerk-cli doorschuiven IN UIT.bwproj [--peildatum JJJJ-MM-DD]\n" \
+      "  balkwerk-cli vooruitblik IN [--peildatum JJJJ-MM-DD] [--weken N] [--paper A4|A3] UIT.pdf\n" \
       "Opties:\n" \
       "  --today JJJJ-MM-DD                    datum van vandaag vastzetten\n" \
       "  --paper A4|A3|A2|A1\n" \
@@ -344,5 +348,40 @@
   X(weekReportClient, "Opdrachtgever: {naam}") \
   X(weekReportReference, "Bestek: {nummer}") \
   X(weekReportFooter, "Opgemaakt {datum} met Balkwerk") \
-  X(registerFull, "Het register is vol: het houdt ten hoogste 10.000 dagen bij.")
+  X(registerFull, "Het register is vol: het houdt ten hoogste 10.000 dagen bij.") \
+  X(statusDateLabel, "Peildatum {datum}") \
+  X(statusDateField, "Peildatum") \
+  X(statusDateToday, "Vandaag als peildatum") \
+  X(baselineLabel, "Basisplanning") \
+  X(baselineTakenLabel, "Basisplanning van {moment}") \
+  X(baselineTake, "Basisplanning vastleggen") \
+  X(baselineClear, "Basisplanning wissen") \
+  X(baselineShow, "Basisplanning tonen") \
+  X(baselineReplaceAsk, "De basisplanning van {moment} vervangen door de planning zoals die nu is?") \
+  X(baselineClearAsk, "De basisplanning van {moment} wissen? Afwijkingen zijn daarna niet meer te zien.") \
+  X(baselineNone, "Dit project heeft geen basisplanning.") \
+  X(baselineDates, "Basisplanning: {van} – {tot}") \
+  X(varianceLabel, "Afwijking: start {start} · einde {einde}") \
+  X(varianceColumn, "Afwijking") \
+  X(behindLabel, "Achter: {n} procentpunt (verwacht {verwacht}%, gereed {gereed}%)") \
+  X(expectedLabel, "Verwacht gereed op de peildatum: {verwacht}%") \
+  X(forecastSpan, "Voorspelling: {van} – {tot}") \
+  X(forecastEnd, "Voorspelde einddatum {datum}") \
+  X(forecastCycle, "Voorspelling laat in een kring staan: {taken}.") \
+  X(milestoneAtRisk, "In gevaar: een taak die ervoor eindigt, loopt volgens de voorspelling uit tot {datum}") \
+  X(shiftForecast, "Doorschuiven") \
+  X(shiftForecastMenu, "Doorschuiven…") \
+  X(shiftForecastAsk, "{n} taken schuiven door volgens de voorspelling; de planning eindigt dan op {datum}. Doorschuiven?") \
+  X(shiftForecastAskOne, "1 taak schuift door volgens de voorspelling; de planning eindigt dan op {datum}. Doorschuiven?") \
+  X(shiftForecastNothing, "Volgens de voorspelling op de peildatum hoeft geen taak door te schuiven.") \
+  X(lookaheadOnly, "Alleen vooruitblik") \
+  X(lookaheadTitle, "Vooruitblik {n} weken") \
+  X(lookaheadMenu, "Vooruitblik 4 weken…") \
+  X(lookaheadRange, "Week {van} t/m {tot} · {datumvan} – {datumtot} · peildatum {peildatum}") \
+  X(lookaheadEmpty, "Geen taken in de vooruitblik.") \
+  X(lookaheadOverdue, "had klaar moeten zijn") \
+  X(lookaheadTask, "Taak") \
+  X(lookaheadPhase, "Fase") \
+  X(lookaheadPaper, "Papier") \
+  X(cliForecastOptionsOnly, "--weken hoort bij vooruitblik")
 // clang-format on

@@ -5,6 +5,7 @@
 #include <random>
 #include <unordered_map>
 
+#include "document/id_map.h"
 #include "document/messages.h"
 
 namespace bw {
@@ -106,6 +107,70 @@ std::string newId() {
     id += kHex[bytes[i] & 0x0f];
   }
   return id;
+}
+
+struct Baseline::Data {
+  std::string taken;
+  std::vector<Entry> entries;
+  IdMap<std::size_t> places;  // keys view the entries' ids, which never move
+};
+
+Baseline::Baseline(std::string taken, std::vector<Entry> entries) {
+  auto data = std::make_shared<Data>();
+  data->taken = std::move(taken);
+  // Of a repeated id the last entry counts, in the place of the first. The map views the
+  // given ids, which stay where they are until it is done with.
+  IdMap<std::size_t> first;
+  first.reserve(entries.size());
+  std::vector<std::size_t> dropped;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto [it, added] = first.try_emplace(entries[i].first, i);
+    if (!added) {
+      entries[it->second].second = entries[i].second;
+      dropped.push_back(i);
+    }
+  }
+  std::vector<Entry> kept;
+  if (dropped.empty()) {
+    kept = std::move(entries);
+  } else {
+    kept.reserve(entries.size() - dropped.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (next < dropped.size() && dropped[next] == i) {
+        ++next;
+        continue;
+      }
+      kept.push_back(std::move(entries[i]));
+    }
+  }
+  data->entries = std::move(kept);
+  data->places.reserve(data->entries.size());
+  for (std::size_t i = 0; i < data->entries.size(); ++i) {
+    data->places.try_emplace(data->entries[i].first, i);
+  }
+  data_ = std::move(data);
+}
+
+const std::string& Baseline::taken() const {
+  static const std::string none;
+  return data_ ? data_->taken : none;
+}
+
+const std::vector<Baseline::Entry>& Baseline::entries() const {
+  static const std::vector<Entry> none;
+  return data_ ? data_->entries : none;
+}
+
+const BaselineDates* Baseline::find(std::string_view id) const {
+  if (!data_) return nullptr;
+  const auto it = data_->places.find(id);
+  return it == data_->places.end() ? nullptr : &data_->entries[it->second].second;
+}
+
+bool operator==(const Baseline& a, const Baseline& b) {
+  if (a.data_ == b.data_) return true;
+  return a.taken() == b.taken() && a.entries() == b.entries();
 }
 
 ProjectFile cloneProject(const ProjectFile& file) { return file; }

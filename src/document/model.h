@@ -3,6 +3,7 @@
 // operations shared by every view (defaults, paper sizes, ordering).
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,36 @@ std::optional<FitMode> fitModeFromText(std::string_view text);
 std::optional<MarginSize> marginSizeFromText(std::string_view text);
 std::optional<MultiPageMode> multiPageFromText(std::string_view text);
 
+// The dates of one task or milestone in a basisplanning (a milestone's date is both).
+struct BaselineDates {
+  IsoDate start;
+  IsoDate end;
+  friend bool operator==(const BaselineDates&, const BaselineDates&) = default;
+};
+
+// A basisplanning: the dates every task and milestone had when it was taken, and that moment.
+// Dates, never durations, so that a calendar changed later cannot move them. Made once and
+// never changed: every version of the document shares it, however many records it holds.
+class Baseline {
+ public:
+  using Entry = std::pair<std::string, BaselineDates>;
+  Baseline() = default;
+  // Of two entries for one id the last counts; `taken` is "JJJJ-MM-DDTuu:mm:ss" or empty.
+  Baseline(std::string taken, std::vector<Entry> entries);
+
+  const std::string& taken() const;
+  // The entries in the order they were given (one per id).
+  const std::vector<Entry>& entries() const;
+  std::size_t size() const { return entries().size(); }
+  // The dates of a record, or null when the basisplanning has none for it.
+  const BaselineDates* find(std::string_view id) const;
+  friend bool operator==(const Baseline& a, const Baseline& b);
+
+ private:
+  struct Data;
+  std::shared_ptr<const Data> data_;
+};
+
 struct ProjectInfo {
   std::string name;
   std::string company;
@@ -62,6 +93,8 @@ struct ProjectInfo {
   SharedText logo;  // data URL or empty
   WorkCalendarSettings calendar;
   std::optional<ContractTerm> contract;  // the contract term, for plans that keep one
+  std::optional<IsoDate> statusDate;      // the peildatum; none: today
+  std::optional<Baseline> baseline;       // the basisplanning, once one is taken
   friend bool operator==(const ProjectInfo&, const ProjectInfo&) = default;
 };
 

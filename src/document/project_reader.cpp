@@ -68,6 +68,12 @@ enum class Key : std::uint8_t {
   calendar,
   lag,
   contract,
+  statusDate,
+  baseline,
+  taken,
+  dates,
+  start,
+  end,
 };
 
 Key keyOf(std::string_view k) {
@@ -108,6 +114,12 @@ Key keyOf(std::string_view k) {
       {"calendar", Key::calendar},
       {"lag", Key::lag},
       {"contract", Key::contract},
+      {"statusDate", Key::statusDate},
+      {"baseline", Key::baseline},
+      {"taken", Key::taken},
+      {"dates", Key::dates},
+      {"start", Key::start},
+      {"end", Key::end},
   };
   for (const auto& [text, key] : kKeys) {
     if (text == k) return key;
@@ -298,6 +310,17 @@ struct ProjectDraft {
   std::optional<IsoDate> end;
 };
 
+struct BaselineDraft {
+  bool present = false;  // a "baseline" record was there
+  std::string taken;
+  struct Entry {
+    std::string id;
+    std::optional<IsoDate> start;
+    std::optional<IsoDate> end;
+  };
+  std::vector<Entry> entries;
+};
+
 struct PrintDraft {
   bool present = false;  // a "print" member was there (any type)
   bool record = false;
@@ -324,6 +347,11 @@ class Builder {
   bool key(std::string& k) {
     Frame& f = frames_.back();
     if (f.kind == Frame::capture) captureKey_ = k;
+    if (f.kind == Frame::baselineDates) {
+      baselineId_ = k;  // a record's id, whatever its text
+      f.key = Key::none;
+      return true;
+    }
     f.key = f.kind == Frame::skip || f.kind == Frame::capture ? Key::none : keyOf(k);
     return true;
   }
@@ -336,7 +364,8 @@ class Builder {
  private:
   struct Frame {
     enum Kind : std::uint8_t {
-      root, project, print, list, element, progressText, capture, skip
+      root, project, print, list, element, progressText, capture, baseline, baselineDates,
+      baselineEntry, skip
     } kind;
     Key listKey = Key::none;  // for list and element frames: which list
     Key key = Key::none;   // pending member name
@@ -359,6 +388,16 @@ class Builder {
       case Frame::element: elementMember(f.listKey, f.key, v); break;
       case Frame::progressText: appendProgressText(f, v); break;
       case Frame::capture: capture(scalarJson(v)); break;
+      case Frame::baseline:
+        if (f.key == Key::taken) baseline_.taken = v.kind == Value::string ? *v.s : std::string();
+        break;
+      case Frame::baselineDates: break;  // a record's dates are a record
+      case Frame::baselineEntry: {
+        BaselineDraft::Entry& e = baseline_.entries.back();
+        if (f.key == Key::start) e.start = dateOf(v);
+        else if (f.key == Key::end) e.end = dateOf(v);
+        break;
+      }
       case Frame::skip: break;
     }
     return true;
@@ -405,8 +444,32 @@ class Builder {
           captured_ = 0;
           capture_.push_back(&target);
           next.kind = Frame::capture;
+        } else if (f.key == Key::baseline && isObject) {
+          baseline_ = BaselineDraft{true, {}, {}};
+          next.kind = Frame::baseline;
         }
         break;
+      case Frame::baseline:
+        if (f.key == Key::dates) {
+          baseline_.entries.clear();  // of a repeated member the last counts
+          if (isObject) next.kind = Frame::baselineDates;
+        } else if (f.key == Key::taken) {
+          baseline_.taken.clear();
+        }
+        break;
+      case Frame::baselineDates:
+        // Each id's dates, as many as a plan may have records.
+        if (isObject && baseline_.entries.size() < kMaxProjectRecords) {
+          baseline_.entries.push_back({baselineId_, std::nullopt, std::nullopt});
+          next.kind = Frame::baselineEntry;
+        }
+        break;
+      case Frame::baselineEntry: {
+        BaselineDraft::Entry& e = baseline_.entries.back();
+        if (f.key == Key::start) e.start.reset();
+        else if (f.key == Key::end) e.end.reset();
+        break;
+      }
       case Frame::print: printMember(f.key, record); break;
       case Frame::capture:
         if (json* child = capture(isObject ? json::object() : json::array())) {
@@ -468,6 +531,7 @@ class Builder {
         project_ = ProjectDraft{};
         calendar_ = nullptr;
         contract_ = nullptr;
+        baseline_ = BaselineDraft{};
         break;
       case Key::phases: phases_.clear(); break;
       case Key::tasks: tasks_.clear(); break;
@@ -493,6 +557,8 @@ class Builder {
       case Key::contract:
         contract_ = nullptr;
         break;
+      case Key::statusDate: info.statusDate = dateOf(v); break;
+      case Key::baseline: baseline_ = BaselineDraft{}; break;
       default: break;
     }
   }
@@ -629,6 +695,8 @@ class Builder {
   std::vector<json*> capture_;   // the open containers of the member being read
   std::string captureKey_;
   std::size_t captured_ = 0;
+  BaselineDraft baseline_;
+  std::string baselineId_;
 };
 
 ReadResult failure() { return ReadResult{std::nullopt, std::string(msg(Msg::invalidProject))}; }
@@ -644,6 +712,19 @@ ReadResult Builder::finish() {
   file.project.endDate = repair::endNotBefore(file.project.startDate, file.project.endDate);
   file.project.calendar = normalizeWorkCalendar(calendar_);
   file.project.contract = normalizeContract(contract_, file.project.startDate);
+  if (baseline_.present) {
+    // Records without an id or a start are dropped; an end that is none or before the start is
+    // the start; a moment that cannot be read is not known.
+    std::vector<Baseline::Entry> entries;
+    entries.reserve(baseline_.entries.size());
+    for (BaselineDraft::Entry& e : baseline_.entries) {
+      if (e.id.empty() || !e.start) continue;
+      entries.push_back({std::move(e.id), {*e.start, repair::endNotBefore(*e.start, e.end.value_or(*e.start))}});
+    }
+    file.project.baseline = Baseline(
+        validMoment(baseline_.taken) ? std::move(baseline_.taken) : std::string(),
+        std::move(entries));
+  }
 
   file.phases.reserve(phases_.size());
   for (Phase& p : phases_) {

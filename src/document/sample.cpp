@@ -30,6 +30,8 @@ ProjectFile sampleProject() {
       SharedText(svgToDataUrl(sampleLogoSvg())),
       {},
       std::nullopt,
+      std::nullopt,
+      std::nullopt,
   };
   f.phases = {
       {"phase-prep", "Voorbereiding", 1, false},  {"phase-foundation", "Fundering", 2, false},

@@ -51,6 +51,7 @@ char winAnsiOf(char32_t c) {
     case 0x2022: return '\x95';
     case 0x2013: return '\x96';
     case 0x2014: return '\x97';
+    case 0x2212: return '-';  // a minus sign: the hyphen is the font's own
     case 0x02dc: return '\x98';
     case 0x2122: return '\x99';
     case 0x0161: return '\x9a';

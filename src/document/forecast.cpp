@@ -1,0 +1,333 @@
+#include "document/forecast.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "document/contract_report.h"
+#include "document/messages.h"
+
+namespace bw {
+
+namespace {
+
+// The plan's dates and the basisplanning's, widened by a few years for ends that move later.
+std::pair<IsoDate, IsoDate> forecastRange(const ProjectFile& file, IsoDate statusDate) {
+  IsoDate from = std::min({file.project.startDate, file.project.endDate, statusDate});
+  IsoDate to = std::max({file.project.startDate, file.project.endDate, statusDate});
+  for (const Task& t : file.tasks) {
+    from = std::min({from, t.startDate, t.endDate});
+    to = std::max({to, t.startDate, t.endDate});
+  }
+  for (const Milestone& m : file.milestones) {
+    from = std::min(from, m.date);
+    to = std::max(to, m.date);
+  }
+  if (file.project.baseline) {
+    for (const auto& [id, dates] : file.project.baseline->entries()) {
+      from = std::min(from, dates.start);
+      to = std::max(to, dates.end);
+    }
+  }
+  return {from, addDays(to, 3 * 366)};
+}
+
+// The working days of a span and those of it through the peildatum.
+struct Elapsed {
+  long long total = 0;
+  long long done = 0;
+};
+Elapsed elapsedOf(const WorkingDayTable& days, DateSpan span, IsoDate statusDate) {
+  Elapsed e;
+  e.total = days.between(span.start, span.end);
+  e.done = statusDate < span.start ? 0 : days.between(span.start, std::min(statusDate, span.end));
+  return e;
+}
+
+int expectedOf(Elapsed e, DateSpan span, IsoDate statusDate) {
+  if (e.total == 0) return statusDate >= span.end ? 100 : 0;
+  return static_cast<int>(roundHalfUp(100.0 * static_cast<double>(e.done) / static_cast<double>(e.total)));
+}
+
+// The strongly connected groups of tasks along the links (Tarjan's, without recursion), in
+// the order that puts every group after the groups with links into it.
+struct Groups {
+  std::vector<std::uint32_t> order;  // task places, group by group
+  std::vector<std::uint32_t> start;  // where each group starts in `order`, one more at the end
+};
+Groups linkGroups(const PlanIndex& index, std::size_t count) {
+  constexpr std::uint32_t unseen = PlanIndex::none;
+  std::vector<std::uint32_t> number(count, unseen), low(count, 0);
+  std::vector<bool> onStack(count, false);
+  std::vector<std::uint32_t> stack;
+  struct Visit {
+    std::uint32_t task;
+    const std::uint32_t* next;
+    const std::uint32_t* end;
+  };
+  std::vector<Visit> visits;
+  Groups reversed;
+  std::uint32_t counter = 0;
+  const auto enter = [&](std::uint32_t t) {
+    number[t] = low[t] = counter++;
+    stack.push_back(t);
+    onStack[t] = true;
+    const auto [b, e] = index.linksFrom(t);
+    visits.push_back({t, b, e});
+  };
+  for (std::uint32_t root = 0; root < count; ++root) {
+    if (number[root] != unseen) continue;
+    enter(root);
+    while (!visits.empty()) {
+      Visit& v = visits.back();
+      if (v.next != v.end) {
+        const std::uint32_t s = index.ends()[*v.next++].to;
+        if (s == PlanIndex::none || s == v.task) continue;
+        if (number[s] == unseen) {
+          enter(s);  // may move `v`
+        } else if (onStack[s]) {
+          low[v.task] = std::min(low[v.task], number[s]);
+        }
+        continue;
+      }
+      const std::uint32_t t = v.task;
+      visits.pop_back();
+      if (!visits.empty()) low[visits.back().task] = std::min(low[visits.back().task], low[t]);
+      if (low[t] != number[t]) continue;
+      reversed.start.push_back(static_cast<std::uint32_t>(reversed.order.size()));
+      std::uint32_t member;
+      do {
+        member = stack.back();
+        stack.pop_back();
+        onStack[member] = false;
+        reversed.order.push_back(member);
+      } while (member != t);
+    }
+  }
+  // Tarjan's finishes a group after every group it links into: turned round for the links'
+  // order.
+  Groups out;
+  out.order.reserve(reversed.order.size());
+  out.start.reserve(reversed.start.size() + 1);
+  for (std::size_t g = reversed.start.size(); g-- > 0;) {
+    const std::uint32_t b = reversed.start[g];
+    const std::uint32_t e = g + 1 < reversed.start.size()
+                                ? reversed.start[g + 1]
+                                : static_cast<std::uint32_t>(reversed.order.size());
+    out.start.push_back(static_cast<std::uint32_t>(out.order.size()));
+    out.order.insert(out.order.end(), reversed.order.begin() + b, reversed.order.begin() + e);
+  }
+  out.start.push_back(static_cast<std::uint32_t>(out.order.size()));
+  return out;
+}
+
+}  // namespace
+
+IsoDate statusDateOf(const ProjectFile& file) {
+  return file.project.statusDate.value_or(todayIso());
+}
+
+bool isFinished(const Task& task) {
+  return task.status == TaskStatus::completed || task.progress >= 100;
+}
+
+long long varianceDays(const WorkingDayTable& days, IsoDate baseline, IsoDate current) {
+  return workingDaysSlack(days, baseline, current);
+}
+
+int expectedProgress(const WorkingDayTable& days, DateSpan span, IsoDate statusDate) {
+  return expectedOf(elapsedOf(days, span, statusDate), span, statusDate);
+}
+
+Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, IsoDate statusDate) {
+  return forecastPlan(file, calendar, statusDate, PlanIndex(file));
+}
+
+Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, IsoDate statusDate,
+                      const PlanIndex& index) {
+  if (!index.fits(file)) return forecastPlan(file, calendar, statusDate);
+  const auto [from, to] = forecastRange(file, statusDate);
+  const WorkingDayTable days(calendar, from, to);
+  const Baseline* baseline = file.project.baseline ? &*file.project.baseline : nullptr;
+
+  Forecast out;
+  out.statusDate = statusDate;
+  const std::size_t n = file.tasks.size();
+  out.tasks.resize(n);
+  // The tasks' dates, read once (the records lie apart in memory).
+  std::vector<const Task*> tasks;
+  tasks.reserve(n);
+  for (const Task& t : file.tasks) tasks.push_back(&t);
+
+  // The first day each task's predecessors allow, from their forecast ends.
+  std::vector<IsoDate> allowed(n, IsoDate::kMin);
+  const Groups groups = linkGroups(index, n);
+  std::vector<bool> circled(n, false);
+  for (std::size_t g = 0; g + 1 < groups.start.size(); ++g) {
+    const std::uint32_t* b = groups.order.data() + groups.start[g];
+    const std::uint32_t* e = groups.order.data() + groups.start[g + 1];
+    const bool circle = e - b > 1;
+    for (const std::uint32_t* at = b; at != e; ++at) {
+      const std::uint32_t place = *at;
+      const Task& task = *tasks[place];
+      TaskForecast& f = out.tasks[place];
+      const DateSpan span{task.startDate, task.endDate};
+      const Elapsed elapsed = elapsedOf(days, span, statusDate);
+      f.expected = expectedOf(elapsed, span, statusDate);
+      const bool finished = isFinished(task);
+      const bool started = task.startDate <= statusDate;
+      if (!finished && started && f.expected - task.progress > kBehindPoints) {
+        f.behind = true;
+        f.behindBy = f.expected - task.progress;
+      }
+      f.forecast = span;
+      if (circle) {
+        f.inCycle = true;
+        circled[place] = true;
+      } else if (finished) {
+        // Done: its dates are what happened.
+      } else if (!started) {
+        if (allowed[place] > span.start) f.forecast = movedSpan(days, true, span, allowed[place]);
+      } else {
+        // The working days it is short: what should be done by now less what is, rounded up.
+        const long long shortfall = elapsed.done * 100 - task.progress * elapsed.total;
+        if (shortfall > 0) {
+          f.forecast.end = days.forward(addDays(span.end, 1), (shortfall + 99) / 100);
+        }
+      }
+    }
+    for (const std::uint32_t* at = b; at != e; ++at) {
+      const auto [lb, le] = index.linksFrom(*at);
+      for (const std::uint32_t* l = lb; l != le; ++l) {
+        const std::uint32_t s = index.ends()[*l].to;
+        if (s == PlanIndex::none || s == *at) continue;
+        const IsoDate earliest =
+            earliestStart(days, out.tasks[*at].forecast.end, file.dependencies[*l].lag);
+        allowed[s] = std::max(allowed[s], earliest);
+      }
+    }
+  }
+
+  // Intervals from a current end (on or before a milestone) to a later forecast end.
+  std::vector<std::pair<IsoDate, IsoDate>> slipping;
+  for (std::size_t i = 0; i < n; ++i) {
+    const TaskForecast& f = out.tasks[i];
+    const Task& t = *tasks[i];
+    if (circled[i]) out.cycle.push_back(t.name);
+    if (f.behind) ++out.behind;
+    if (f.forecast.start != t.startDate || f.forecast.end != t.endDate) out.moving.push_back(i);
+    if (f.forecast.end > t.endDate) slipping.emplace_back(t.endDate, f.forecast.end);
+    out.end = out.end ? std::max(*out.end, f.forecast.end) : f.forecast.end;
+    if (baseline) {
+      if (const BaselineDates* base = baseline->find(t.id)) {
+        out.tasks[i].startVariance = varianceDays(days, base->start, t.startDate);
+        out.tasks[i].endVariance = varianceDays(days, base->end, t.endDate);
+      }
+    }
+  }
+  std::sort(slipping.begin(), slipping.end());
+
+  out.milestones.resize(file.milestones.size());
+  std::vector<std::pair<IsoDate, std::size_t>> byDate;
+  byDate.reserve(file.milestones.size());
+  std::size_t m = 0;
+  for (const Milestone& ms : file.milestones) {
+    byDate.emplace_back(ms.date, m);
+    out.end = out.end ? std::max(*out.end, ms.date) : ms.date;
+    if (baseline) {
+      if (const BaselineDates* base = baseline->find(ms.id)) {
+        out.milestones[m].variance = varianceDays(days, base->start, ms.date);
+      }
+    }
+    ++m;
+  }
+  // In date order: a milestone is at risk when a task ending on or before it is forecast to
+  // end after it.
+  std::sort(byDate.begin(), byDate.end());
+  std::size_t next = 0;
+  IsoDate latest = IsoDate::kMin;
+  for (const auto& [date, place] : byDate) {
+    while (next < slipping.size() && slipping[next].first <= date) {
+      latest = std::max(latest, slipping[next++].second);
+    }
+    if (latest > date) {
+      out.milestones[place].atRisk = true;
+      ++out.atRisk;
+    }
+  }
+  return out;
+}
+
+ProjectFile applyForecast(const ProjectFile& file, const Forecast& forecast) {
+  ProjectFile out = file;
+  for (std::size_t place : forecast.moving) {
+    if (place >= out.tasks.size()) continue;
+    const DateSpan span = forecast.tasks[place].forecast;
+    Task& t = out.tasks.edit(place);
+    t.startDate = span.start;
+    t.endDate = span.end;
+  }
+  return out;
+}
+
+Baseline takeBaseline(const ProjectFile& file, std::string moment) {
+  std::vector<Baseline::Entry> entries;
+  entries.reserve(file.tasks.size() + file.milestones.size());
+  for (const Task& t : file.tasks) {
+    entries.push_back({t.id, {t.startDate, std::max(t.startDate, t.endDate)}});
+  }
+  for (const Milestone& m : file.milestones) entries.push_back({m.id, {m.date, m.date}});
+  return Baseline(std::move(moment), std::move(entries));
+}
+
+IsoDate lookaheadStart(IsoDate statusDate) {
+  // 0 Sunday … 6 Saturday; a Monday's next Monday is a week on.
+  const int ahead = (8 - statusDate.weekday()) % 7;
+  return addDays(statusDate, ahead == 0 ? 7 : ahead);
+}
+
+bool inLookahead(const Task& task, IsoDate statusDate, IsoDate from, IsoDate to) {
+  if (task.startDate <= to && task.endDate >= from) return true;
+  return task.endDate <= statusDate && !isFinished(task);
+}
+
+Lookahead lookahead(const ProjectFile& file, IsoDate statusDate, int weeks) {
+  Lookahead out;
+  out.from = lookaheadStart(statusDate);
+  out.to = addDays(out.from, 7LL * std::clamp(weeks, 1, kMaxLookaheadWeeks) - 1);
+  for (const Task* t : tasksInDisplayOrder(file)) {
+    if (inLookahead(*t, statusDate, out.from, out.to)) out.tasks.push_back(t);
+  }
+  return out;
+}
+
+std::string varianceText(long long days) {
+  if (days < 0) return "\u2212" + std::to_string(-days) + " wd";
+  return (days > 0 ? "+" : "") + std::to_string(days) + " wd";
+}
+
+std::string statusDateLabel(IsoDate date) {
+  return msgWith(Msg::statusDateLabel, {{"datum", formatDate(date)}});
+}
+
+std::string baselineLabel(const Baseline& baseline) {
+  if (!validMoment(baseline.taken())) return std::string(msg(Msg::baselineLabel));
+  return msgWith(Msg::baselineTakenLabel, {{"moment", momentLabel(baseline.taken())}});
+}
+
+std::string behindText(const TaskForecast& f, int progress) {
+  return msgWith(Msg::behindLabel, {{"n", std::to_string(f.behindBy)},
+                                    {"verwacht", std::to_string(f.expected)},
+                                    {"gereed", std::to_string(progress)}});
+}
+
+std::string forecastSpanText(DateSpan span) {
+  return msgWith(Msg::forecastSpan, {{"van", dayText(span.start)}, {"tot", dayText(span.end)}});
+}
+
+std::string forecastCycleMessage(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+  return msgWith(Msg::forecastCycle, {{"taken", list}});
+}
+
+}  // namespace bw
