@@ -16,6 +16,15 @@
 //   balkwerk-cli register FILE OUT.csv   the register of onwerkbare dagen as CSV
 //   balkwerk-cli weekrapport FILE --week YYYY-Www OUT.pdf
 //                                        the week's report of weather and term on one A4 page
+//   balkwerk-cli voorspelling FILE [--peildatum YYYY-MM-DD]
+//                                        each task against the basisplanning and its
+//                                        voorspelling at the peildatum, as JSON lines
+//   balkwerk-cli basisplanning FILE OUT.bwproj
+//                                        takes a basisplanning of the plan as it stands
+//   balkwerk-cli doorschuiven FILE OUT.bwproj [--peildatum YYYY-MM-DD]
+//                                        moves the tasks to their voorspelling
+//   balkwerk-cli vooruitblik FILE [--peildatum D] [--weken N] [--paper A4|A3] OUT.pdf
+//                                        the coming weeks' tasks for the crew
 //   --today YYYY-MM-DD                   fixes today's date (any command)
 //   --register on|off                    the PDF ends with the register of onwerkbare dagen
 //   --paper, --orientation, --fit, --margins, --split, --pages, --scale, --full-page
@@ -35,6 +44,7 @@
 #include "document/calendar.h"
 #include "document/contract_report.h"
 #include "document/file_format.h"
+#include "document/forecast.h"
 #include "document/messages.h"
 #include "document/numbers.h"
 #include "document/planning.h"
@@ -82,6 +92,55 @@ void writePlanningLines(const bw::ProjectFile& file, std::ostream& out) {
         ", \"conflict\": " + std::to_string(p.early) + ", \"float\": " + std::to_string(p.slack);
     line += std::string(", \"critical\": ") + (p.critical ? "true" : "false") + "}\n";
     out << line;
+  }
+}
+
+void appendDateOrNull(std::string& line, const bw::BaselineDates* dates, bool start) {
+  if (dates) {
+    bw::appendJsonString(line, (start ? dates->start : dates->end).text());
+  } else {
+    line += "null";
+  }
+}
+
+std::string numberOrNull(const std::optional<long long>& n) {
+  return n ? std::to_string(*n) : "null";
+}
+
+// One JSON line per task in chart order: its dates against the basisplanning, its progress
+// against what the peildatum expects, and its voorspelling.
+void writeForecastLines(const bw::ProjectFile& file, bw::IsoDate statusDate, std::ostream& out) {
+  const bw::Forecast forecast =
+      bw::forecastPlan(file, bw::WorkCalendar(file.project.calendar), statusDate);
+  std::unordered_map<const bw::Task*, std::size_t> places;
+  std::size_t at = 0;
+  for (const bw::Task& t : file.tasks) places.emplace(&t, at++);
+  const bw::Baseline* baseline = file.project.baseline ? &*file.project.baseline : nullptr;
+  for (const bw::Task* t : bw::tasksInDisplayOrder(file)) {
+    const bw::TaskForecast& f = forecast.tasks[places.at(t)];
+    const bw::BaselineDates* base = baseline ? baseline->find(t->id) : nullptr;
+    std::string line = "{\"id\": ";
+    bw::appendJsonString(line, t->id);
+    line += ", \"name\": ";
+    bw::appendJsonString(line, t->name);
+    line += ", \"start\": ";
+    bw::appendJsonString(line, t->startDate.text());
+    line += ", \"end\": ";
+    bw::appendJsonString(line, t->endDate.text());
+    line += ", \"baselineStart\": ";
+    appendDateOrNull(line, base, true);
+    line += ", \"baselineEnd\": ";
+    appendDateOrNull(line, base, false);
+    line += ", \"startVariance\": " + numberOrNull(f.startVariance);
+    line += ", \"endVariance\": " + numberOrNull(f.endVariance);
+    line += ", \"expected\": " + std::to_string(f.expected);
+    line += ", \"progress\": " + std::to_string(t->progress);
+    line += std::string(", \"behind\": ") + (f.behind ? "true" : "false");
+    line += ", \"forecastStart\": ";
+    bw::appendJsonString(line, f.forecast.start.text());
+    line += ", \"forecastEnd\": ";
+    bw::appendJsonString(line, f.forecast.end.text());
+    out << line << "}\n";
   }
 }
 
@@ -194,6 +253,7 @@ int run(const std::vector<std::string>& argv) {
   std::optional<bw::IsoDate> peildatum;          // termijn --peildatum
   std::optional<bw::IsoWeek> week;               // weekrapport --week
   std::optional<bool> registerSection;           // pdf --register on|off
+  std::optional<int> weeks;                      // vooruitblik --weken
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "-h" || a == "--help") {
@@ -219,6 +279,13 @@ int run(const std::vector<std::string>& argv) {
       } else if (a == "--peildatum") {
         peildatum = bw::IsoDate::parse(value);
         if (!peildatum) throw UsageError{bw::msgWith(bw::Msg::cliBadDate, {{"waarde", value}})};
+      } else if (a == "--weken") {
+        const double n = bw::parseNumericText(value);
+        if (value.empty() || !std::isfinite(n) || n != std::trunc(n) || n < 1 ||
+            n > bw::kMaxLookaheadWeeks) {
+          throw UsageError{bw::msgWith(bw::Msg::cliBadValue, {{"optie", a}, {"waarde", value}})};
+        }
+        weeks = static_cast<int>(n);
       } else if (a == "--week") {
         week = bw::parseIsoWeek(value);
         if (!week)
@@ -234,15 +301,21 @@ int run(const std::vector<std::string>& argv) {
   }
   if (args.empty()) return usage();
   const std::string& command = args[0];
-  const bool takesPrintOptions = command == "plan" || command == "pdf";
+  const bool takesPrintOptions =
+      command == "plan" || command == "pdf" || command == "vooruitblik";
   if ((!overrides.empty() || registerSection) && !takesPrintOptions) {
     throw UsageError{std::string(bw::msg(bw::Msg::cliPrintOptionsOnly))};
   }
   if ((region || calendarProject) && command != "kalender") {
     throw UsageError{std::string(bw::msg(bw::Msg::cliCalendarOptionsOnly))};
   }
-  if ((peildatum && command != "termijn") || (week && command != "weekrapport")) {
+  const bool takesPeildatum = command == "termijn" || command == "voorspelling" ||
+                              command == "doorschuiven" || command == "vooruitblik";
+  if ((peildatum && !takesPeildatum) || (week && command != "weekrapport")) {
     throw UsageError{std::string(bw::msg(bw::Msg::cliTermOptionsOnly))};
+  }
+  if (weeks && command != "vooruitblik") {
+    throw UsageError{std::string(bw::msg(bw::Msg::cliForecastOptionsOnly))};
   }
 
   if (command == "sample") {
@@ -324,10 +397,33 @@ int run(const std::vector<std::string>& argv) {
       return written.ok() ? 0 : fail(bw::Msg::fileWrite, written.error);
     }
     const bw::TermOutcome outcome =
-        bw::evaluateTerm(*file->project.contract, calendar, peildatum.value_or(bw::todayIso()),
+        bw::evaluateTerm(*file->project.contract, calendar, peildatum.value_or(bw::statusDateOf(*file)),
                          bw::planLastDay(*file));
     std::cout << bw::termJson(*file->project.contract, outcome);
     return std::cout.good() ? 0 : 1;
+  }
+  if (command == "voorspelling") {
+    if (args.size() != 2) return usage();
+    const auto file = readProject(args[1], true);
+    if (!file) return 1;
+    writeForecastLines(*file, peildatum.value_or(bw::statusDateOf(*file)), std::cout);
+    return std::cout.good() ? 0 : 1;
+  }
+  if (command == "basisplanning") {
+    if (args.size() != 3) return usage();
+    auto file = readProject(args[1], false);
+    if (!file) return 1;
+    file->project.baseline = bw::takeBaseline(*file, bw::nowMoment());
+    return writeProject(args[2], *file);
+  }
+  if (command == "doorschuiven") {
+    if (args.size() != 3) return usage();
+    const auto file = readProject(args[1], false);
+    if (!file) return 1;
+    const bw::Forecast forecast = bw::forecastPlan(
+        *file, bw::WorkCalendar(file->project.calendar), peildatum.value_or(bw::statusDateOf(*file)));
+    if (!forecast.cycle.empty()) std::cerr << bw::forecastCycleMessage(forecast.cycle) << "\n";
+    return writeProject(args[2], bw::applyForecast(*file, forecast));
   }
   if (command == "planning") {
     if (args.size() != 2) return usage();

@@ -47,6 +47,10 @@ class AppState {
   bool showCritical = false;  // the critical tasks outlined, speling in hover texts and the CSV
   // The PDF ends with the register of onwerkbare dagen (a plan with a contract term only).
   bool registerOnPaper = false;
+  // The basisplanning's bars on the chart and on paper (a plan with one only).
+  bool showBaseline = true;
+  // The chart shows only the vooruitblik's tasks: the coming weeks and what is overdue.
+  bool lookaheadOnly = false;
   // Which document is open: counts the loads, so that work begun on one document (a drag) does
   // not land in the next.
   int documentGeneration = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <variant>
 
 #include "document/edits.h"
@@ -341,6 +342,67 @@ Validation saveRegisterEntry(AppState& state, std::optional<std::size_t> index,
     *savedIndex = static_cast<std::size_t>(at - entries.begin()) - 1;
   }
   return std::nullopt;
+}
+
+void setStatusDate(AppState& state, std::optional<IsoDate> date) {
+  if (state.file.project.statusDate == date) return;
+  state.applyEdit([&](ProjectFile& f) { f.project.statusDate = date; });
+}
+
+void takeBaselineNow(AppState& state) {
+  Baseline baseline = takeBaseline(state.file, nowMoment());
+  state.applyEdit([&](ProjectFile& f) { f.project.baseline = std::move(baseline); });
+}
+
+void clearBaseline(AppState& state) {
+  if (!state.file.project.baseline) return;
+  state.applyEdit([](ProjectFile& f) { f.project.baseline.reset(); });
+}
+
+Forecast currentForecast(AppState& state) {
+  state.planIndex.follow(state.file);
+  return forecastPlan(state.file, WorkCalendar(state.file.project.calendar),
+                      statusDateOf(state.file), state.planIndex);
+}
+
+std::size_t shiftToForecast(AppState& state) {
+  const Forecast forecast = currentForecast(state);
+  if (forecast.moving.empty()) return 0;
+  state.applyEdit([&](ProjectFile& f) {
+    for (std::size_t place : forecast.moving) {
+      const DateSpan span = forecast.tasks[place].forecast;
+      Task& t = f.tasks.edit(place);
+      t.startDate = span.start;
+      t.endDate = span.end;
+    }
+  });
+  return forecast.moving.size();
+}
+
+ProjectFile lookaheadDocument(const ProjectFile& file, IsoDate statusDate, int weeks) {
+  const Lookahead look = lookahead(file, statusDate, weeks);
+  ProjectFile out = file;
+  std::vector<Task> tasks;
+  tasks.reserve(look.tasks.size());
+  std::unordered_set<std::string_view> kept;
+  for (const Task& t : file.tasks) {
+    if (inLookahead(t, statusDate, look.from, look.to)) {
+      tasks.push_back(t);
+      kept.insert(t.id);
+    }
+  }
+  std::vector<Dependency> links;
+  for (const Dependency& d : file.dependencies) {
+    if (kept.contains(d.fromTaskId) && kept.contains(d.toTaskId)) links.push_back(d);
+  }
+  std::vector<Milestone> milestones;
+  for (const Milestone& m : file.milestones) {
+    if (m.date >= look.from && m.date <= look.to) milestones.push_back(m);
+  }
+  out.tasks = RecordList<Task>(std::move(tasks));
+  out.dependencies = RecordList<Dependency>(std::move(links));
+  out.milestones = RecordList<Milestone>(std::move(milestones));
+  return out;
 }
 
 void deleteRegisterEntry(AppState& state, std::size_t index) {

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "app/app_state.h"
+#include "document/forecast.h"
 #include "document/validation.h"
 #include "timeline/geometry.h"
 
@@ -137,6 +138,23 @@ void deleteRegisterEntry(AppState& state, std::size_t index);
 // The forms' "Verwijderen": without a question, as the form itself was the deliberate step.
 void deleteTask(AppState& state, const std::string& taskId);
 void deleteMilestone(AppState& state, const std::string& milestoneId);
+
+// ---- the peildatum and the basisplanning ----
+// The plan's peildatum (none: today), one undo step when it changes.
+void setStatusDate(AppState& state, std::optional<IsoDate> date);
+// A basisplanning of the plan as it stands now, in place of any earlier one; one undo step.
+void takeBaselineNow(AppState& state);
+// Removes the basisplanning, one undo step; nothing without one.
+void clearBaseline(AppState& state);
+// The voorspelling at the plan's peildatum.
+Forecast currentForecast(AppState& state);
+// Doorschuiven: the tasks to their voorspelling, one undo step; returns how many moved (none:
+// no step).
+std::size_t shiftToForecast(AppState& state);
+// The document the chart shows: the plan, or with "Alleen vooruitblik" only the vooruitblik's
+// tasks (with the links between them and the milestones in its weeks).
+ProjectFile lookaheadDocument(const ProjectFile& file, IsoDate statusDate,
+                              int weeks = kDefaultLookaheadWeeks);
 
 // ---- the chart ----
 

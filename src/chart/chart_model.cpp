@@ -134,6 +134,28 @@ void ChartModel::buildAll() {
 void ChartModel::analyse() {
   planIndex_.follow(doc_);
   analysis_ = analysePlan(doc_, calendar_, planIndex_);
+  forecast_.reset();
+  milestonePlace_.clear();
+  if (doc_.project.statusDate || doc_.project.baseline) {
+    forecast_ = forecastPlan(doc_, calendar_, statusDate(), planIndex_);
+    milestonePlace_.reserve(doc_.milestones.size());
+    std::size_t place = 0;
+    for (const Milestone& m : doc_.milestones) milestonePlace_.try_emplace(m.id, place++);
+  }
+}
+
+const TaskForecast* ChartModel::forecastOf(std::string_view taskId) const {
+  if (!forecast_) return nullptr;
+  const auto place = planIndex_.placeOf(taskId);
+  return place && *place < forecast_->tasks.size() ? &forecast_->tasks[*place] : nullptr;
+}
+
+const MilestoneForecast* ChartModel::milestoneForecastOf(std::string_view milestoneId) const {
+  if (!forecast_) return nullptr;
+  const auto it = milestonePlace_.find(milestoneId);
+  return it == milestonePlace_.end() || it->second >= forecast_->milestones.size()
+             ? nullptr
+             : &forecast_->milestones[it->second];
 }
 
 long long ChartModel::linkEarly(const ChartLink& link) const {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "document/forecast.h"
 #include "document/planning.h"
 #include "timeline/chart_layout.h"
 #include "timeline/geometry.h"
@@ -98,6 +99,14 @@ class ChartModel {
   // The document shown.
   const ProjectFile& document() const { return doc_; }
 
+  // A plan that keeps a peildatum or a basisplanning is followed at its peildatum: the
+  // voorspelling, what is behind and what is at risk. None for any other plan.
+  const std::optional<Forecast>& forecast() const { return forecast_; }
+  // The peildatum shown: the plan's own, else today.
+  IsoDate statusDate() const { return doc_.project.statusDate.value_or(today_); }
+  const TaskForecast* forecastOf(std::string_view taskId) const;
+  const MilestoneForecast* milestoneForecastOf(std::string_view milestoneId) const;
+
  private:
   void buildAll();
   void setRange(const TimelineRange& range);
@@ -168,6 +177,8 @@ class ChartModel {
   std::vector<ChartLink> links_;
   PlanIndex planIndex_;
   PlanAnalysis analysis_;
+  std::optional<Forecast> forecast_;
+  IdMap<std::size_t> milestonePlace_;  // while there is a forecast
   std::vector<std::vector<std::size_t>> linkBlocks_;
   std::vector<std::size_t> longLinks_;
 };

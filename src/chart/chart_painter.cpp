@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "chart/row_facts.h"
+#include "document/forecast.h"
 #include "document/messages.h"
 #include "print/qt_text.h"
 #include "print/print_pages.h"
@@ -54,6 +55,9 @@ ChartPainter::ChartPainter() {
   s_.todayLine = qcolor(Palette::today, 230);
   s_.deadline = qcolor(Palette::deadline);
   s_.hatch = qcolor(Palette::deadline, 150);
+  s_.statusDate = qcolor(Palette::statusDate);
+  s_.baseline = qcolor(Palette::baseline);
+  s_.forecast = qcolor(Palette::forecast);
   s_.phaseRow = qcolor(Palette::phaseRow);
   s_.sectionRow = qcolor(Palette::sectionRow);
   s_.hoverRow = qcolor(Palette::hoverRow);
@@ -171,6 +175,13 @@ void ChartPainter::paintBody(QPainter& p, const ChartModel& model, const Viewpor
   if (model.todayColumn() && a.bodyHeight > 0) {
     p.fillRect(QRectF(v.xOfDay(*model.todayColumn()), a.shownTop, 2, a.shownHeight), s_.todayLine);
   }
+  if (model.forecast() && a.bodyHeight > 0) {
+    // At the end of the peildatum's day: what is done by then counts.
+    const int column = daysBetween(model.geometry().rangeStart, model.statusDate());
+    if (column >= 0 && column < model.geometry().dayCount) {
+      p.fillRect(QRectF(v.xOfDay(column + 1) - 1, a.shownTop, 2, a.shownHeight), s_.statusDate);
+    }
+  }
   if (const auto& marks = model.termMarks(); marks && a.bodyHeight > 0) {
     paintDeadline(p, model, v, marks->deadline, false, a.shownTop, a.shownHeight);
     if (marks->expected) {
@@ -247,6 +258,23 @@ void ChartPainter::paintTermHeader(QPainter& p, const ChartModel& model, const V
   };
   if (marks.expected) line(*marks.expected, true);
   line(marks.deadline, false);
+}
+
+void ChartPainter::paintStatusDateHeader(QPainter& p, const ChartModel& model,
+                                         const Viewport& v) const {
+  const ChartGeometry& g = model.geometry();
+  const int column = daysBetween(g.rangeStart, model.statusDate());
+  if (column < 0 || column >= g.dayCount) return;
+  const double x = v.xOfDay(column + 1) - 1;
+  p.fillRect(QRectF(x, 0, 2, headerHeight), s_.statusDate);
+  // The flag in the top band, to the right of the line (the deadline's hangs to its left).
+  const QString text = qs(statusDateLabel(model.statusDate()));
+  const double w = flagMetrics_->horizontalAdvance(text) + 10;
+  const QRectF flag(x, 4, w, bandHeight - 8);
+  p.fillRect(flag, s_.statusDate);
+  p.setFont(s_.flag10);
+  p.setPen(s_.white);
+  p.drawText(flag, Qt::AlignCenter, text);
 }
 
 void ChartPainter::paintDays(QPainter& p, const ChartModel& model, const Viewport& v,
@@ -328,6 +356,27 @@ void ChartPainter::paintRowBar(QPainter& p, const ChartModel& model, const Viewp
       const Task& task = *t->second;
       const PixelSpan span = barGeometry(g.rangeStart, task.startDate, task.endDate, px);
       const QRectF bar = rectOf(barBox(span), a.x0, y);
+      const TaskForecast* forecast = model.forecastOf(task.id);
+      if (forecast) {
+        if (marks.showBaseline && model.document().project.baseline) {
+          if (const BaselineDates* base = model.document().project.baseline->find(task.id)) {
+            const PixelSpan was = barGeometry(g.rangeStart, base->start, base->end, px);
+            p.fillRect(rectOf(baselineBarBox(was), a.x0, y), s_.baseline);
+          }
+        }
+        // Where the bar would go: a hollow outline behind it.
+        if (forecast->forecast.start != task.startDate || forecast->forecast.end != task.endDate) {
+          const PixelSpan to =
+              barGeometry(g.rangeStart, forecast->forecast.start, forecast->forecast.end, px);
+          QPen pen(s_.forecast);
+          pen.setWidthF(1.5);
+          pen.setDashPattern({4, 2});
+          QPainterPath outline;
+          const QRectF box = rectOf(barBox(to), a.x0, y).adjusted(0.75, 0.75, -0.75, -0.75);
+          outline.addRoundedRect(box, barRadius, barRadius);
+          p.strokePath(outline, pen);
+        }
+      }
       const auto status = static_cast<std::size_t>(task.status);
       fillRounded(p, bar, barRadius, s_.statusTint[status]);
       if (task.progress > 0) {
@@ -344,6 +393,15 @@ void ChartPainter::paintRowBar(QPainter& p, const ChartModel& model, const Viewp
           outline.addRoundedRect(bar.adjusted(-1, -1, 1, 1), radius, radius);
           p.strokePath(outline, pen);
         }
+      }
+      if (forecast && forecast->behind) {
+        // Behind at the peildatum: the warning colour around the bar.
+        QPen pen(s_.conflict);
+        pen.setWidthF(2);
+        QPainterPath outline;
+        const double radius = std::min({barRadius + 2.0, bar.width() / 2 + 2, bar.height() / 2 + 2});
+        outline.addRoundedRect(bar.adjusted(-2, -2, 2, 2), radius, radius);
+        p.strokePath(outline, pen);
       }
       const bool selected = chart::isSelectedRowRef(marks.selection, r.ref);
       const bool hovered = marks.hoverBar && marks.hoverRow == row;
@@ -370,12 +428,32 @@ void ChartPainter::paintRowBar(QPainter& p, const ChartModel& model, const Viewp
       auto m = index.milestones.find(r.ref.id);
       if (m == index.milestones.end()) break;
       const double cx = a.x0 + markerCentreX(daysBetween(g.rangeStart, m->second->date), px);
+      const MilestoneForecast* forecast = model.milestoneForecastOf(m->second->id);
+      if (forecast && marks.showBaseline && model.document().project.baseline) {
+        // The basisplanning's date: a small grey diamond under the row's marker.
+        if (const BaselineDates* base = model.document().project.baseline->find(m->second->id)) {
+          const double bx = a.x0 + markerCentreX(daysBetween(g.rangeStart, base->start), px);
+          p.save();
+          p.translate(bx, y + barTop + barHeight + baselineBarGap + baselineBarHeight / 2);
+          p.rotate(45);
+          p.fillRect(QRectF(-2.5, -2.5, 5, 5), s_.baseline);
+          p.restore();
+        }
+      }
       p.save();
       p.translate(cx, y + markerCentreY);
       p.rotate(45);
       const double half = diamondSide / 2;
       p.fillRect(QRectF(-half, -half, diamondSide, diamondSide), s_.white);
       p.fillRect(QRectF(-half + 1, -half + 1, diamondSide - 2, diamondSide - 2), s_.milestone);
+      if (forecast && forecast->atRisk) {
+        // In gevaar: the warning colour around the marker.
+        QPen pen(s_.conflict);
+        pen.setWidthF(2);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(-half - 2, -half - 2, diamondSide + 4, diamondSide + 4));
+      }
       p.restore();
       break;
     }
@@ -588,6 +666,7 @@ void ChartPainter::paintHeader(QPainter& p, const ChartModel& model, const Viewp
   drawBand(model.scale().bottom, bandHeight, false);
   paintWeekNumbers(p, model.scale().weeks, v, topLabels);
   if (const auto& marks = model.termMarks()) paintTermHeader(p, model, v, *marks);
+  if (model.forecast()) paintStatusDateHeader(p, model, v);
   if (model.todayColumn()) {
     const double x = v.xOfDay(*model.todayColumn());
     p.fillRect(QRectF(x, 0, 2, headerHeight), s_.todayLine);

@@ -28,6 +28,7 @@ struct ChartMarks {
   bool hoverBar = false;
   bool focused = false;
   bool showCritical = false;  // critical tasks' bars outlined
+  bool showBaseline = true;   // the basisplanning's bars, when the plan has one
 };
 
 
@@ -63,6 +64,8 @@ class ChartPainter {
   // The register's days hatched in the timescale, and the deadlines with their flag.
   void paintTermHeader(QPainter& p, const ChartModel& model, const chart::Viewport& v,
                        const ChartModel::TermMarks& marks) const;
+  // The peildatum's line through the header with its flag "Peildatum 19-03-2027".
+  void paintStatusDateHeader(QPainter& p, const ChartModel& model, const chart::Viewport& v) const;
   // The ISO week numbers in the top band, where they fit beside the months' names (`taken`).
   void paintWeekNumbers(QPainter& p, const std::vector<ScaleCell>& weeks,
                         const chart::Viewport& v,
@@ -76,7 +79,8 @@ class ChartPainter {
   struct Style {
     QColor white, text, cell, muted, heading, grid, border, weekend, dayOff, monthLine, today,
         todayLine, deadline, hatch, phaseRow, sectionRow, hoverRow, selectedRow, accent, dep,
-        conflict, critical, handle, milestone, phaseBar, phaseProgress, headerBand;
+        conflict, critical, handle, milestone, phaseBar, phaseProgress, headerBand, statusDate,
+        baseline, forecast;
     QFont cell12, name13, phase12, section11, chevron13, head11, top12, bottom11, today11, flag10,
         empty13, marker12;
     // By enumerator: status colours, their bar tints, priority colours.

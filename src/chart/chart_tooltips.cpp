@@ -8,6 +8,8 @@
 namespace bw::chart {
 namespace {
 
+std::string forecastLines(const ChartModel& model, const Task& t, const TaskForecast& f);
+
 std::string taskTooltip(const ChartModel& model, const Task& t, const TooltipContext& context) {
   const WorkCalendar& calendar = model.calendar();
   std::string text = t.name + " · " + formatDate(t.startDate) + " – " + formatDate(t.endDate) +
@@ -22,7 +24,44 @@ std::string taskTooltip(const ChartModel& model, const Task& t, const TooltipCon
       text += "\n" + none;
     }
   }
+  if (const TaskForecast* f = model.forecastOf(t.id)) text += forecastLines(model, t, *f);
   return text;
+}
+
+// What the peildatum says of a task: against the basisplanning, behind, and its voorspelling.
+std::string forecastLines(const ChartModel& model, const Task& t, const TaskForecast& f) {
+  std::string text;
+  if (const Baseline* base = model.document().project.baseline ? &*model.document().project.baseline
+                                                               : nullptr) {
+    if (const BaselineDates* was = base->find(t.id)) {
+      text += "\n" + msgWith(Msg::baselineDates,
+                             {{"van", formatDate(was->start)}, {"tot", formatDate(was->end)}});
+      if (f.startVariance && f.endVariance) {
+        text += " · " + msgWith(Msg::varianceLabel, {{"start", varianceText(*f.startVariance)},
+                                                    {"einde", varianceText(*f.endVariance)}});
+      }
+    }
+  }
+  if (f.behind) {
+    text += "\n" + behindText(f, t.progress);
+  } else if (t.startDate <= model.statusDate() && !isFinished(t)) {
+    text += "\n" + msgWith(Msg::expectedLabel, {{"verwacht", std::to_string(f.expected)}});
+  }
+  if (f.forecast.start != t.startDate || f.forecast.end != t.endDate) {
+    text += "\n" + forecastSpanText(f.forecast);
+  }
+  return text;
+}
+
+// "In gevaar: …": the latest forecast end of the tasks that end on or before the milestone.
+std::string milestoneRiskText(const ChartModel& model, const Milestone& m) {
+  IsoDate latest = m.date;
+  std::size_t place = 0;
+  for (const Task& t : model.document().tasks) {
+    const TaskForecast& f = model.forecast()->tasks[place++];
+    if (t.endDate <= m.date && f.forecast.end > latest) latest = f.forecast.end;
+  }
+  return msgWith(Msg::milestoneAtRisk, {{"datum", formatDate(latest)}});
 }
 
 std::string linkTooltip(const ChartModel& model, const ChartLink& link) {
@@ -121,7 +160,12 @@ std::string tooltipFor(const ChartModel& model, const Hit& hit, const Viewport& 
     case HitPart::milestoneMarker: {
       auto m = index.milestones.find(rowRef().id);
       if (m == index.milestones.end()) return {};
-      return m->second->name + " · " + formatDate(m->second->date);
+      std::string text = m->second->name + " · " + formatDate(m->second->date);
+      if (const MilestoneForecast* f = model.milestoneForecastOf(m->second->id)) {
+        if (f->variance) text += " · " + varianceText(*f->variance);
+        if (f->atRisk) text += "\n" + milestoneRiskText(model, *m->second);
+      }
+      return text;
     }
     case HitPart::timeline: {
       const auto link = model.linkAt(v, x, y);

@@ -331,7 +331,7 @@
   X(weekReportTotals, "Tot en met deze week") \
   X(noContractTerm, "Dit project heeft geen contracttermijn.") \
   X(weatherOnDay, "{oorzaak} · {deel} · {status}") \
-  X(cliTermOptionsOnly, "--peildatum hoort bij termijn en --week bij weekrapport") \
+  X(cliTermOptionsOnly, "--peildatum hoort bij termijn, voorspelling, doorschuiven en vooruitblik; --week bij weekrapport") \
   X(weekReportDay, "Dag") \
   X(weekReportKind, "Soort dag") \
   X(weekReportWeather, "Onwerkbaar weer") \
@@ -357,8 +357,8 @@
   X(baselineTake, "Basisplanning vastleggen") \
   X(baselineClear, "Basisplanning wissen") \
   X(baselineShow, "Basisplanning tonen") \
-  X(baselineReplaceAsk, "De basisplanning van {moment} vervangen door de planning zoals die nu is?") \
-  X(baselineClearAsk, "De basisplanning van {moment} wissen? Afwijkingen zijn daarna niet meer te zien.") \
+  X(baselineReplaceAsk, "{basisplanning} vervangen door de planning zoals die nu is?") \
+  X(baselineClearAsk, "{basisplanning} wissen? Afwijkingen zijn daarna niet meer te zien.") \
   X(baselineNone, "Dit project heeft geen basisplanning.") \
   X(baselineDates, "Basisplanning: {van} – {tot}") \
   X(varianceLabel, "Afwijking: start {start} · einde {einde}") \
@@ -383,5 +383,11 @@
   X(lookaheadTask, "Taak") \
   X(lookaheadPhase, "Fase") \
   X(lookaheadPaper, "Papier") \
-  X(cliForecastOptionsOnly, "--weken hoort bij vooruitblik")
+  X(cliForecastOptionsOnly, "--weken hoort bij vooruitblik") \
+  X(progressMenu, "Voortgang") \
+  X(progressMenuTitle, "Basisplanning, voorspelling en vooruitblik") \
+  X(tasksBehind, "{n} taken achter") \
+  X(taskBehind, "1 taak achter") \
+  X(milestonesAtRisk, "{n} mijlpalen in gevaar") \
+  X(milestoneAtRiskCount, "1 mijlpaal in gevaar")
 // clang-format on

@@ -395,12 +395,64 @@ void Application::wireToolbar() {
   window_->toolbar()->setActions(std::move(actions));
   window_->projectHeader()->onCriticalPath = [this] { commands_->toggleCriticalPath(); };
   window_->projectHeader()->onRegister = [this] { dialogs_->openRegister(); };
+  wireProgress();
   window_->chart()->zoomStep = [this](int direction) { commands_->stepZoom(direction); };
   window_->chart()->openTaskDialog = [this](const std::string& id) {
     dialogs_->openTaskDialog(id, std::nullopt);
   };
   window_->chart()->openMilestoneDialog = [this](const std::string& id) {
     dialogs_->openMilestoneDialog(id);
+  };
+}
+
+void Application::wireProgress() {
+  ProjectHeader* header = window_->projectHeader();
+  header->onStatusDate = [this](IsoDate date) {
+    // The field shows today when the plan has no peildatum of its own: keeping today there
+    // changes nothing.
+    if (!state_.file.project.statusDate && date == todayIso()) return;
+    setStatusDate(state_, date);
+  };
+  header->onStatusDateToday = [this] { setStatusDate(state_, std::nullopt); };
+  header->onTakeBaseline = [this] {
+    if (const auto& baseline = state_.file.project.baseline) {
+      const std::string question =
+          msgWith(Msg::baselineReplaceAsk, {{"basisplanning", baselineLabel(*baseline)}});
+      if (!askOkCancel(window_.get(), question)) return;
+    }
+    takeBaselineNow(state_);
+    state_.showBaseline = true;
+    window_->showToast(baselineLabel(*state_.file.project.baseline));
+  };
+  header->onClearBaseline = [this] {
+    const auto& baseline = state_.file.project.baseline;
+    if (!baseline) return;
+    const std::string question =
+        msgWith(Msg::baselineClearAsk, {{"basisplanning", baselineLabel(*baseline)}});
+    if (askOkCancel(window_.get(), question)) clearBaseline(state_);
+  };
+  header->onToggleBaseline = [this] {
+    state_.showBaseline = !state_.showBaseline;
+    state_.notifyChange(ChangeKind::all);
+  };
+  header->onToggleLookahead = [this] {
+    state_.lookaheadOnly = !state_.lookaheadOnly;
+    state_.notifyChange(ChangeKind::all);
+  };
+  header->onShiftForecast = [this] {
+    const Forecast forecast = currentForecast(state_);
+    if (!forecast.cycle.empty()) window_->showToast(forecastCycleMessage(forecast.cycle));
+    if (forecast.moving.empty()) {
+      window_->showToast(std::string(msg(Msg::shiftForecastNothing)));
+      return;
+    }
+    const std::string end = dayText(*forecast.end);
+    const std::string question =
+        forecast.moving.size() == 1
+            ? msgWith(Msg::shiftForecastAskOne, {{"datum", end}})
+            : msgWith(Msg::shiftForecastAsk,
+                      {{"n", std::to_string(forecast.moving.size())}, {"datum", end}});
+    if (askOkCancel(window_.get(), question)) shiftToForecast(state_);
   };
 }
 
@@ -544,20 +596,57 @@ void Application::onChange(ChangeKind kind) {
     window_->chart()->refreshPlanner();
     const ChartModel* model = window_->chart()->model();
     std::optional<TermSummary> term;
+    const IsoDate statusDate = statusDateOf(state_.file);
     if (state_.file.project.contract) {
-      term = model
-                 ? termSummary(state_.file, model->calendar(), todayIso())
-                 : termSummary(state_.file, WorkCalendar(state_.file.project.calendar), todayIso());
+      term = model ? termSummary(state_.file, model->calendar(), statusDate)
+                   : termSummary(state_.file, WorkCalendar(state_.file.project.calendar),
+                                 statusDate);
     }
     window_->projectHeader()->build(state_.file.project, model ? model->planning().conflicts : 0,
                                     state_.showCritical, term ? term->line : std::string(),
-                                    term && term->late);
+                                    term && term->late, progressFacts(model));
   } else {
     window_->toolbar()->refreshSaveStatus();
   }
   host_->setWindowTitle(windowTitleFor(state_), [](host::Answer<host::Done> answer) {
     if (!answer.ok()) qCWarning(bwUi) << "title:" << answer.error.c_str();
   });
+}
+
+ProgressFacts Application::progressFacts(const ChartModel* model) {
+  ProgressFacts facts;
+  facts.statusDate = statusDateOf(state_.file);
+  facts.hasBaseline = state_.file.project.baseline.has_value();
+  facts.showBaseline = state_.showBaseline;
+  facts.lookaheadOnly = state_.lookaheadOnly;
+  // The chart may show only the vooruitblik: the line speaks of the whole plan.
+  std::optional<Forecast> whole;
+  const Forecast* forecast = nullptr;
+  if (state_.file.project.statusDate || state_.file.project.baseline) {
+    if (model && model->forecast() && !state_.lookaheadOnly) {
+      forecast = &*model->forecast();
+    } else {
+      whole = currentForecast(state_);
+      forecast = &*whole;
+    }
+  }
+  if (forecast && forecast->end) {
+    facts.line = msgWith(Msg::forecastEnd, {{"datum", dayText(*forecast->end)}});
+    if (forecast->behind > 0) {
+      facts.line += " · " + (forecast->behind == 1
+                                 ? std::string(msg(Msg::taskBehind))
+                                 : msgWith(Msg::tasksBehind, {{"n", std::to_string(forecast->behind)}}));
+    }
+    if (forecast->atRisk > 0) {
+      facts.line += " · " + (forecast->atRisk == 1
+                                 ? std::string(msg(Msg::milestoneAtRiskCount))
+                                 : msgWith(Msg::milestonesAtRisk,
+                                           {{"n", std::to_string(forecast->atRisk)}}));
+    }
+    const auto last = planLastDay(state_.file);
+    facts.late = last && *forecast->end > *last;
+  }
+  return facts;
 }
 
 void Application::start(std::function<void()> ready, std::optional<std::string> file) {

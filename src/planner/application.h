@@ -52,6 +52,7 @@ std::string dialogStartPath(const std::optional<std::string>& currentFile,
                             const std::string& lastFolder, const std::string& home,
                             const std::string& defaultName);
 
+class ChartModel;
 class EditorDialogs;
 class ExportDialog;
 class Exports;
@@ -143,6 +144,8 @@ class Application {
   void onChange(ChangeKind kind);
   void finishStart(RestoredProject restored);
   void startupFailed(const std::string& message);
+  void wireProgress();
+  ProgressFacts progressFacts(const ChartModel* model);
   void wireToolbar();
   void installInputRules();
   // Ctrl+S: the focused field applies its change first; an open form must submit.

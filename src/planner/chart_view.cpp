@@ -33,6 +33,16 @@ ChartView::~ChartView() {
 
 // ---- rendering ----
 
+const ProjectFile& ChartView::shown() const {
+  const ProjectFile& plan = drag_.preview() ? *drag_.preview() : state_.file;
+  if (!state_.lookaheadOnly) {
+    filtered_.reset();
+    return plan;
+  }
+  filtered_ = lookaheadDocument(plan, statusDateOf(plan));
+  return *filtered_;
+}
+
 void ChartView::renderPlanner() { render(shown(), state_.zoom); }
 
 void ChartView::rendered() { placeRenameField(); }

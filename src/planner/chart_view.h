@@ -54,7 +54,9 @@ class ChartView : public ChartCanvas {
   bool event(QEvent* event) override;
 
  private:
-  const ProjectFile& shown() const { return drag_.preview() ? *drag_.preview() : state_.file; }
+  // The document on screen: the plan (or the drag's preview of it), or with "Alleen
+  // vooruitblik" only its tasks in the vooruitblik.
+  const ProjectFile& shown() const;
   void press(const chart::Hit& hit);
   void dragTo(QPointF pos);
   // While a drag holds the pointer near or past an edge of the chart, the chart scrolls that
@@ -72,6 +74,7 @@ class ChartView : public ChartCanvas {
   class QTimer* autoScroll_ = nullptr;
   chart::PhaseRename rename_;
   QPointer<QLineEdit> renameField_;
+  mutable std::optional<ProjectFile> filtered_;
 };
 
 }  // namespace bw

@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "document/messages.h"
 #include "document/planning.h"
 #include "planner/chart_view.h"
+#include "planner/dialogs/fields.h"
 #include "planner/dialogs/modal.h"
 #include "planner/focus_ring.h"
 #include "planner/toolbar.h"
@@ -109,13 +112,67 @@ ProjectHeader::ProjectHeader(QWidget* parent) : QWidget(parent) {
   headerButton(register_, QStringLiteral("unworkable-days"), Msg::unworkableDaysTitle,
                &ProjectHeader::onRegister);
   register_->hide();
+
+  // The peildatum: its field, and the menu of what is measured against it.
+  statusBox_ = new QWidget(this);
+  statusBox_->setObjectName(QStringLiteral("status-date"));
+  auto* statusRow = new QHBoxLayout(statusBox_);
+  statusRow->setContentsMargins(0, 0, 0, 0);
+  statusRow->setSpacing(6);
+  auto* statusLabel = new QLabel(qmsg(Msg::statusDateField), statusBox_);
+  statusLabel->setObjectName(QStringLiteral("status-date-label"));
+  statusDate_ = new DateField(statusBox_);
+  statusDate_->setAccessibleLabel(qmsg(Msg::statusDateField));
+  statusDate_->setFixedWidth(128);
+  statusLabel->setBuddy(statusDate_->edit());
+  statusRow->addWidget(statusLabel);
+  statusRow->addWidget(statusDate_);
+  connect(statusDate_->edit(), &QLineEdit::editingFinished, this, [this] { commitStatusDate(); });
+  // A day picked from the calendar counts at once; a typed one when the field is left.
+  connect(statusDate_, &DateField::changed, this, [this] {
+    if (!statusDate_->edit()->hasFocus()) commitStatusDate();
+  });
+  progress_ = new StateButton(qmsg(Msg::progressMenu), StateButton::Kind::expanded, this);
+  headerButton(progress_, QStringLiteral("progress-menu"), Msg::progressMenuTitle,
+               &ProjectHeader::onProgressMenu);
+  progressMenu_ = new QMenu(progress_);
+  const auto item = [this](Msg text, std::function<void()> ProjectHeader::*action) {
+    QAction* a = progressMenu_->addAction(qmsg(text));
+    connect(a, &QAction::triggered, this, [this, action] {
+      if (this->*action) (this->*action)();
+    });
+    return a;
+  };
+  takeBaseline_ = item(Msg::baselineTake, &ProjectHeader::onTakeBaseline);
+  clearBaseline_ = item(Msg::baselineClear, &ProjectHeader::onClearBaseline);
+  showBaseline_ = item(Msg::baselineShow, &ProjectHeader::onToggleBaseline);
+  showBaseline_->setCheckable(true);
+  progressMenu_->addSeparator();
+  item(Msg::shiftForecastMenu, &ProjectHeader::onShiftForecast);
+  lookahead_ = item(Msg::lookaheadOnly, &ProjectHeader::onToggleLookahead);
+  lookahead_->setCheckable(true);
+  progressMenu_->addSeparator();
+  item(Msg::statusDateToday, &ProjectHeader::onStatusDateToday);
+  onProgressMenu = [this] {
+    auto* button = static_cast<StateButton*>(progress_);
+    button->setStateOn(true);
+    progressMenu_->exec(progress_->mapToGlobal(QPoint(0, progress_->height())));
+    button->setStateOn(false);
+  };
+}
+
+void ProjectHeader::commitStatusDate() {
+  const auto date = DateField::parse(statusDate_->edit()->text());
+  if (date && onStatusDate) onStatusDate(*date);
 }
 
 void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts, bool showCritical,
-                          const std::string& termLine, bool termLate) {
+                          const std::string& termLine, bool termLate,
+                          const ProgressFacts& progress) {
   QLayout* layout = this->layout();
   while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* old = item->widget(); old && old != critical_ && old != register_) {
+    if (QWidget* old = item->widget();
+        old && old != critical_ && old != register_ && old != statusBox_ && old != progress_) {
       old->hide();
       old->setParent(nullptr);  // out of the window at once; deleted when control returns
       old->deleteLater();
@@ -187,6 +244,23 @@ void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts, boo
     row->addWidget(register_, 0, Qt::AlignRight | Qt::AlignVCenter);
   }
   register_->setVisible(!termLine.empty());
+  if (!progress.line.empty()) {
+    auto* forecast = new QLabel(qs(progress.line), this);
+    forecast->setObjectName(progress.late ? QStringLiteral("forecast-end-late")
+                                          : QStringLiteral("forecast-end"));
+    forecast->setAccessibleName(forecast->text());
+    forecast->setWordWrap(true);
+    forecast->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(forecast, 0, Qt::AlignRight | Qt::AlignVCenter);
+  }
+  // The field keeps what is being typed in it.
+  if (!statusDate_->edit()->hasFocus()) statusDate_->setDate(progress.statusDate);
+  row->addWidget(statusBox_, 0, Qt::AlignRight | Qt::AlignVCenter);
+  clearBaseline_->setEnabled(progress.hasBaseline);
+  showBaseline_->setEnabled(progress.hasBaseline);
+  showBaseline_->setChecked(progress.hasBaseline && progress.showBaseline);
+  lookahead_->setChecked(progress.lookaheadOnly);
+  row->addWidget(progress_, 0, Qt::AlignRight | Qt::AlignVCenter);
   critical_->setStateOn(showCritical);
   setStyleClass(critical_, showCritical ? QStringLiteral("btn active") : QStringLiteral("btn"));
   row->addWidget(critical_, 0, Qt::AlignRight | Qt::AlignVCenter);

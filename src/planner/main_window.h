@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "app/app_state.h"
+#include "document/calendar.h"
 #include "desktop/window_place.h"
 #include "host/host_services.h"
 
@@ -35,6 +36,16 @@ class Toast : public QLabel {
   QTimer hideTimer_;
 };
 
+// What the header says of the plan at its peildatum, and the state of its "Voortgang" menu.
+struct ProgressFacts {
+  IsoDate statusDate;            // the peildatum shown in its field
+  std::string line;              // "Voorspelde einddatum … · 1 taak achter"; empty: none
+  bool late = false;             // the voorspelling ends after the plan
+  bool hasBaseline = false;
+  bool showBaseline = true;
+  bool lookaheadOnly = false;
+};
+
 class ProjectHeader : public QWidget {
  public:
   explicit ProjectHeader(QWidget* parent);
@@ -43,15 +54,34 @@ class ProjectHeader : public QWidget {
   // With a contract term, its line ("Termijn 60 wwd · … · uiterlijk vr 28-05-2027"), red when
   // the plan ends late.
   void build(const ProjectInfo& project, std::size_t conflicts = 0, bool showCritical = false,
-             const std::string& termLine = {}, bool termLate = false);
+             const std::string& termLine = {}, bool termLate = false,
+             const ProgressFacts& progress = {});
   // "Kritiek pad tonen" pressed.
   std::function<void()> onCriticalPath;
   // "Onwerkbare dagen" pressed (shown beside the term's line).
   std::function<void()> onRegister;
+  // A peildatum entered in its field (Enter, leaving the field, or picked from its calendar).
+  std::function<void(IsoDate)> onStatusDate;
+  // The "Voortgang" menu's commands.
+  std::function<void()> onStatusDateToday, onTakeBaseline, onClearBaseline, onToggleBaseline,
+      onShiftForecast, onToggleLookahead;
+  std::function<void()> onProgressMenu;  // opens the menu under its button
+  class DateField* statusDateField() const { return statusDate_; }
+  QPushButton* progressButton() const { return progress_; }
 
  private:
+  void commitStatusDate();
+
   class StateButton* critical_;
   QPushButton* register_;
+  QWidget* statusBox_;
+  class DateField* statusDate_;
+  QPushButton* progress_;
+  class QMenu* progressMenu_;
+  QAction* takeBaseline_;
+  QAction* clearBaseline_;
+  QAction* showBaseline_;
+  QAction* lookahead_;
   // The logo is drawn once per stored logo, not on every rebuild.
   SharedText logoSource_;
   QPixmap logoPixmap_;

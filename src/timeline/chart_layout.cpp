@@ -19,6 +19,9 @@ LabelColumns labelColumns(double width) {
 }
 
 Box barBox(PixelSpan span) { return {span.x, barTop, span.w, barHeight}; }
+Box baselineBarBox(PixelSpan span) {
+  return {span.x, barTop + barHeight + baselineBarGap, span.w, baselineBarHeight};
+}
 
 double autoScrollStep(double depth) {
   if (depth <= 0) return 0;

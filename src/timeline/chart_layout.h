@@ -66,6 +66,10 @@ LabelColumns labelColumns(double labelWidth);
 
 // Boxes of one row; x in timeline pixels (0 = the first day's left edge), y from the row top.
 Box barBox(PixelSpan span);
+// The basisplanning's thin bar under a task's bar.
+inline constexpr double baselineBarGap = 2;
+inline constexpr double baselineBarHeight = 4;
+Box baselineBarBox(PixelSpan span);
 // Auto-scroll during a drag: the pointer within `autoScrollZone` of an edge of the chart (or
 // past it) scrolls that way by autoScrollStep(depth) pixels a tick, depth being how far it is
 // into the zone; 0 outside the zone. The speed grows with the depth, up to 48 a tick.

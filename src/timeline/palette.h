@@ -31,6 +31,11 @@ inline constexpr std::string_view conflict = "#c2410c";
 inline constexpr std::string_view critical = "#9f1239";
 // The contract's deadline line ("Uiterlijke oplevering") and the hatching of onwerkbare dagen.
 inline constexpr std::string_view deadline = "#6d28d9";
+// The peildatum's line and flag.
+inline constexpr std::string_view statusDate = "#0f766e";
+// The basisplanning's thin bars under the bars, and the voorspelling's hollow outline.
+inline constexpr std::string_view baseline = "#7b8794";
+inline constexpr std::string_view forecast = "#b45309";
 inline constexpr std::string_view text = "#1c2128";
 inline constexpr std::string_view muted = "#5c6772";
 inline constexpr std::string_view milestone = "#1f4e79";

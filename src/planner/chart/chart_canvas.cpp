@@ -203,6 +203,7 @@ void ChartCanvas::paintEvent(QPaintEvent*) {
   marks.hoverBar = hoverBar_;
   marks.focused = hasFocus();
   marks.showCritical = state_.showCritical;
+  marks.showBaseline = state_.showBaseline;
   painter_.paint(p, model_, viewportValue(), marks);
 }
 
