@@ -132,6 +132,7 @@ void ChartModel::buildAll() {
 }
 
 void ChartModel::analyse() {
+  geometry_.labelWidth = doc_.project.baseline ? chart::varianceLabelWidth : chart::labelWidth;
   planIndex_.follow(doc_);
   analysis_ = analysePlan(doc_, calendar_, planIndex_);
   forecast_.reset();

@@ -562,6 +562,11 @@ void ChartPainter::paintLabels(QPainter& p, const ChartModel& model, const Viewp
         cell(cols.durX, durationWidth,
              model.calendar().durationLabel(task.startDate, task.endDate));
         cell(cols.progressX, progressWidth, std::to_string(task.progress) + "%");
+        if (cols.varianceX >= 0) {
+          if (const TaskForecast* f = model.forecastOf(task.id); f && f->endVariance) {
+            cell(cols.varianceX, varianceWidth, varianceText(*f->endVariance));
+          }
+        }
         break;
       }
       case RowKind::milestone: {
@@ -574,6 +579,12 @@ void ChartPainter::paintLabels(QPainter& p, const ChartModel& model, const Viewp
                      s_.name13, s_.text);
         cell(cols.statusX, statusWidth, std::string(msg(Msg::milestone)));
         cell(cols.startX, dateWidth, formatDayMonth(m->second->date));
+        if (cols.varianceX >= 0) {
+          if (const MilestoneForecast* f = model.milestoneForecastOf(m->second->id);
+              f && f->variance) {
+            cell(cols.varianceX, varianceWidth, varianceText(*f->variance));
+          }
+        }
         break;
       }
     }
@@ -691,6 +702,10 @@ void ChartPainter::paintHeader(QPainter& p, const ChartModel& model, const Viewp
   cellText(p, qs(msg(Msg::end)), QRectF(cols.endX, 0, dateWidth, h), s_.head11, s_.muted);
   cellText(p, qs(msg(Msg::duration)), QRectF(cols.durX, 0, durationWidth, h), s_.head11, s_.muted);
   cellText(p, QStringLiteral("%"), QRectF(cols.progressX, 0, progressWidth, h), s_.head11, s_.muted);
+  if (cols.varianceX >= 0) {
+    cellText(p, qs(msg(Msg::varianceColumn)), QRectF(cols.varianceX, 0, varianceWidth, h),
+             s_.head11, s_.muted);
+  }
   p.fillRect(QRectF(lw - 1, 0, 1, headerHeight), s_.border);
   p.fillRect(QRectF(0, headerHeight - 1, headWidth, 1), s_.border);
   p.restore();

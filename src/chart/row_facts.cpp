@@ -46,13 +46,26 @@ std::string rowAccessibleText(const ChartModel& model, std::size_t row) {
                                           : msgWith(Msg::startsEarlyShort,
                                                     {{"n", std::to_string(plan->early)}}));
       }
+      // What the peildatum shows: the variance, behind, the voorspelling.
+      if (const TaskForecast* f = model.forecastOf(task.id)) {
+        if (f->endVariance) text += field(Msg::varianceColumn, varianceText(*f->endVariance));
+        if (f->behind) text += " · " + behindText(*f, task.progress);
+        if (f->forecast.start != task.startDate || f->forecast.end != task.endDate) {
+          text += " · " + forecastSpanText(f->forecast);
+        }
+      }
       return text;
     }
     case RowKind::milestone: {
       auto m = index.milestones.find(ref.id);
       if (m == index.milestones.end()) return {};
-      return std::string(msg(Msg::milestone)) + ": " + m->second->name +
-             field(Msg::date, formatDayMonth(m->second->date));
+      std::string text = std::string(msg(Msg::milestone)) + ": " + m->second->name +
+                         field(Msg::date, formatDayMonth(m->second->date));
+      if (const MilestoneForecast* f = model.milestoneForecastOf(m->second->id)) {
+        if (f->variance) text += field(Msg::varianceColumn, varianceText(*f->variance));
+        if (f->atRisk) text += " · " + std::string(msg(Msg::atRisk));
+      }
+      return text;
     }
   }
   return {};

@@ -389,5 +389,6 @@
   X(tasksBehind, "{n} taken achter") \
   X(taskBehind, "1 taak achter") \
   X(milestonesAtRisk, "{n} mijlpalen in gevaar") \
-  X(milestoneAtRiskCount, "1 mijlpaal in gevaar")
+  X(milestoneAtRiskCount, "1 mijlpaal in gevaar") \
+  X(atRisk, "in gevaar")
 // clang-format on

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "document/forecast.h"
 #include "document/contract_report.h"
 #include "document/messages.h"
 #include "document/numbers.h"
@@ -98,6 +99,22 @@ std::string buildCsv(const ProjectFile& file, bool withSlack) {
     std::size_t i = 0;
     for (const Task& t : file.tasks) slack.emplace(&t, plan.tasks[i++].slack);
   }
+  // With a basisplanning, the last column: each task's end against it in working days (late
+  // positive), empty for a task that came later.
+  std::unordered_map<const Task*, long long> variance;
+  const bool baseline = file.project.baseline.has_value();
+  if (baseline) {
+    out += ';';
+    appendCsvField(out, msg(Msg::varianceColumn));
+    const IsoDate from = std::min(file.project.startDate, file.project.endDate);
+    const IsoDate to = std::max(file.project.startDate, file.project.endDate);
+    const WorkingDayTable days(calendar, from, to);
+    for (const Task& t : file.tasks) {
+      if (const BaselineDates* was = file.project.baseline->find(t.id)) {
+        variance.emplace(&t, varianceDays(days, was->end, t.endDate));
+      }
+    }
+  }
   out += "\r\n";
   std::unordered_map<std::string_view, const Phase*> phases;
   phases.reserve(file.phases.size());
@@ -135,6 +152,10 @@ std::string buildCsv(const ProjectFile& file, bool withSlack) {
     if (withSlack) {
       out += ';';
       out += std::to_string(slack.at(t));
+    }
+    if (baseline) {
+      out += ';';
+      if (const auto v = variance.find(t); v != variance.end()) out += std::to_string(v->second);
     }
     out += "\r\n";
   }

@@ -11,7 +11,8 @@ namespace bw {
 // Byte-order mark, header line, one line per task (phases and tasks in display order, collapsed
 // phases included), CR LF after every line. A plan that shows durations in working days gets a
 // column "Werkdagen"; a plan with a lag on any link a column "Voorganger" ("Storten +5 wd");
-// `withSlack` (the critical path shown) a last column "Speling" in working days.
+// `withSlack` (the critical path shown) a column "Speling" in working days; a plan with a
+// basisplanning a last column "Afwijking": each task's end against it in working days.
 std::string buildCsv(const ProjectFile& file, bool withSlack = false);
 // One field: line breaks become spaces; a field with a semicolon or a double quote is quoted;
 // a text that a spreadsheet would run as a formula gets a leading apostrophe.

@@ -6,7 +6,9 @@ namespace bw::chart {
 
 LabelColumns labelColumns(double width) {
   const double inner = width - 1 - innerLeft - innerRight;  // right border, inner space
-  const double fixed = statusWidth + 2 * dateWidth + durationWidth + progressWidth + 5 * columnGap;
+  const bool variance = width >= varianceLabelWidth;
+  const double fixed = statusWidth + 2 * dateWidth + durationWidth + progressWidth + 5 * columnGap +
+                       (variance ? varianceWidth + columnGap : 0);
   LabelColumns c{};
   c.nameX = innerLeft;
   c.nameW = std::max(0.0, inner - fixed);
@@ -15,6 +17,7 @@ LabelColumns labelColumns(double width) {
   c.endX = c.startX + dateWidth + columnGap;
   c.durX = c.endX + dateWidth + columnGap;
   c.progressX = c.durX + durationWidth + columnGap;
+  c.varianceX = variance ? c.progressX + progressWidth + columnGap : -1;
   return c;
 }
 

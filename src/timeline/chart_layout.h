@@ -24,6 +24,10 @@ inline constexpr double dateWidth = 68;
 inline constexpr double durationWidth = 46;
 inline constexpr double progressWidth = 42;
 inline constexpr double columnGap = 6;
+// A plan with a basisplanning has one more column, "Afwijking", after the progress: its label
+// column is that much wider than labelWidth.
+inline constexpr double varianceWidth = 56;
+inline constexpr double varianceLabelWidth = labelWidth + columnGap + varianceWidth;
 inline constexpr double innerLeft = 6;
 inline constexpr double innerRight = 8;
 inline constexpr double taskIndent = 18;
@@ -61,6 +65,7 @@ struct Box {
 
 struct LabelColumns {
   double nameX, nameW, statusX, startX, endX, durX, progressX;
+  double varianceX;  // negative without the column
 };
 LabelColumns labelColumns(double labelWidth);
 
