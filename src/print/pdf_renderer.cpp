@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "document/forecast.h"
 #include "document/contract_report.h"
 #include "document/logo.h"
 #include "document/messages.h"
@@ -298,7 +299,7 @@ std::optional<PixelSpan> pdfBarSpan(const PrintPage& p, IsoDate start, IsoDate e
 class PageDrawer {
  public:
   PageDrawer(Pdf& pdf, const ProjectFile& file, const DocumentIndex& lookup, const Logo& logo,
-             IsoDate today)
+             IsoDate today, bool baselineBars)
       : pdf_(pdf),
         file_(file),
         lookup_(lookup),
@@ -307,8 +308,13 @@ class PageDrawer {
         calendar_(file.project.calendar),
         linkEarly_(analysePlan(file, calendar_).linkEarly) {
     if (file.project.contract) {
-      term_ = evaluateTerm(*file.project.contract, calendar_, today, std::nullopt);
+      term_ = evaluateTerm(*file.project.contract, calendar_,
+                           file.project.statusDate.value_or(today), std::nullopt);
     }
+    if (file.project.statusDate || file.project.baseline) {
+      statusDate_ = file.project.statusDate.value_or(today);
+    }
+    if (baselineBars && file.project.baseline) baseline_ = &*file.project.baseline;
   }
 
   void draw(const PrintPage& p) {
@@ -319,6 +325,7 @@ class PageDrawer {
     for (std::size_t i = 0; i < p.rows.size(); ++i) row(p, i);
     dependencies(p);
     contractLines(p);
+    statusDateLine(p);
     footer(p);
   }
 
@@ -518,6 +525,15 @@ class PageDrawer {
           pdf_.fill(Palette::priority(t.priority));
           pdf_.fillRect(span->x, by, std::min(0.7, span->w), bh);
         }
+        // The basisplanning's thin bar under the bar, where the row leaves room for it.
+        if (const BaselineDates* was = baseline_ ? baseline_->find(t.id) : nullptr) {
+          const double h = std::min(0.7, (rh - bh) / 2 - 0.2);
+          const auto at = pdfBarSpan(p, was->start, was->end, 0.35);
+          if (at && h > 0.1) {
+            pdf_.fill(Palette::baseline);
+            pdf_.fillRect(at->x, by + bh + 0.15, at->w, h);
+          }
+        }
         break;
       }
       case RowKind::milestone: {
@@ -585,6 +601,21 @@ class PageDrawer {
     if (styled == Style::conflict) pdf_.dash(false);
   }
 
+  // The peildatum at the end of its day, through the body, labelled at its top.
+  void statusDateLine(const PrintPage& p) {
+    if (!statusDate_) return;
+    const int k = daysBetween(p.sliceStart, *statusDate_);
+    if (k < 0 || k >= p.dayCount) return;
+    const double x = p.chartLeft + (k + 1) * p.dayWidth;
+    const double t = top(p);
+    const double b = std::max(bottom(p), t + p.rowHeight);
+    pdf_.stroke(Palette::statusDate, 0.4);
+    pdf_.line(x, t, x, b);
+    pdf_.font(true, 6);
+    pdf_.fill(Palette::statusDate);
+    pdf_.text(statusDateLabel(*statusDate_), x + 0.8, t + 2.6, Align::left);
+  }
+
   void contractLines(const PrintPage& p) {
     if (!term_) return;
     if (term_->expectedDeadline != term_->deadline) deadline(p, term_->expectedDeadline, true);
@@ -610,6 +641,8 @@ class PageDrawer {
   WorkCalendar calendar_;
   std::vector<long long> linkEarly_;  // by link: working days its successor starts too early
   std::optional<TermOutcome> term_;   // the contract's deadlines, for a plan that keeps one
+  std::optional<IsoDate> statusDate_;  // the peildatum, for a plan that keeps one or a baseline
+  const Baseline* baseline_ = nullptr;  // its bars, when they are drawn
   std::unordered_map<std::string_view, double> centres_;
 };
 
@@ -896,7 +929,7 @@ void drawRegisterSection(Pdf& pdf, const ProjectFile& file, const PrintPage& lik
 
 std::optional<std::string> renderPdf(const ProjectFile& file, const PrintSettings& settings,
                                      const std::function<bool(std::size_t, std::size_t)>& onPage,
-                                     bool registerSection) {
+                                     bool registerSection, bool baselineBars) {
   const PrintPlan plan = buildPrintPlan(file, settings);
   const IsoDate today = todayIso();
   Pdf pdf;
@@ -920,7 +953,7 @@ std::optional<std::string> renderPdf(const ProjectFile& file, const PrintSetting
     }
   }
 
-  PageDrawer drawer(pdf, file, lookup, logo, today);
+  PageDrawer drawer(pdf, file, lookup, logo, today, baselineBars);
   std::size_t done = 0;
   for (const PrintPage& page : plan.pages) {
     pdf.addPage(page.paperWidth, page.paperHeight);

@@ -18,9 +18,11 @@ inline std::string renderPdf(const ProjectFile& file) { return renderPdf(file, f
 // The same, reporting each finished page (done, total); when the report answers false the
 // rendering stops and gives none. With `registerSection`, a plan with a contract term ends with
 // "Register onwerkbare dagen": its days as a table on pages of the plan's paper.
+// A plan with a basisplanning shows its thin bars under the bars unless `baselineBars` is
+// false; a plan with a peildatum or a basisplanning has the peildatum's line.
 std::optional<std::string> renderPdf(const ProjectFile& file, const PrintSettings& settings,
                                      const std::function<bool(std::size_t, std::size_t)>& onPage,
-                                     bool registerSection = false);
+                                     bool registerSection = false, bool baselineBars = true);
 
 // The weekrapport of a plan's contract term: one A4 page for the ISO week, in the style of a
 // directie's weekly report — the week's days with their weather from the register, the running

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/forecast.h"
 #include "document/logo.h"
 #include "document/messages.h"
 #include "print/qt_text.h"
@@ -102,16 +103,20 @@ std::string printRowLabel(const DocumentIndex& index, const RowRef& row) {
   return {};
 }
 
-PrintContext makePrintContext(const ProjectFile& file) {
+PrintContext makePrintContext(const ProjectFile& file, bool baselineBars) {
   PrintContext c;
   c.file = &file;
   c.index = indexDocument(file);
   c.today = todayIso();
   if (!file.project.logo.empty()) c.logo = renderLogo(file.project.logo.view(), 512);
   if (file.project.contract) {
-    c.term = evaluateTerm(*file.project.contract, WorkCalendar(file.project.calendar), c.today,
-                          std::nullopt);
+    c.term = evaluateTerm(*file.project.contract, WorkCalendar(file.project.calendar),
+                          file.project.statusDate.value_or(c.today), std::nullopt);
   }
+  if (file.project.statusDate || file.project.baseline) {
+    c.statusDate = file.project.statusDate.value_or(c.today);
+  }
+  if (baselineBars && file.project.baseline) c.baseline = &*file.project.baseline;
   return c;
 }
 
@@ -285,8 +290,31 @@ void drawPageContract(const Sheet& s, const PrintContext& ctx, const PrintPage& 
   line(term.deadline, false);
 }
 
-// A task's bar: its status tint, filled with the status colour as far as its progress.
-void drawPageTaskBar(const Sheet& s, const PrintPage& page, const Task& task, double y) {
+// The peildatum at the end of its day, through the body, labelled at its top.
+void drawPageStatusDate(const Sheet& s, const PrintContext& ctx, const PrintPage& page,
+                        double bodyTop, double bodyH) {
+  if (!ctx.statusDate) return;
+  const int k = daysBetween(page.sliceStart, *ctx.statusDate);
+  if (k < 0 || k >= page.dayCount) return;
+  const QColor colour = qcolor(Palette::statusDate);
+  const double x = page.chartLeft + (k + 1) * page.dayWidth;
+  s.fill(x - 0.2, bodyTop, 0.4, bodyH, colour);
+  const QString label = qs(statusDateLabel(*ctx.statusDate));
+  const QFont font = s.font(6, 700);
+  s.text(label, x + 0.8, bodyTop + 0.2, s.textWidth(label, font), 2.4, font, colour,
+         Qt::AlignLeft, false);
+}
+
+// A task's bar: its status tint, filled with the status colour as far as its progress; under
+// it, the basisplanning's thin bar.
+void drawPageTaskBar(const Sheet& s, const PrintContext& ctx, const PrintPage& page,
+                     const Task& task, double y) {
+  if (const BaselineDates* was = ctx.baseline ? ctx.baseline->find(task.id) : nullptr) {
+    if (const auto at = printBarSpan(page, was->start, was->end)) {
+      const double h = std::min(0.7, page.rowHeight - 4.6 - 0.2);
+      if (h > 0.1) s.fill(page.chartLeft + at->x, y + 4.75, at->w, h, qcolor(Palette::baseline));
+    }
+  }
   const auto span = printBarSpan(page, task.startDate, task.endDate);
   if (!span) return;
   QPainter& painter = s.painter();
@@ -346,7 +374,7 @@ void drawPageRow(const Sheet& s, const PrintContext& ctx, const PrintPage& page,
     }
     case RowKind::task:
       if (auto t = ctx.index.tasks.find(row.id); t != ctx.index.tasks.end()) {
-        drawPageTaskBar(s, page, *t->second, y);
+        drawPageTaskBar(s, ctx, page, *t->second, y);
       }
       break;
     case RowKind::milestone:
@@ -403,6 +431,7 @@ void renderPrintPage(QPainter& painter, const PrintContext& ctx, const PrintPage
   }
   painter.setRenderHint(QPainter::Antialiasing, false);
   drawPageContract(s, ctx, page, bodyTop, bodyH);
+  drawPageStatusDate(s, ctx, page, bodyTop, bodyH);
   drawPageFooter(s, ctx, page);
   painter.restore();
 }

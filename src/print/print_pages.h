@@ -29,8 +29,11 @@ struct PrintContext {
   IsoDate today;
   QImage logo;  // null without a logo
   std::optional<TermOutcome> term;  // the contract's deadlines, for a plan that keeps a term
+  std::optional<IsoDate> statusDate;  // the peildatum, for a plan that keeps one or a baseline
+  const Baseline* baseline = nullptr;  // its bars, when they are drawn
 };
-PrintContext makePrintContext(const ProjectFile& file);
+// `baselineBars`: a plan with a basisplanning shows its bars.
+PrintContext makePrintContext(const ProjectFile& file, bool baselineBars = true);
 
 // Draws the page with its top-left corner at the painter's origin. `unitsPerMm` converts
 // millimetres to the painter's units (a printer's resolution, or 96 dpi on screen); fonts are

@@ -310,7 +310,7 @@ void ExportDialog::refreshPreview() {
   recommendation_->setText(qs(std::string(toText(r.paperSize)) + " " +
                               std::string(orientationLabel(toText(r.orientation))) + ". " + r.reason));
   caption_->setText(qs(previewCaption(plan)));
-  preview_->showPlan(state_.file, std::move(plan));
+  preview_->showPlan(state_.file, std::move(plan), state_.showBaseline);
 }
 
 void ExportDialog::commitPrintSettings() {

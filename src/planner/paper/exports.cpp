@@ -132,6 +132,7 @@ void Exports::exportPdf(std::function<void(std::optional<std::string>)> done) {
   // the file is chosen and the pages are rendered.
   auto copy = std::make_shared<const ProjectFile>(state_.file);
   const bool registerSection = state_.registerOnPaper;
+  const bool baselineBars = state_.showBaseline;
   // The file is asked for first: nothing may open over the save dialog while it is shown.
   askPath(safeFileName(copy->project.name, "pdf"), "pdf", "PDF",
           [=, this](host::Answer<std::optional<std::string>> chosen) {
@@ -153,7 +154,7 @@ void Exports::exportPdf(std::function<void(std::optional<std::string>)> done) {
               job->total = total;
               return !job->cancelled.load();
             },
-            registerSection);
+            registerSection, baselineBars);
       } catch (const std::exception& e) {
         failure = e.what();
       }
@@ -241,11 +242,11 @@ void applyPageSizeRule(QPrinter& printer, const PrintPlan& plan) {
 }
 
 bool printPlan(QPrinter& printer, const ProjectFile& file, const PrintPlan& plan,
-               const std::function<bool(std::size_t, std::size_t)>& onPage) {
+               const std::function<bool(std::size_t, std::size_t)>& onPage, bool baselineBars) {
   applyPageSizeRule(printer, plan);
   QPainter painter;
   if (!painter.begin(&printer)) return false;
-  const PrintContext context = makePrintContext(file);
+  const PrintContext context = makePrintContext(file, baselineBars);
   const double unitsPerMm = printer.resolution() / 25.4;
   const std::size_t total = plan.pages.size();
   for (std::size_t i = 0; i < total; ++i) {
@@ -288,11 +289,12 @@ void Exports::print() {
   progress.setWindowTitle(qs(msg(Msg::print)));
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(400);
-  const bool printed = printPlan(printer, copy, plan, [&](std::size_t done, std::size_t) {
+  const auto onPage = [&](std::size_t done, std::size_t) {
     progress.setValue(static_cast<int>(std::min<std::size_t>(done, 1 << 30)));
     QCoreApplication::processEvents();
     return !progress.wasCanceled();
-  });
+  };
+  const bool printed = printPlan(printer, copy, plan, onPage, state_.showBaseline);
   printing_ = false;
   if (!printed && !progress.wasCanceled()) qCWarning(bwPrint) << "the printer could not start";
   if (!busy()) emit idle();

@@ -97,8 +97,10 @@ class Exports : public QObject {
 // one page per sheet. Pages are painted one after another; none is kept as an image. False
 // when the printer could not start.
 // `onPage` (done, total) may stop the job by answering false: the printer then discards it.
+// `baselineBars`: a plan with a basisplanning shows its bars.
 bool printPlan(QPrinter& printer, const ProjectFile& file, const PrintPlan& plan,
-               const std::function<bool(std::size_t, std::size_t)>& onPage = {});
+               const std::function<bool(std::size_t, std::size_t)>& onPage = {},
+               bool baselineBars = true);
 // The printer's page layout for the plan: its paper in millimetres and margins of 0.
 void applyPageSizeRule(QPrinter& printer, const PrintPlan& plan);
 

@@ -22,9 +22,9 @@ int PrintPreview::availableWidth() const {
   return width <= 1 ? 640 : std::max(280, width);
 }
 
-void PrintPreview::showPlan(const ProjectFile& file, PrintPlan plan) {
+void PrintPreview::showPlan(const ProjectFile& file, PrintPlan plan, bool baselineBars) {
   plan_ = std::move(plan);
-  context_ = std::make_unique<PrintContext>(makePrintContext(file));
+  context_ = std::make_unique<PrintContext>(makePrintContext(file, baselineBars));
   layoutStack();
   viewport()->update();
 }

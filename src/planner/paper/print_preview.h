@@ -17,7 +17,7 @@ class PrintPreview : public QAbstractScrollArea {
  public:
   explicit PrintPreview(QWidget* parent = nullptr);
   // Shows the plan of the document (both must outlive the next show or clear).
-  void showPlan(const ProjectFile& file, PrintPlan plan);
+  void showPlan(const ProjectFile& file, PrintPlan plan, bool baselineBars = true);
   double scale() const { return scale_; }
   // The size of the scaled page stack: the box of the preview.
   QSize stackSize() const;
