@@ -470,6 +470,22 @@ int run(const std::vector<std::string>& argv) {
     const auto written = bw::host::replaceFile(args[2], bytes);
     return written.ok() ? 0 : fail(bw::Msg::fileWrite, written.error);
   }
+  if (command == "vooruitblik") {
+    if (args.size() != 3) return usage();
+    const auto file = readProject(args[1], true);
+    if (!file) return 1;
+    bw::PrintSettings settings = file->print;
+    for (const PrintOverride& o : overrides) o(settings);
+    std::string bytes;
+    try {
+      bytes = bw::renderLookahead(*file, peildatum.value_or(bw::statusDateOf(*file)),
+                                  weeks.value_or(bw::kDefaultLookaheadWeeks), settings.paperSize);
+    } catch (const std::exception& e) {
+      return fail(bw::Msg::fileWrite, e.what());
+    }
+    const auto written = bw::host::replaceFile(args[2], bytes);
+    return written.ok() ? 0 : fail(bw::Msg::fileWrite, written.error);
+  }
   if (command == "pdf" || command == "csv") {
     if (args.size() != 3) return usage();
     const auto file = readProject(args[1], true);

@@ -391,6 +391,7 @@ void Application::wireToolbar() {
   actions.weekReport = [this] {
     dialogs_->openWeekReport([this](IsoWeek week) { exports_->exportWeekReport(week); });
   };
+  actions.lookahead = [this] { exports_->exportLookahead(); };
   actions.fillRecent = [this](QMenu* menu) { fillRecentMenu(menu); };
   window_->toolbar()->setActions(std::move(actions));
   window_->projectHeader()->onCriticalPath = [this] { commands_->toggleCriticalPath(); };

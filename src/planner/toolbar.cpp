@@ -257,6 +257,7 @@ void Toolbar::addExportMenu(QWidget* parent) {
   item(Msg::exportCsv, &Actions::exportCsv);
   item(Msg::exportMspdi, &Actions::exportMspdi);
   item(Msg::weekReportMenu, &Actions::weekReport);
+  item(Msg::lookaheadMenu, &Actions::lookahead);
   popup_->setMinimumWidth(140);
   auto* shadow = new QGraphicsDropShadowEffect(popup_);
   shadow->setOffset(0, 8);

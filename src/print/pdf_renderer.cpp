@@ -927,6 +927,156 @@ void drawRegisterSection(Pdf& pdf, const ProjectFile& file, const PrintPage& lik
 
 }  // namespace
 
+std::string renderLookahead(const ProjectFile& file, IsoDate statusDate, int weeks,
+                            PaperSize paper) {
+  const Lookahead look = lookahead(file, statusDate, weeks);
+  const int weekCount = daysBetween(look.from, look.to) / 7 + 1;
+  const WorkCalendar calendar(file.project.calendar);
+  const std::string title = msgWith(Msg::lookaheadTitle, {{"n", std::to_string(weekCount)}});
+  Pdf pdf;
+  pdf.setInfo(HPDF_INFO_TITLE, title);
+  pdf.setInfo(HPDF_INFO_SUBJECT, file.project.name);
+  pdf.setInfo(HPDF_INFO_CREATOR, std::string(msg(Msg::appName)));
+  const bool a3 = paper != PaperSize::A4;
+  const double W = a3 ? 420 : 297;  // landscape
+  const double H = a3 ? 297 : 210;
+  const double m = 12;
+  // The columns: phase, task, progress, then the weeks' working weekdays (Monday to Friday).
+  const double phaseW = a3 ? 52 : 38;
+  const double taskW = a3 ? 92 : 64;
+  const double progressW = 12;
+  const double daysLeft = m + phaseW + taskW + progressW;
+  const int dayCount = weekCount * 5;
+  const double dayW = (W - m - daysLeft) / dayCount;
+  const auto dayOf = [&](int column) { return addDays(look.from, column / 5 * 7 + column % 5); };
+  const double rowH = 6.5;
+  const double tableTop = m + 24;
+  const double headH = 10;
+  const double footerSpace = 8;
+  const auto perPage = static_cast<std::size_t>(
+      std::max(1.0, std::floor((H - m - footerSpace - tableTop - headH) / rowH)));
+  const std::size_t pages = std::max<std::size_t>(1, (look.tasks.size() + perPage - 1) / perPage);
+  std::unordered_map<std::string_view, const Phase*> phases;
+  for (const Phase& ph : file.phases) phases.try_emplace(ph.id, &ph);
+  const IsoWeek firstWeek = isoWeekOf(look.from);
+  const IsoWeek lastWeek = isoWeekOf(look.to);
+  const std::string range =
+      msgWith(Msg::lookaheadRange, {{"van", std::to_string(firstWeek.week)},
+                                    {"tot", std::to_string(lastWeek.week)},
+                                    {"datumvan", formatDate(look.from)},
+                                    {"datumtot", formatDate(look.to)},
+                                    {"peildatum", formatDate(statusDate)}});
+  for (std::size_t page = 0; page < pages; ++page) {
+    pdf.addPage(W, H);
+    pdf.font(true, 15);
+    pdf.fill(Palette::text);
+    pdf.text(title, m, m + 6);
+    pdf.font(true, 10);
+    pdf.drawEncoded(
+        pdf.truncated(file.project.name.empty() ? std::string(msg(Msg::unnamed)) : file.project.name,
+                      W / 2 - m),
+        W - m, m + 6, Align::right);
+    pdf.font(false, 9);
+    pdf.fill(Palette::muted);
+    pdf.text(range, m, m + 12.5);
+    if (!file.project.company.empty() || !file.project.projectNumber.empty()) {
+      const std::string about = file.project.company.empty()
+                                    ? projectLabel(file.project.projectNumber)
+                                    : file.project.company + " · " +
+                                          projectLabel(file.project.projectNumber);
+      pdf.drawEncoded(pdf.truncated(about, W / 2 - m), W - m, m + 12.5, Align::right);
+    }
+    // The head: the fixed columns' names; each week's number over its five days.
+    double y = tableTop;
+    pdf.fill(Palette::headerBand);
+    pdf.fillRect(m, y, W - 2 * m, headH);
+    pdf.font(true, 8);
+    pdf.fill(Palette::text);
+    pdf.text(msg(Msg::lookaheadPhase), m + 1.5, y + 6.5);
+    pdf.text(msg(Msg::lookaheadTask), m + phaseW + 1.5, y + 6.5);
+    pdf.text("%", m + phaseW + taskW + progressW - 1.5, y + 6.5, Align::right);
+    pdf.stroke(Palette::rule, 0.15);
+    for (int c = 0; c < dayCount; ++c) {
+      const IsoDate day = dayOf(c);
+      const double x = daysLeft + c * dayW;
+      if (c % 5 == 0) {
+        pdf.font(true, 7.5);
+        pdf.fill(Palette::text);
+        pdf.text("wk " + std::to_string(isoWeekOf(day).week), x + 1, y + 3.6);
+        pdf.line(x, y, x, y + headH);
+      }
+      if (!calendar.isWorkingDay(day)) {
+        pdf.fill(Palette::dayOff);
+        pdf.fillRect(x, y + 5, dayW, headH - 5);
+      }
+      pdf.font(false, dayW < 6 ? 5.5 : 6.5);
+      pdf.fill(Palette::muted);
+      pdf.text(std::string(weekdayAbbrev(day)).substr(0, dayW < 6 ? 1 : 2) + " " +
+                   std::to_string(day.day()),
+               x + dayW / 2, y + 8.6, Align::centre);
+    }
+    y += headH;
+    if (look.tasks.empty()) {
+      pdf.font(false, 9);
+      pdf.fill(Palette::muted);
+      pdf.text(msg(Msg::lookaheadEmpty), m + 1.5, y + 6);
+    }
+    const std::size_t first = page * perPage;
+    const std::size_t last = std::min(look.tasks.size(), first + perPage);
+    for (std::size_t i = first; i < last; ++i, y += rowH) {
+      const Task& t = *look.tasks[i];
+      const bool overdue = t.endDate <= statusDate;
+      for (int c = 0; c < dayCount; ++c) {
+        const IsoDate day = dayOf(c);
+        const double x = daysLeft + c * dayW;
+        if (!calendar.isWorkingDay(day)) {
+          pdf.fill(Palette::dayOff);
+          pdf.fillRect(x, y, dayW, rowH);
+        } else if (t.startDate <= day && day <= t.endDate) {
+          // The days the crew works on it, in its status colour.
+          pdf.fill(tintColor(Palette::status(t.status), 0.45));
+          pdf.fillRect(x + 0.25, y + 1.4, dayW - 0.5, rowH - 2.8);
+        }
+      }
+      const auto phase = phases.find(t.phaseId);
+      pdf.font(false, 8);
+      pdf.fill(Palette::muted);
+      if (phase != phases.end()) {
+        pdf.drawEncoded(pdf.truncated(phase->second->name, phaseW - 3), m + 1.5, y + 4.4,
+                        Align::left);
+      }
+      pdf.fill(Palette::text);
+      std::string name = t.name.empty() ? std::string(msg(Msg::unnamedTask)) : t.name;
+      if (overdue) {
+        // Should have ended by the peildatum and is not finished.
+        pdf.fill(Palette::conflict);
+        name += " (" + std::string(msg(Msg::lookaheadOverdue)) + ")";
+      }
+      pdf.drawEncoded(pdf.truncated(name, taskW - 3), m + phaseW + 1.5, y + 4.4, Align::left);
+      pdf.fill(Palette::text);
+      pdf.text(std::to_string(t.progress), m + phaseW + taskW + progressW - 1.5, y + 4.4,
+               Align::right);
+      pdf.stroke(Palette::grid, 0.15);
+      pdf.line(m, y + rowH, W - m, y + rowH);
+    }
+    // The week lines through the rows.
+    pdf.stroke(Palette::rule, 0.2);
+    for (int c = 0; c <= dayCount; c += 5) {
+      pdf.line(daysLeft + c * dayW, tableTop, daysLeft + c * dayW, y);
+    }
+    pdf.font(false, 8);
+    pdf.fill(Palette::muted);
+    pdf.text(file.project.company.empty() ? std::string(msg(Msg::appName))
+                                          : file.project.company + " / " +
+                                                std::string(msg(Msg::appName)),
+             m, H - m - 2);
+    pdf.text(formatDate(todayIso()), W / 2, H - m - 2, Align::centre);
+    pdf.text(pageFooterLabel(static_cast<long long>(page + 1), static_cast<long long>(pages)),
+             W - m, H - m - 2, Align::right);
+  }
+  return pdf.bytes();
+}
+
 std::optional<std::string> renderPdf(const ProjectFile& file, const PrintSettings& settings,
                                      const std::function<bool(std::size_t, std::size_t)>& onPage,
                                      bool registerSection, bool baselineBars) {

@@ -29,6 +29,13 @@ std::optional<std::string> renderPdf(const ProjectFile& file, const PrintSetting
 // totals through the week's Sunday and the deadlines. The plan must keep a contract term.
 std::string renderWeekReport(const ProjectFile& file, IsoWeek week);
 
+// The vooruitblik for the crew on landscape A4 (or A3 for any larger paper): the tasks of the
+// `weeks` weeks from the Monday after the peildatum, with what should have ended by then, in
+// chart order; the weeks' working weekdays as columns, marked on the days each task runs.
+// Paginated with the head on every page.
+std::string renderLookahead(const ProjectFile& file, IsoDate statusDate, int weeks,
+                            PaperSize paper);
+
 // Every run of white space (line breaks and tabs included) becomes one space; the ends are
 // trimmed.
 std::string collapseWhitespace(std::string_view text);

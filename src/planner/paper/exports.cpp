@@ -13,6 +13,7 @@
 #include <cctype>
 
 #include "app/file_names.h"
+#include "document/forecast.h"
 #include "document/messages.h"
 #include "interchange/interchange.h"
 #include "planner/focus_return.h"
@@ -124,6 +125,25 @@ void Exports::exportWeekReport(IsoWeek week) {
   exportFile(safeFileName(name, "pdf"), "pdf", "PDF", ExportData{std::move(bytes), true},
              [this](std::optional<std::string> error) {
                if (error) reportWriteFailure("weekrapport", *error);
+             });
+}
+
+void Exports::exportLookahead() {
+  const IsoDate statusDate = statusDateOf(state_.file);
+  const std::string name =
+      msgWith(Msg::lookaheadTitle, {{"n", std::to_string(kDefaultLookaheadWeeks)}}) + " " +
+      (state_.file.project.name.empty() ? std::string() : state_.file.project.name + " ") +
+      statusDate.text();
+  std::string bytes;
+  try {
+    bytes = renderLookahead(state_.file, statusDate, kDefaultLookaheadWeeks,
+                            state_.file.print.paperSize);
+  } catch (const std::exception& e) {
+    return reportWriteFailure("vooruitblik", e.what());
+  }
+  exportFile(safeFileName(name, "pdf"), "pdf", "PDF", ExportData{std::move(bytes), true},
+             [this](std::optional<std::string> error) {
+               if (error) reportWriteFailure("vooruitblik", *error);
              });
 }
 

@@ -51,6 +51,9 @@ class Exports : public QObject {
   void exportMspdiFile();
   // The weekrapport of the plan's contract term for the week, as PDF.
   void exportWeekReport(IsoWeek week);
+  // "Vooruitblik 4 weken" at the plan's peildatum, on landscape A4 (A3 when the plan prints on
+  // larger paper).
+  void exportLookahead();
   // The document's PDF with its own print settings: first the save dialog, then the rendering
   // of the document as it was when the export began, off the user-interface thread (a progress
   // box with "Annuleren" for long runs, never over another modal window), then the write and
