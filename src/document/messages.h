@@ -62,7 +62,7 @@ enum class NotFit {
   resources,
   assignments,
   calendars,          // calendars with other working times or days off
-  baselines,          // tasks with baseline fields
+  baselines,          // baselines beyond the one kept as the basisplanning
   constraints,        // tasks with a constraint date
   flattened,          // intermediate summary tasks, kept as a prefix of their tasks' names
   durations,          // durations that are no readable number of days within the dates

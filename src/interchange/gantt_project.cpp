@@ -68,10 +68,21 @@ class GanReader {
         out_.tasks[t->second].predecessors.push_back(link);
       }
     }
-    if (!baselineTasks_.empty()) {
-      out_.report.add(NotFit::baselines, static_cast<long long>(baselineTasks_.size()));
-      for (const OutlineTask& t : out_.tasks) {
-        if (baselineTasks_.contains(t.key)) out_.report.add(NotFit::baselines, 0, t.name);
+    // The newest saved baseline is the basisplanning: its durations count weekdays from their
+    // starts, as the tasks' own do. Older ones are told.
+    if (!baselines_.empty()) {
+      out_.hasBaseline = true;
+      const auto& newest = baselines_.back();
+      for (OutlineTask& t : out_.tasks) {
+        const auto b = newest.find(t.key);
+        if (b == newest.end()) continue;
+        t.baselineStart = b->second.start;
+        t.baselineFinish = b->second.milestone || b->second.duration == 0
+                               ? b->second.start
+                               : lastOfWeekdays(b->second.start, b->second.duration);
+      }
+      for (std::size_t i = 0; i + 1 < baselines_.size(); ++i) {
+        out_.report.add(NotFit::baselines, 1, baselineNames_[i]);
       }
     }
     return std::move(out_);
@@ -181,13 +192,26 @@ class GanReader {
     return true;
   }
 
-  // Saved baselines ("previous" states): the tasks they hold.
+  // Saved baselines ("previous" states, oldest first): each task's start and duration.
   void readBaselines() {
-    forEachDescendant(xml_, [this] {
-      if (xml_.name() == u"previous-task" && baselineTasks_.size() < kMaxProjectRecords) {
-        baselineTasks_.insert(
-            xml_.attributes().value(QLatin1StringView("id")).toString().toStdString());
+    std::size_t held = 0;
+    forEachDescendant(xml_, [this, &held] {
+      const QXmlStreamAttributes a = xml_.attributes();
+      if (xml_.name() == u"previous-tasks") {
+        baselines_.emplace_back();
+        baselineNames_.push_back(a.value(QLatin1StringView("name")).toString().toStdString());
+        return;
       }
+      if (xml_.name() != u"previous-task" || baselines_.empty() || held >= kMaxProjectRecords) {
+        return;
+      }
+      const auto start =
+          IsoDate::parse(a.value(QLatin1StringView("start")).trimmed().toString().toStdString());
+      const long long duration = integerOf(a.value(QLatin1StringView("duration")), -1);
+      if (!start || duration < 0 || duration > kMaxDurationDays) return;
+      ++held;
+      baselines_.back()[a.value(QLatin1StringView("id")).trimmed().toString().toStdString()] =
+          SavedTask{*start, duration, a.value(QLatin1StringView("meeting")) == u"true"};
     });
   }
 
@@ -215,7 +239,13 @@ class GanReader {
   Outline out_;
   std::string refusal_;
   std::vector<PendingLink> links_;
-  std::unordered_set<std::string> baselineTasks_;
+  struct SavedTask {
+    IsoDate start;
+    long long duration = 0;  // weekdays
+    bool milestone = false;
+  };
+  std::vector<std::unordered_map<std::string, SavedTask>> baselines_;  // oldest first
+  std::vector<std::string> baselineNames_;
   std::unordered_map<std::string, std::string> customColumns_;  // name by property id
   std::unordered_set<std::string> reportedFields_;  // the file's own columns that had values
 };

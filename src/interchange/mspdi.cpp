@@ -125,6 +125,8 @@ class MspdiReader {
         out_.start = dateOf(elementText(xml_));
       else if (n == u"FinishDate")
         finishText_ = elementText(xml_);
+      else if (n == u"StatusDate")
+        out_.statusDate = dateOf(elementText(xml_));
       else if (n == u"ExtendedAttributes")
         readFieldDefinitions();
       else if (n == u"Calendars")
@@ -326,8 +328,8 @@ class MspdiReader {
       else if (n == u"ExtendedAttribute")
         readValue(own);
       else if (n == u"Baseline") {
-        baseline = true;
-        xml_.skipCurrentElement();
+        // Baseline 0 is the basisplanning; the others are not carried.
+        if (!readBaseline(t)) baseline = true;
       } else
         xml_.skipCurrentElement();
     }
@@ -341,6 +343,7 @@ class MspdiReader {
       if (auto c = own.find(OwnField::calendar); c != own.end())
         out_.calendar = workCalendarFromText(c->second);
       if (auto c = own.find(OwnField::contract); c != own.end()) out_.contract = c->second;
+      if (auto b = own.find(OwnField::baselineTaken); b != own.end()) out_.baselineTaken = b->second;
       return;
     }
     if (isNull) return;
@@ -362,6 +365,27 @@ class MspdiReader {
     }
     summaryFlags_.push_back(summaryFlag);
     out_.tasks.push_back(std::move(t));
+  }
+
+  // One of the task's baselines: true when it was baseline 0, whose dates the task keeps.
+  bool readBaseline(OutlineTask& t) {
+    long long number = 0;
+    std::string start, finish;
+    while (xml_.readNextStartElement()) {
+      if (xml_.name() == u"Number")
+        number = integerOf(elementText(xml_), -1);
+      else if (xml_.name() == u"Start")
+        start = elementText(xml_);
+      else if (xml_.name() == u"Finish")
+        finish = elementText(xml_);
+      else
+        xml_.skipCurrentElement();
+    }
+    if (number != 0) return false;
+    t.baselineStart = dateOf(start);
+    t.baselineFinish = finishOf(finish, t.baselineStart);
+    if (t.baselineStart) out_.hasBaseline = true;
+    return true;
   }
 
   void readLink(OutlineTask& t) {
@@ -517,6 +541,8 @@ class MspdiWriter {
     text("MinutesPerWeek", "2400");
     text("DaysPerMonth", "20");
     text("DurationFormat", "7");
+    if (p.statusDate) text("StatusDate", finishTime(*p.statusDate));
+    baseline_ = p.baseline ? &*p.baseline : nullptr;
     writeFieldDefinitions();
     writeCalendar(file);
     xml_.writeStartElement(QStringLiteral("Tasks"));
@@ -632,6 +658,7 @@ class MspdiWriter {
     int lag = 0;  // working days
     std::vector<std::pair<OwnField, std::string>> own;
     std::optional<IsoDate> deadline;
+    std::optional<BaselineDates> baseline;  // its dates in the basisplanning
   };
 
   void writeRow(long long uid, const Row& r) {
@@ -677,7 +704,25 @@ class MspdiWriter {
       text("Value", value);
       xml_.writeEndElement();
     }
+    if (r.baseline) {
+      // The basisplanning as baseline 0: its dates, and its working hours by the calendar.
+      xml_.writeStartElement(QStringLiteral("Baseline"));
+      text("Number", "0");
+      text("Start", startTime(r.baseline->start));
+      text("Finish", r.milestone ? startTime(r.baseline->start) : finishTime(r.baseline->end));
+      text("Duration",
+           hours(r.milestone ? 0
+                             : 8 * std::max(1LL, calendar_.workingDaysBetween(
+                                                     r.baseline->start, r.baseline->end))));
+      text("DurationFormat", "7");
+      xml_.writeEndElement();
+    }
     xml_.writeEndElement();
+  }
+
+  std::optional<BaselineDates> baselineOf(const std::string& id) const {
+    const BaselineDates* dates = baseline_ ? baseline_->find(id) : nullptr;
+    return dates ? std::optional(*dates) : std::nullopt;
   }
 
   void writeTasks(const ProjectFile& file) {
@@ -704,6 +749,9 @@ class MspdiWriter {
       project.deadline =
           evaluateTerm(*p.contract, calendar_, p.contract->start, std::nullopt).deadline;
       project.own.emplace_back(OwnField::contract, serializeContract(*p.contract));
+    }
+    if (p.baseline && validMoment(p.baseline->taken())) {
+      project.own.emplace_back(OwnField::baselineTaken, p.baseline->taken());
     }
     writeRow(0, project);
 
@@ -753,6 +801,7 @@ class MspdiWriter {
         task.own = {{OwnField::id, t.id},
                     {OwnField::status, std::string(toText(t.status))},
                     {OwnField::order, formatNumber(t.order)}};
+        task.baseline = baselineOf(t.id);
         if (auto d = linkTo.find(t.id); d != linkTo.end()) {
           if (auto from = uidOf.find(d->second->fromTaskId); from != uidOf.end()) {
             task.predecessorUid = std::to_string(from->second);
@@ -772,12 +821,14 @@ class MspdiWriter {
       row.milestone = true;
       row.notes = m.notes;
       row.own = {{OwnField::id, m.id}};
+      row.baseline = baselineOf(m.id);
       writeRow(next++, row);
     }
   }
 
   QXmlStreamWriter xml_;
   WorkCalendar calendar_;  // the plan's
+  const Baseline* baseline_ = nullptr;  // the plan's basisplanning, if it keeps one
 };
 
 }  // namespace

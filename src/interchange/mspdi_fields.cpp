@@ -44,6 +44,7 @@ void applyOwnField(OutlineTask& task, OwnField field, const std::string& value) 
     case OwnField::logo:
     case OwnField::calendar:
     case OwnField::contract:
+    case OwnField::baselineTaken:
       break;  // the project's, read with the project summary task
   }
 }

@@ -12,7 +12,18 @@
 
 namespace bw::interchange {
 
-enum class OwnField { id, status, linkId, order, collapsed, print, logo, calendar, contract };
+enum class OwnField {
+  id,
+  status,
+  linkId,
+  order,
+  collapsed,
+  print,
+  logo,
+  calendar,
+  contract,
+  baselineTaken
+};
 
 struct OwnFieldDefinition {
   OwnField field;
@@ -28,6 +39,7 @@ inline constexpr OwnFieldDefinition kOwnFields[] = {
     {OwnField::logo, "188743743", "Text5", "Balkwerk-logo"},
     {OwnField::calendar, "188743746", "Text6", "Balkwerk-werkkalender"},
     {OwnField::contract, "188743747", "Text7", "Balkwerk-contract"},
+    {OwnField::baselineTaken, "188743748", "Text8", "Balkwerk-basisplanning"},
     {OwnField::order, "188743767", "Number1", "Balkwerk-volgorde"},
     {OwnField::collapsed, "188743752", "Flag1", "Balkwerk-ingeklapt"},
 };

@@ -88,6 +88,15 @@ ImportResult buildDocument(std::optional<Outline> outline, std::string_view fall
   f.project.startDate = projectStart;
   f.project.endDate = projectEnd;
   if (o.contract) f.project.contract = interchange::contractFromText(*o.contract, projectStart);
+  f.project.statusDate = o.statusDate;
+  // The baseline's dates by the records' ids: tasks and milestones (phases have none).
+  std::vector<Baseline::Entry> baseline;
+  const auto keepBaseline = [&](const OutlineTask& t, const std::string& id) {
+    if (!o.hasBaseline || !t.baselineStart) return;
+    const IsoDate start = *t.baselineStart;
+    const IsoDate finish = t.milestone ? start : std::max(start, t.baselineFinish.value_or(start));
+    baseline.push_back({id, {start, finish}});
+  };
 
   std::unordered_set<std::string> taken;
   std::unordered_map<std::string, Placed> placed;
@@ -126,6 +135,7 @@ ImportResult buildDocument(std::optional<Outline> outline, std::string_view fall
           trimWhiteSpace(t.name).empty() ? std::string(msg(Msg::newMilestone)) : t.name;
       f.milestones.push_back(Milestone{id, name, start, t.notes});
       placed[t.key] = {Became::milestone, id, start};
+      keepBaseline(t, id);
       continue;
     }
     std::string phaseId;
@@ -160,6 +170,7 @@ ImportResult buildDocument(std::optional<Outline> outline, std::string_view fall
     task.notes = t.notes;
     task.order = t.order ? *t.order : (countInPhase[phaseId] += 1);
     placed[t.key] = {Became::task, task.id, finish};
+    keepBaseline(t, task.id);
     f.tasks.push_back(std::move(task));
   }
 
@@ -194,6 +205,11 @@ ImportResult buildDocument(std::optional<Outline> outline, std::string_view fall
     f.dependencies.push_back(
         Dependency{takeId(t.linkId, taken), chosenFrom->id, self->second.id,
                    chosen->lagUnfit ? 0 : std::clamp(chosen->lag, kMinLag, kMaxLag)});
+  }
+
+  if (o.hasBaseline) {
+    f.project.baseline =
+        Baseline(validMoment(o.baselineTaken) ? o.baselineTaken : std::string(), std::move(baseline));
   }
 
   // Through the project reader: every repair rule of a project file holds for an import too.

@@ -34,6 +34,8 @@ struct OutlineTask {
   bool collapsed = false;
   // A top-level summary without tasks below: an empty phase (without it, a task).
   bool emptySummary = false;
+  // Its dates in the file's baseline, when the file keeps one.
+  std::optional<IsoDate> baselineStart, baselineFinish;
 };
 
 struct Outline {
@@ -44,6 +46,9 @@ struct Outline {
   std::string logo;  // a data URL, checked by the project reader's rules
   std::optional<WorkCalendarSettings> calendar;  // Balkwerk's own, from our own files
   std::optional<std::string> contract;           // Balkwerk's contract term as its file text
+  std::optional<IsoDate> statusDate;             // the peildatum
+  bool hasBaseline = false;                      // the file keeps a baseline (its tasks' dates)
+  std::string baselineTaken;                     // when Balkwerk took it, from our own files
   std::vector<OutlineTask> tasks;
   ImportReport report;
 };

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "contract_plan.h"
+#include "document/forecast.h"
 #include "document/file_format.h"
 #include "document/messages.h"
 #include "document/sample.h"
@@ -252,7 +253,8 @@ TEST(MspdiImport, WhatDoesNotFitIsCountedAndListedInDutch) {
   const ImportResult r = importXml(mspdi(
       {{1, 1, "Fase", d, d, ""},
        {2, 2, "Met basislijn", d, d,
-        "<Baseline><Number>0</Number><Start>" + d + "</Start></Baseline>"},
+        "<Baseline><Number>0</Number><Start>" + d + "</Start></Baseline>"
+        "<Baseline><Number>3</Number><Start>" + d + "</Start></Baseline>"},
        {3, 2, "Moet eindigen", d, d,
         "<ConstraintType>3</ConstraintType><ConstraintDate>2026-10-01T17:00:00</ConstraintDate>" +
             values},
@@ -272,7 +274,7 @@ TEST(MspdiImport, WhatDoesNotFitIsCountedAndListedInDutch) {
           "Resources (niet overgenomen): 2 — Jan",
           "Toewijzingen van resources (niet overgenomen): 1",
           "Kalenders met eigen werktijden of vrije dagen (niet overgenomen): 2 — Bouwrooster",
-          "Taken met basislijnvelden (niet overgenomen): 1 — Met basislijn",
+          "Andere basislijnen dan de basisplanning (niet overgenomen): 1 — Met basislijn",
           "Taken met een beperkingsdatum (niet overgenomen): 1 — Moet eindigen",
           "Eigen velden en hun waarden (niet overgenomen): 2 — Bestek, veld 188743734"}));
 
@@ -349,9 +351,11 @@ TEST(GanttProjectImport, NestedTasksMilestonesWorkingDaysAndDependencies) {
   </tasks>
   <resources><resource id="0" name="Piet"/></resources>
   <allocations><allocation task-id="1" resource-id="0"/></allocations>
-  <previous><previous-tasks name="Plan A"><previous-task id="1" start="2026-09-01"/>
-    <previous-task id="2" start="2026-09-09"/></previous-tasks>
-    <previous-tasks name="Plan B"><previous-task id="1" start="2026-09-02"/></previous-tasks></previous>
+  <previous><previous-tasks name="Plan A"><previous-task id="1" start="2026-09-01" duration="3"/>
+    <previous-task id="2" start="2026-09-09" duration="2"/></previous-tasks>
+    <previous-tasks name="Plan B"><previous-task id="1" start="2026-09-03" duration="3"/>
+    <previous-task id="3" start="2026-09-11" duration="0" meeting="true"/>
+    <previous-task id="5" start="2026-09-09" duration="x"/></previous-tasks></previous>
 </project>)";
   const ImportResult r = importProject(gan, ImportFormat::ganttProject, "schuur");
   ASSERT_TRUE(r.ok()) << r.error;
@@ -384,7 +388,19 @@ TEST(GanttProjectImport, NestedTasksMilestonesWorkingDaysAndDependencies) {
   EXPECT_EQ(r.report.count(NotFit::resources), 1);
   EXPECT_EQ(r.report.count(NotFit::assignments), 1);
   EXPECT_EQ(r.report.count(NotFit::calendars), 1);
-  EXPECT_EQ(r.report.count(NotFit::baselines), 2);  // tasks 1 and 2, in two baselines
+  // The newest baseline (Plan B) is the basisplanning, its durations counted in weekdays; the
+  // older one is told. A saved task without a readable duration has no dates in it.
+  EXPECT_EQ(r.report.count(NotFit::baselines), 1);
+  ASSERT_TRUE(f.project.baseline);
+  EXPECT_EQ(f.project.baseline->size(), 2u);
+  const BaselineDates* was = f.project.baseline->find(fundering.id);
+  ASSERT_NE(was, nullptr);
+  EXPECT_EQ(*was, (BaselineDates{*IsoDate::parse("2026-09-03"), *IsoDate::parse("2026-09-07")}));
+  ASSERT_EQ(f.milestones.size(), 1u);
+  const BaselineDates* milestone = f.project.baseline->find(f.milestones[0].id);
+  ASSERT_NE(milestone, nullptr);
+  EXPECT_EQ(milestone->start.text(), "2026-09-11");
+  EXPECT_EQ(f.project.baseline->find(taskNamed(f, "Sub / Dieper").id), nullptr);
 }
 
 // A duration that is no number of days a plan can hold is never taken silently: the task gets
@@ -565,6 +581,23 @@ TEST(MspdiRoundTrip, OurFileImportsBackIntoTheSameDocument) {
   const std::size_t summary = contractXml.find("<UID>0</UID>");
   EXPECT_LT(contractXml.find("<Deadline>2027-05-31T17:00:00</Deadline>", summary),
             contractXml.find("<UID>1</UID>", summary));
+  // A basisplanning comes back as baseline 0 of each task and milestone, with the moment it was
+  // taken; the peildatum as the project's status date. A task added later has none.
+  ProjectFile tracked = sampleProject();
+  tracked.project.baseline = takeBaseline(tracked, "2026-09-01T07:45:00");
+  tracked.tasks.edit(2).startDate = addDays(tracked.tasks[2].startDate, 3);
+  tracked.tasks.edit(2).endDate = addDays(tracked.tasks[2].endDate, 5);
+  Task later = tracked.tasks[0];
+  later.id = "later";
+  later.name = "Later erbij";
+  tracked.tasks.push_back(later);
+  tracked.project.statusDate = *IsoDate::parse("2026-10-02");
+  documents.push_back(tracked);
+  const std::string trackedXml = writeMspdi(tracked);
+  EXPECT_NE(trackedXml.find("<StatusDate>2026-10-02T17:00:00</StatusDate>"), std::string::npos);
+  const std::size_t baseline = trackedXml.find("<Baseline>");
+  ASSERT_NE(baseline, std::string::npos);
+  EXPECT_LT(trackedXml.find("<Number>0</Number>", baseline), trackedXml.find("</Baseline>", baseline));
   for (const ProjectFile& doc : documents) {
     const std::string xml = writeMspdi(doc);
     const ImportResult back = importProject(xml, ImportFormat::mspdi, "x");
