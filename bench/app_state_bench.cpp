@@ -1,10 +1,12 @@
 // One undoable edit on projects of 10 000 and 50 000 tasks with a 2 MB logo, and the memory
-// that 100 undo steps hold (measured with the allocator's own statistics).
+// that 100 undo steps hold (measured with the allocator's own statistics); Doorschuiven with
+// its undo step.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include "app/app_state.h"
+#include "app/commands.h"
 #include "project_generator.h"
 
 namespace {
@@ -68,5 +70,35 @@ void BM_HundredUndoStepsMemory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HundredUndoStepsMemory)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Doorschuiven on 50 000 tasks followed at a peildatum halfway: the voorspelling, the tasks
+// moved and the one undo step; and what that step holds against the document.
+void BM_ShiftToForecast(benchmark::State& state) {
+  const int tasks = static_cast<int>(state.range(0));
+  std::size_t moved = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bw::AppState app;
+    const std::size_t beforeDocument = heapInUse();
+    bw::ProjectFile document = bwtest::generateProject({tasks, 3, 42});
+    document.project.calendar.region = bw::BouwvakRegion::midden;
+    document.project.baseline = bw::takeBaseline(document, "2026-01-05T08:00:00");
+    document.project.statusDate = *bw::IsoDate::parse("2026-07-01");
+    const std::size_t documentBytes = heapInUse() - beforeDocument;
+    app.loadDocument(std::move(document), std::nullopt, true, bw::SaveStatus::saved);
+    app.planIndex.follow(app.file);
+    const std::size_t beforeShift = heapInUse();
+    state.ResumeTiming();
+    moved = bw::shiftToForecast(app);
+    state.PauseTiming();
+    const std::size_t held = heapInUse() - beforeShift;
+    state.counters["moved"] = static_cast<double>(moved);
+    state.counters["document_MB"] = static_cast<double>(documentBytes) / 1e6;
+    state.counters["held_by_the_step_MB"] = static_cast<double>(held) / 1e6;
+    state.counters["undo_entries"] = static_cast<double>(app.undo.size());
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ShiftToForecast)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

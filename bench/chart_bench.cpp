@@ -1,7 +1,7 @@
 // One paint of the chart at 1440 x 900 for projects of 100, 10 000 and 50 000 tasks at every
 // zoom (scrolled to the middle of the project); the chart's refresh after one edit on 10 000;
 // a hit test, a drag move and a drag's end on 50 000; and edit + refresh + paint in the whole
-// window on 10 000 and 50 000 tasks.
+// window on 10 000 and 50 000 tasks; the paint of 50 000 tasks followed at a peildatum.
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +68,36 @@ void BM_ChartPaint(benchmark::State& state) {
     chart.viewport()->render(&target);
     benchmark::ClobberMemory();
   }
+}
+
+// The same paint with the plan followed at a peildatum halfway: the basisplanning's bars (a
+// tenth of the tasks moved since it was taken), the voorspelling's outlines, the tasks behind
+// outlined and the peildatum's line.
+void BM_ChartPaintTracked(benchmark::State& state) {
+  static std::unique_ptr<bw::AppState> app;
+  if (!app) {
+    app = std::make_unique<bw::AppState>();
+    bw::ProjectFile f = bwtest::generateProject({50000, 3, 42});
+    f.project.baseline = bw::takeBaseline(f, "2026-01-05T08:00:00");
+    for (std::size_t i = 0; i < f.tasks.size(); i += 10) {
+      bw::Task& t = f.tasks.edit(i);
+      t.startDate = bw::addDays(t.startDate, 3);
+      t.endDate = bw::addDays(t.endDate, 3);
+    }
+    f.project.statusDate = *bw::IsoDate::parse("2027-07-01");
+    app->loadDocument(std::move(f), std::nullopt, true, bw::SaveStatus::saved);
+  }
+  app->zoom = static_cast<bw::ZoomLevel>(state.range(0));
+  bw::ChartView chart(*app);
+  showChart(chart);
+  chart.horizontalScrollBar()->setValue(chart.horizontalScrollBar()->maximum() / 2);
+  chart.verticalScrollBar()->setValue(chart.verticalScrollBar()->maximum() / 2);
+  QImage target(chart.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    chart.viewport()->render(&target);
+    benchmark::ClobberMemory();
+  }
+  state.counters["moving"] = static_cast<double>(chart.model()->forecast()->moving.size());
 }
 
 void BM_RefreshAfterEdit(benchmark::State& state) {
@@ -277,6 +307,7 @@ void zooms(benchmark::internal::Benchmark* b) {
   }
 }
 BENCHMARK(BM_ChartPaint)->Apply(zooms)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartPaintTracked)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshAfterEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HitTest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragMove)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,13 @@
 // The planning rules on a whole plan: conflicts and speling of every task, and successors
 // pushed along a long chain, on generated projects of 10 000 and 50 000 tasks (0.8 links a
-// task: 40 000 links at 50 000) with the building calendar's holidays and bouwvak.
+// task: 40 000 links at 50 000) with the building calendar's holidays and bouwvak; the
+// voorspelling of the whole plan at a peildatum.
 
 #include <benchmark/benchmark.h>
 
 #include <map>
 
+#include "document/forecast.h"
 #include "document/planning.h"
 #include "document/work_calendar.h"
 #include "project_generator.h"
@@ -68,6 +70,27 @@ bw::ProjectFile withChain(int tasks) {
   f.project.calendar.successorsFollow = true;
   return f;
 }
+
+// The voorspelling of a whole plan followed at a peildatum halfway (1 July 2026) with a
+// basisplanning of every task: variance, expected progress and the forecast along the links.
+void BM_Forecast(benchmark::State& state) {
+  bw::ProjectFile f = project(static_cast<int>(state.range(0)));
+  f.project.baseline = bw::takeBaseline(f, "2026-01-05T08:00:00");
+  f.project.statusDate = *bw::IsoDate::parse("2026-07-01");
+  const bw::WorkCalendar calendar(f.project.calendar);
+  const bw::PlanIndex index(f);
+  std::size_t moving = 0, behind = 0;
+  for (auto _ : state) {
+    const bw::Forecast fc = bw::forecastPlan(f, calendar, *f.project.statusDate, index);
+    moving = fc.moving.size();
+    behind = fc.behind;
+    benchmark::DoNotOptimize(fc.tasks.data());
+  }
+  state.counters["tasks"] = static_cast<double>(f.tasks.size());
+  state.counters["moving"] = static_cast<double>(moving);
+  state.counters["behind"] = static_cast<double>(behind);
+}
+BENCHMARK(BM_Forecast)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_PushChain(benchmark::State& state) {
   const bw::ProjectFile f = withChain(static_cast<int>(state.range(0)));

@@ -398,6 +398,91 @@ TEST_F(Cli, TermijnRegisterAndWeekrapportOfAContractTerm) {
   }
 }
 
+// Three linked tasks in March–April 2027 with a basisplanning taken before the second was
+// dragged two working days later, followed at the peildatum 19 March.
+constexpr const char* kTrackedPlan = R"({"project": {"name": "Voorbeeld", "startDate": "2027-03-01",
+ "endDate": "2027-05-31", "calendar": {"region": "midden"}, "statusDate": "2027-03-19",
+ "baseline": {"taken": "2027-03-01T09:30:00", "dates": {
+   "a": {"start": "2027-03-01", "end": "2027-03-12"}, "b": {"start": "2027-03-15", "end": "2027-04-02"},
+   "c": {"start": "2027-04-07", "end": "2027-04-23"}}}},
+ "phases": [{"id": "f", "name": "Ruwbouw", "order": 1}],
+ "tasks": [
+  {"id": "a", "phaseId": "f", "name": "Fundering", "startDate": "2027-03-01", "endDate": "2027-03-12", "progress": 100, "status": "completed", "order": 1},
+  {"id": "b", "phaseId": "f", "name": "Metselwerk", "startDate": "2027-03-17", "endDate": "2027-04-06", "progress": 0, "status": "in_progress", "order": 2},
+  {"id": "c", "phaseId": "f", "name": "Kap", "startDate": "2027-04-07", "endDate": "2027-04-23", "order": 3}],
+ "milestones": [{"id": "m", "name": "Wind- en waterdicht", "date": "2027-04-26"}],
+ "dependencies": [{"id": "l1", "fromTaskId": "a", "toTaskId": "b"},
+                  {"id": "l2", "fromTaskId": "b", "toTaskId": "c", "lag": 2}]})";
+
+TEST_F(Cli, VoorspellingBasisplanningDoorschuivenAndVooruitblik) {
+  const std::string plan = path("plan.bwproj");
+  write(plan, kTrackedPlan);
+  ASSERT_EQ(run("voorspelling " + plan, path("v.jsonl")), 0) << stderr_;
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(read(path("v.jsonl")));
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], nlohmann::json::parse(R"({"id": "b", "name": "Metselwerk",
+      "start": "2027-03-17", "end": "2027-04-06", "baselineStart": "2027-03-15",
+      "baselineEnd": "2027-04-02", "startVariance": 2, "endVariance": 2, "expected": 21,
+      "progress": 0, "behind": true, "forecastStart": "2027-03-17", "forecastEnd": "2027-04-09"})"));
+  EXPECT_EQ(lines[2]["forecastStart"], "2027-04-14");
+  EXPECT_EQ(lines[2]["forecastEnd"], "2027-05-03");
+  EXPECT_EQ(lines[0]["behind"], false);
+  // Another peildatum: before anything started nothing is behind, and only the link that
+  // starts Kap too early for its lag moves it.
+  ASSERT_EQ(run("voorspelling " + plan + " --peildatum 2027-02-26", path("early.jsonl")), 0);
+  std::istringstream early(read(path("early.jsonl")));
+  std::vector<nlohmann::json> atStart;
+  for (std::string line; std::getline(early, line);) atStart.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(atStart.size(), 3u);
+  for (const auto& j : atStart) EXPECT_EQ(j["behind"], false) << j;
+  EXPECT_EQ(atStart[1]["forecastEnd"], atStart[1]["end"]);
+  EXPECT_EQ(atStart[2]["forecastStart"], "2027-04-09");
+
+  // Doorschuiven writes the voorspelling's dates; the plan it read is left as it was.
+  const std::string before = read(plan);
+  ASSERT_EQ(run("doorschuiven " + plan + " " + path("moved.bwproj")), 0) << stderr_;
+  EXPECT_EQ(read(plan), before);
+  const auto moved = nlohmann::json::parse(read(path("moved.bwproj")));
+  EXPECT_EQ(moved["tasks"][1]["endDate"], "2027-04-09");
+  EXPECT_EQ(moved["tasks"][2]["startDate"], "2027-04-14");
+  EXPECT_EQ(moved["tasks"][2]["endDate"], "2027-05-03");
+  EXPECT_EQ(moved["project"]["baseline"], nlohmann::json::parse(before)["project"]["baseline"]);
+
+  // A new basisplanning of the moved plan: nothing is late against it.
+  ASSERT_EQ(run("--today 2027-03-19 basisplanning " + path("moved.bwproj") + " " +
+                path("base.bwproj")),
+            0)
+      << stderr_;
+  const auto based = nlohmann::json::parse(read(path("base.bwproj")));
+  EXPECT_EQ(based["project"]["baseline"]["taken"], "2027-03-19T00:00:00");
+  EXPECT_EQ(based["project"]["baseline"]["dates"]["c"]["end"], "2027-05-03");
+  EXPECT_EQ(based["project"]["baseline"]["dates"]["m"]["start"], "2027-04-26");
+  ASSERT_EQ(run("voorspelling " + path("base.bwproj"), path("after.jsonl")), 0);
+  std::istringstream after(read(path("after.jsonl")));
+  for (std::string line; std::getline(after, line);) {
+    EXPECT_EQ(nlohmann::json::parse(line)["endVariance"], 0) << line;
+  }
+
+  // Without a basisplanning the variances are null.
+  ASSERT_EQ(run("sample " + path("s.bwproj")), 0);
+  ASSERT_EQ(run("voorspelling " + path("s.bwproj"), path("s.jsonl")), 0);
+  std::istringstream sample(read(path("s.jsonl")));
+  std::string first;
+  std::getline(sample, first);
+  EXPECT_TRUE(nlohmann::json::parse(first)["startVariance"].is_null()) << first;
+  EXPECT_TRUE(nlohmann::json::parse(first)["baselineEnd"].is_null()) << first;
+
+  ASSERT_EQ(run("vooruitblik " + plan + " --weken 2 --paper A3 " + path("vb.pdf")), 0) << stderr_;
+  EXPECT_EQ(read(path("vb.pdf")).rfind("%PDF-", 0), 0u);
+  for (const char* args : {"vooruitblik x --weken 0 y", "vooruitblik x --weken 60 y",
+                           "voorspelling x --weken 2", "csv x y --peildatum 2027-03-01",
+                           "doorschuiven x", "basisplanning x"}) {
+    EXPECT_EQ(run(args), 2) << args;
+  }
+}
+
 TEST_F(Cli, UsageErrorsExitWithTwo) {
   for (const char* args : {"", "bogus", "sample", "normalize onlyone", "sample a b",
                            "--today 2026-02-30 sample x", "--today", "sample x --colour red",
