@@ -4,8 +4,10 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "planner/focus_ring.h"
 #include "planner/toolbar.h"
 #include "print/qt_text.h"
+#include "timeline/palette.h"
 
 namespace bw {
 namespace {
@@ -135,30 +138,94 @@ ProjectHeader::ProjectHeader(QWidget* parent) : QWidget(parent) {
   progress_ = new StateButton(qmsg(Msg::progressMenu), StateButton::Kind::expanded, this);
   headerButton(progress_, QStringLiteral("progress-menu"), Msg::progressMenuTitle,
                &ProjectHeader::onProgressMenu);
-  progressMenu_ = new QMenu(progress_);
-  const auto item = [this](Msg text, std::function<void()> ProjectHeader::*action) {
-    QAction* a = progressMenu_->addAction(qmsg(text));
-    connect(a, &QAction::triggered, this, [this, action] {
+  onProgressMenu = [this] { setProgressOpen(!progressPopup_->isVisible()); };
+  // The menu's pop-up lies above the chart, a child of the window like the export menu's, so
+  // that its commands are buttons a screen reader and the keyboard reach as any other.
+  progressPopup_ = new QFrame(parent ? parent->window() : this);
+  progressPopup_->setObjectName(QStringLiteral("menu-pop"));
+  progressPopup_->setAttribute(Qt::WA_StyledBackground);
+  progressPopup_->setAccessibleName(qmsg(Msg::progressMenu));
+  auto* column = new QVBoxLayout(progressPopup_);
+  column->setContentsMargins(4, 4, 4, 4);
+  column->setSpacing(0);
+  const auto item = [this, column](QPushButton* b, std::function<void()> ProjectHeader::*action) {
+    b->setAutoDefault(true);
+    b->setCursor(Qt::PointingHandCursor);
+    column->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [this, action] {
+      setProgressOpen(false);
       if (this->*action) (this->*action)();
     });
-    return a;
+    return b;
   };
-  takeBaseline_ = item(Msg::baselineTake, &ProjectHeader::onTakeBaseline);
-  clearBaseline_ = item(Msg::baselineClear, &ProjectHeader::onClearBaseline);
-  showBaseline_ = item(Msg::baselineShow, &ProjectHeader::onToggleBaseline);
-  showBaseline_->setCheckable(true);
-  progressMenu_->addSeparator();
-  item(Msg::shiftForecastMenu, &ProjectHeader::onShiftForecast);
-  lookahead_ = item(Msg::lookaheadOnly, &ProjectHeader::onToggleLookahead);
-  lookahead_->setCheckable(true);
-  progressMenu_->addSeparator();
-  item(Msg::statusDateToday, &ProjectHeader::onStatusDateToday);
-  onProgressMenu = [this] {
-    auto* button = static_cast<StateButton*>(progress_);
-    button->setStateOn(true);
-    progressMenu_->exec(progress_->mapToGlobal(QPoint(0, progress_->height())));
-    button->setStateOn(false);
+  const auto command = [&](Msg text, std::function<void()> ProjectHeader::*action) {
+    return item(new QPushButton(qmsg(text), progressPopup_), action);
   };
+  const auto toggle = [&](Msg text, std::function<void()> ProjectHeader::*action) {
+    return static_cast<StateButton*>(
+        item(new StateButton(qmsg(text), StateButton::Kind::pressed, progressPopup_), action));
+  };
+  takeBaseline_ = command(Msg::baselineTake, &ProjectHeader::onTakeBaseline);
+  clearBaseline_ = command(Msg::baselineClear, &ProjectHeader::onClearBaseline);
+  showBaseline_ = toggle(Msg::baselineShow, &ProjectHeader::onToggleBaseline);
+  command(Msg::shiftForecastMenu, &ProjectHeader::onShiftForecast);
+  lookahead_ = toggle(Msg::lookaheadOnly, &ProjectHeader::onToggleLookahead);
+  command(Msg::statusDateToday, &ProjectHeader::onStatusDateToday);
+  auto* shadow = new QGraphicsDropShadowEffect(progressPopup_);
+  shadow->setOffset(0, 8);
+  shadow->setBlurRadius(24);
+  shadow->setColor(qcolor(Palette::shadow, Palette::shadowAlpha));
+  progressPopup_->setGraphicsEffect(shadow);
+  progressPopup_->hide();
+}
+
+void ProjectHeader::setProgressOpen(bool open) {
+  auto* button = static_cast<StateButton*>(progress_);
+  if (open == progressPopup_->isVisible()) return;
+  button->setStateOn(open);
+  setStyleClass(button, open ? QStringLiteral("btn active") : QStringLiteral("btn"));
+  if (open) {
+    progressPopup_->adjustSize();
+    QWidget* host = progressPopup_->parentWidget();
+    const QPoint below = progress_->mapTo(host, QPoint(progress_->width(), progress_->height()));
+    progressPopup_->move(std::max(0, below.x() - progressPopup_->width()), below.y() + 4);
+    progressPopup_->show();
+    progressPopup_->raise();
+    // A click anywhere else or Escape closes it.
+    qApp->installEventFilter(this);
+    // Opened from the keyboard, the keyboard goes into it.
+    if (progress_->hasFocus()) {
+      for (QPushButton* b : progressPopup_->findChildren<QPushButton*>()) {
+        if (b->isEnabled()) {
+          b->setFocus(Qt::TabFocusReason);
+          break;
+        }
+      }
+    }
+  } else {
+    qApp->removeEventFilter(this);
+    const bool hadFocus = progressPopup_->isAncestorOf(QApplication::focusWidget());
+    progressPopup_->hide();
+    if (hadFocus) progress_->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+bool ProjectHeader::eventFilter(QObject* watched, QEvent* event) {
+  if (progressPopup_->isVisible()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      const bool inside = widget && (progressPopup_ == widget ||
+                                     progressPopup_->isAncestorOf(widget) ||
+                                     progress_ == widget);
+      if (widget && !inside) setProgressOpen(false);
+    } else if (event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+               progressPopup_->isAncestorOf(QApplication::focusWidget())) {
+      setProgressOpen(false);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void ProjectHeader::commitStatusDate() {
@@ -258,8 +325,11 @@ void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts, boo
   row->addWidget(statusBox_, 0, Qt::AlignRight | Qt::AlignVCenter);
   clearBaseline_->setEnabled(progress.hasBaseline);
   showBaseline_->setEnabled(progress.hasBaseline);
-  showBaseline_->setChecked(progress.hasBaseline && progress.showBaseline);
-  lookahead_->setChecked(progress.lookaheadOnly);
+  showBaseline_->setStateOn(progress.hasBaseline && progress.showBaseline);
+  lookahead_->setStateOn(progress.lookaheadOnly);
+  for (StateButton* b : {showBaseline_, lookahead_}) {
+    setStyleClass(b, b->stateOn() ? QStringLiteral("on") : QString());
+  }
   row->addWidget(progress_, 0, Qt::AlignRight | Qt::AlignVCenter);
   critical_->setStateOn(showCritical);
   setStyleClass(critical_, showCritical ? QStringLiteral("btn active") : QStringLiteral("btn"));

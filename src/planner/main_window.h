@@ -65,23 +65,26 @@ class ProjectHeader : public QWidget {
   // The "Voortgang" menu's commands.
   std::function<void()> onStatusDateToday, onTakeBaseline, onClearBaseline, onToggleBaseline,
       onShiftForecast, onToggleLookahead;
-  std::function<void()> onProgressMenu;  // opens the menu under its button
+  std::function<void()> onProgressMenu;  // opens or closes the menu under its button
+  void setProgressOpen(bool open);
+  QWidget* progressPopup() const { return progressPopup_; }
   class DateField* statusDateField() const { return statusDate_; }
   QPushButton* progressButton() const { return progress_; }
 
  private:
   void commitStatusDate();
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   class StateButton* critical_;
   QPushButton* register_;
   QWidget* statusBox_;
   class DateField* statusDate_;
   QPushButton* progress_;
-  class QMenu* progressMenu_;
-  QAction* takeBaseline_;
-  QAction* clearBaseline_;
-  QAction* showBaseline_;
-  QAction* lookahead_;
+  class QFrame* progressPopup_;
+  QPushButton* takeBaseline_;
+  QPushButton* clearBaseline_;
+  class StateButton* showBaseline_;
+  class StateButton* lookahead_;
   // The logo is drawn once per stored logo, not on every rebuild.
   SharedText logoSource_;
   QPixmap logoPixmap_;

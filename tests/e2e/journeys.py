@@ -20,6 +20,7 @@ from journey_kit import JOURNEYS  # noqa: E402
 import journeys_contract  # noqa: E402,F401
 import journeys_editing  # noqa: E402,F401
 import journeys_files  # noqa: E402,F401
+import journeys_forecast  # noqa: E402,F401
 import journeys_paper  # noqa: E402,F401
 import journeys_window  # noqa: E402,F401
 
