@@ -368,14 +368,7 @@ Forecast currentForecast(AppState& state) {
 std::size_t shiftToForecast(AppState& state) {
   const Forecast forecast = currentForecast(state);
   if (forecast.moving.empty()) return 0;
-  state.applyEdit([&](ProjectFile& f) {
-    for (std::size_t place : forecast.moving) {
-      const DateSpan span = forecast.tasks[place].forecast;
-      Task& t = f.tasks.edit(place);
-      t.startDate = span.start;
-      t.endDate = span.end;
-    }
-  });
+  state.applyEdit([&](ProjectFile& f) { moveToForecast(f, forecast); });
   return forecast.moving.size();
 }
 

@@ -158,6 +158,10 @@ Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, Iso
   tasks.reserve(n);
   for (const Task& t : file.tasks) tasks.push_back(&t);
 
+  // The links' lags, read once in order (the records lie apart in memory).
+  std::vector<int> lags;
+  lags.reserve(file.dependencies.size());
+  for (const Dependency& d : file.dependencies) lags.push_back(d.lag);
   // The first day each task's predecessors allow, from their forecast ends.
   std::vector<IsoDate> allowed(n, IsoDate::kMin);
   const Groups groups = linkGroups(index, n);
@@ -200,8 +204,7 @@ Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, Iso
       for (const std::uint32_t* l = lb; l != le; ++l) {
         const std::uint32_t s = index.ends()[*l].to;
         if (s == PlanIndex::none || s == *at) continue;
-        const IsoDate earliest =
-            earliestStart(days, out.tasks[*at].forecast.end, file.dependencies[*l].lag);
+        const IsoDate earliest = earliestStart(days, out.tasks[*at].forecast.end, lags[*l]);
         allowed[s] = std::max(allowed[s], earliest);
       }
     }
@@ -209,7 +212,9 @@ Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, Iso
 
   // Intervals from a current end (on or before a milestone) to a later forecast end.
   std::vector<std::pair<IsoDate, IsoDate>> slipping;
+  constexpr std::size_t kAhead = 8;  // baseline lookups fetched this many tasks ahead
   for (std::size_t i = 0; i < n; ++i) {
+    if (baseline && i + kAhead < n) baseline->prefetch(tasks[i + kAhead]->id);
     const TaskForecast& f = out.tasks[i];
     const Task& t = *tasks[i];
     if (circled[i]) out.cycle.push_back(t.name);
@@ -257,15 +262,26 @@ Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, Iso
   return out;
 }
 
+void moveToForecast(ProjectFile& file, const Forecast& forecast) {
+  if (forecast.moving.empty() || forecast.tasks.size() != file.tasks.size()) return;
+  std::vector<bool> moves(file.tasks.size(), false);
+  for (std::size_t place : forecast.moving) moves[place] = true;
+  // One pass in order: only the leaves holding a task that moves are copied.
+  std::size_t next = 0, at = 0;
+  file.tasks.editWhere(
+      [&](const Task&) {
+        at = next++;
+        return moves[at];
+      },
+      [&](Task& t) {
+        t.startDate = forecast.tasks[at].forecast.start;
+        t.endDate = forecast.tasks[at].forecast.end;
+      });
+}
+
 ProjectFile applyForecast(const ProjectFile& file, const Forecast& forecast) {
   ProjectFile out = file;
-  for (std::size_t place : forecast.moving) {
-    if (place >= out.tasks.size()) continue;
-    const DateSpan span = forecast.tasks[place].forecast;
-    Task& t = out.tasks.edit(place);
-    t.startDate = span.start;
-    t.endDate = span.end;
-  }
+  moveToForecast(out, forecast);
   return out;
 }
 

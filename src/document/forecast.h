@@ -72,7 +72,9 @@ Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, Iso
                       const PlanIndex& index);
 
 // The document with the voorspelling's dates (Doorschuiven): only the tasks that move change.
+// `forecast` was made for this version of the document.
 ProjectFile applyForecast(const ProjectFile& file, const Forecast& forecast);
+void moveToForecast(ProjectFile& file, const Forecast& forecast);
 
 // A basisplanning of the plan as it stands: every task's and milestone's dates.
 Baseline takeBaseline(const ProjectFile& file, std::string moment);

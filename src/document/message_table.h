@@ -390,5 +390,6 @@
   X(taskBehind, "1 taak achter") \
   X(milestonesAtRisk, "{n} mijlpalen in gevaar") \
   X(milestoneAtRiskCount, "1 mijlpaal in gevaar") \
-  X(atRisk, "in gevaar")
+  X(atRisk, "in gevaar") \
+  X(statusDateInvalid, "Vul een geldige peildatum in (DD-MM-JJJJ).")
 // clang-format on

@@ -168,6 +168,10 @@ const BaselineDates* Baseline::find(std::string_view id) const {
   return it == data_->places.end() ? nullptr : &data_->entries[it->second].second;
 }
 
+void Baseline::prefetch(std::string_view id) const {
+  if (data_) data_->places.prefetch(id);
+}
+
 bool operator==(const Baseline& a, const Baseline& b) {
   if (a.data_ == b.data_) return true;
   return a.taken() == b.taken() && a.entries() == b.entries();

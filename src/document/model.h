@@ -75,6 +75,8 @@ class Baseline {
   std::size_t size() const { return entries().size(); }
   // The dates of a record, or null when the basisplanning has none for it.
   const BaselineDates* find(std::string_view id) const;
+  // Asks the processor for the table slot of `id` ahead of its lookup (loops over many ids).
+  void prefetch(std::string_view id) const;
   friend bool operator==(const Baseline& a, const Baseline& b);
 
  private:

@@ -29,6 +29,7 @@
 #include "document/file_format.h"
 #include "document/messages.h"
 #include "planner/chart_view.h"
+#include "planner/dialogs/fields.h"
 #include "planner/dialogs/forms.h"
 #include "planner/dialogs/modal.h"
 #include "planner/focus_return.h"
@@ -413,6 +414,10 @@ void Application::wireProgress() {
     // changes nothing.
     if (!state_.file.project.statusDate && date == todayIso()) return;
     setStatusDate(state_, date);
+  };
+  header->onStatusDateInvalid = [this, header] {
+    window_->showToast(std::string(msg(Msg::statusDateInvalid)));
+    header->statusDateField()->setDate(statusDateOf(state_.file));
   };
   header->onStatusDateToday = [this] { setStatusDate(state_, std::nullopt); };
   header->onTakeBaseline = [this] {

@@ -230,7 +230,11 @@ bool ProjectHeader::eventFilter(QObject* watched, QEvent* event) {
 
 void ProjectHeader::commitStatusDate() {
   const auto date = DateField::parse(statusDate_->edit()->text());
-  if (date && onStatusDate) onStatusDate(*date);
+  if (date) {
+    if (onStatusDate) onStatusDate(*date);
+  } else if (onStatusDateInvalid) {
+    onStatusDateInvalid();
+  }
 }
 
 void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts, bool showCritical,

@@ -62,6 +62,8 @@ class ProjectHeader : public QWidget {
   std::function<void()> onRegister;
   // A peildatum entered in its field (Enter, leaving the field, or picked from its calendar).
   std::function<void(IsoDate)> onStatusDate;
+  // What was typed there is no date: the field shows the peildatum again.
+  std::function<void()> onStatusDateInvalid;
   // The "Voortgang" menu's commands.
   std::function<void()> onStatusDateToday, onTakeBaseline, onClearBaseline, onToggleBaseline,
       onShiftForecast, onToggleLookahead;
