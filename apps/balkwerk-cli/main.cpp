@@ -301,8 +301,7 @@ int run(const std::vector<std::string>& argv) {
   }
   if (args.empty()) return usage();
   const std::string& command = args[0];
-  const bool takesPrintOptions =
-      command == "plan" || command == "pdf" || command == "vooruitblik";
+  const bool takesPrintOptions = command == "plan" || command == "pdf" || command == "vooruitblik";
   if ((!overrides.empty() || registerSection) && !takesPrintOptions) {
     throw UsageError{std::string(bw::msg(bw::Msg::cliPrintOptionsOnly))};
   }
@@ -397,8 +396,8 @@ int run(const std::vector<std::string>& argv) {
       return written.ok() ? 0 : fail(bw::Msg::fileWrite, written.error);
     }
     const bw::TermOutcome outcome =
-        bw::evaluateTerm(*file->project.contract, calendar, peildatum.value_or(bw::statusDateOf(*file)),
-                         bw::planLastDay(*file));
+        bw::evaluateTerm(*file->project.contract, calendar,
+                         peildatum.value_or(bw::statusDateOf(*file)), bw::planLastDay(*file));
     std::cout << bw::termJson(*file->project.contract, outcome);
     return std::cout.good() ? 0 : 1;
   }
@@ -420,8 +419,8 @@ int run(const std::vector<std::string>& argv) {
     if (args.size() != 3) return usage();
     const auto file = readProject(args[1], false);
     if (!file) return 1;
-    const bw::Forecast forecast = bw::forecastPlan(
-        *file, bw::WorkCalendar(file->project.calendar), peildatum.value_or(bw::statusDateOf(*file)));
+    const bw::Forecast forecast = bw::forecastPlan(*file, bw::WorkCalendar(file->project.calendar),
+                                                   peildatum.value_or(bw::statusDateOf(*file)));
     if (!forecast.cycle.empty()) std::cerr << bw::forecastCycleMessage(forecast.cycle) << "\n";
     return writeProject(args[2], bw::applyForecast(*file, forecast));
   }

@@ -11,8 +11,8 @@
 #include "chart/row_facts.h"
 #include "document/forecast.h"
 #include "document/messages.h"
-#include "print/qt_text.h"
 #include "print/print_pages.h"
+#include "print/qt_text.h"
 #include "timeline/palette.h"
 
 namespace bw {
@@ -399,7 +399,8 @@ void ChartPainter::paintRowBar(QPainter& p, const ChartModel& model, const Viewp
         QPen pen(s_.conflict);
         pen.setWidthF(2);
         QPainterPath outline;
-        const double radius = std::min({barRadius + 2.0, bar.width() / 2 + 2, bar.height() / 2 + 2});
+        const double radius =
+            std::min({barRadius + 2.0, bar.width() / 2 + 2, bar.height() / 2 + 2});
         outline.addRoundedRect(bar.adjusted(-2, -2, 2, 2), radius, radius);
         p.strokePath(outline, pen);
       }

@@ -31,14 +31,14 @@ std::string taskTooltip(const ChartModel& model, const Task& t, const TooltipCon
 // What the peildatum says of a task: against the basisplanning, behind, and its voorspelling.
 std::string forecastLines(const ChartModel& model, const Task& t, const TaskForecast& f) {
   std::string text;
-  if (const Baseline* base = model.document().project.baseline ? &*model.document().project.baseline
-                                                               : nullptr) {
+  if (const Baseline* base =
+          model.document().project.baseline ? &*model.document().project.baseline : nullptr) {
     if (const BaselineDates* was = base->find(t.id)) {
       text += "\n" + msgWith(Msg::baselineDates,
                              {{"van", formatDate(was->start)}, {"tot", formatDate(was->end)}});
       if (f.startVariance && f.endVariance) {
         text += " · " + msgWith(Msg::varianceLabel, {{"start", varianceText(*f.startVariance)},
-                                                    {"einde", varianceText(*f.endVariance)}});
+                                                     {"einde", varianceText(*f.endVariance)}});
       }
     }
   }

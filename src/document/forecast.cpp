@@ -45,7 +45,8 @@ Elapsed elapsedOf(const WorkingDayTable& days, DateSpan span, IsoDate statusDate
 
 int expectedOf(Elapsed e, DateSpan span, IsoDate statusDate) {
   if (e.total == 0) return statusDate >= span.end ? 100 : 0;
-  return static_cast<int>(roundHalfUp(100.0 * static_cast<double>(e.done) / static_cast<double>(e.total)));
+  return static_cast<int>(
+      roundHalfUp(100.0 * static_cast<double>(e.done) / static_cast<double>(e.total)));
 }
 
 // The strongly connected groups of tasks along the links (Tarjan's, without recursion), in

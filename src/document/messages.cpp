@@ -120,7 +120,9 @@ std::string notFitLabel(NotFit kind, long long count) {
     case NotFit::calendars:
       what = "Kalenders met eigen werktijden of vrije dagen (niet overgenomen)";
       break;
-    case NotFit::baselines: what = "Andere basislijnen dan de basisplanning (niet overgenomen)"; break;
+    case NotFit::baselines:
+      what = "Andere basislijnen dan de basisplanning (niet overgenomen)";
+      break;
     case NotFit::constraints: what = "Taken met een beperkingsdatum (niet overgenomen)"; break;
     case NotFit::flattened:
       what = "Tussenliggende samenvattingstaken (hun naam staat voor die van hun taken)";

@@ -61,12 +61,12 @@ enum class NotFit {
   otherLinks,         // links from or to a phase or a milestone (not taken over)
   resources,
   assignments,
-  calendars,          // calendars with other working times or days off
-  baselines,          // baselines beyond the one kept as the basisplanning
-  constraints,        // tasks with a constraint date
-  flattened,          // intermediate summary tasks, kept as a prefix of their tasks' names
-  durations,          // durations that are no readable number of days within the dates
-  customFields,       // the file's own fields (extended attributes, custom columns)
+  calendars,     // calendars with other working times or days off
+  baselines,     // baselines beyond the one kept as the basisplanning
+  constraints,   // tasks with a constraint date
+  flattened,     // intermediate summary tasks, kept as a prefix of their tasks' names
+  durations,     // durations that are no readable number of days within the dates
+  customFields,  // the file's own fields (extended attributes, custom columns)
 };
 inline constexpr std::size_t kNotFitKinds = 12;
 // "Koppelingen van een ander type dan einde-begin (niet overgenomen): 3"

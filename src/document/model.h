@@ -95,8 +95,8 @@ struct ProjectInfo {
   SharedText logo;  // data URL or empty
   WorkCalendarSettings calendar;
   std::optional<ContractTerm> contract;  // the contract term, for plans that keep one
-  std::optional<IsoDate> statusDate;      // the peildatum; none: today
-  std::optional<Baseline> baseline;       // the basisplanning, once one is taken
+  std::optional<IsoDate> statusDate;     // the peildatum; none: today
+  std::optional<Baseline> baseline;      // the basisplanning, once one is taken
   friend bool operator==(const ProjectInfo&, const ProjectInfo&) = default;
 };
 

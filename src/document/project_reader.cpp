@@ -364,8 +364,17 @@ class Builder {
  private:
   struct Frame {
     enum Kind : std::uint8_t {
-      root, project, print, list, element, progressText, capture, baseline, baselineDates,
-      baselineEntry, skip
+      root,
+      project,
+      print,
+      list,
+      element,
+      progressText,
+      capture,
+      baseline,
+      baselineDates,
+      baselineEntry,
+      skip
     } kind;
     Key listKey = Key::none;  // for list and element frames: which list
     Key key = Key::none;   // pending member name
@@ -391,11 +400,14 @@ class Builder {
       case Frame::baseline:
         if (f.key == Key::taken) baseline_.taken = v.kind == Value::string ? *v.s : std::string();
         break;
-      case Frame::baselineDates: break;  // a record's dates are a record
+      case Frame::baselineDates:
+        break;  // a record's dates are a record
       case Frame::baselineEntry: {
         BaselineDraft::Entry& e = baseline_.entries.back();
-        if (f.key == Key::start) e.start = dateOf(v);
-        else if (f.key == Key::end) e.end = dateOf(v);
+        if (f.key == Key::start)
+          e.start = dateOf(v);
+        else if (f.key == Key::end)
+          e.end = dateOf(v);
         break;
       }
       case Frame::skip: break;
@@ -466,8 +478,10 @@ class Builder {
         break;
       case Frame::baselineEntry: {
         BaselineDraft::Entry& e = baseline_.entries.back();
-        if (f.key == Key::start) e.start.reset();
-        else if (f.key == Key::end) e.end.reset();
+        if (f.key == Key::start)
+          e.start.reset();
+        else if (f.key == Key::end)
+          e.end.reset();
         break;
       }
       case Frame::print: printMember(f.key, record); break;
@@ -557,8 +571,12 @@ class Builder {
       case Key::contract:
         contract_ = nullptr;
         break;
-      case Key::statusDate: info.statusDate = dateOf(v); break;
-      case Key::baseline: baseline_ = BaselineDraft{}; break;
+      case Key::statusDate:
+        info.statusDate = dateOf(v);
+        break;
+      case Key::baseline:
+        baseline_ = BaselineDraft{};
+        break;
       default: break;
     }
   }
@@ -719,11 +737,12 @@ ReadResult Builder::finish() {
     entries.reserve(baseline_.entries.size());
     for (BaselineDraft::Entry& e : baseline_.entries) {
       if (e.id.empty() || !e.start) continue;
-      entries.push_back({std::move(e.id), {*e.start, repair::endNotBefore(*e.start, e.end.value_or(*e.start))}});
+      entries.push_back(
+          {std::move(e.id), {*e.start, repair::endNotBefore(*e.start, e.end.value_or(*e.start))}});
     }
-    file.project.baseline = Baseline(
-        validMoment(baseline_.taken) ? std::move(baseline_.taken) : std::string(),
-        std::move(entries));
+    file.project.baseline =
+        Baseline(validMoment(baseline_.taken) ? std::move(baseline_.taken) : std::string(),
+                 std::move(entries));
   }
 
   file.phases.reserve(phases_.size());

@@ -343,7 +343,8 @@ class MspdiReader {
       if (auto c = own.find(OwnField::calendar); c != own.end())
         out_.calendar = workCalendarFromText(c->second);
       if (auto c = own.find(OwnField::contract); c != own.end()) out_.contract = c->second;
-      if (auto b = own.find(OwnField::baselineTaken); b != own.end()) out_.baselineTaken = b->second;
+      if (auto b = own.find(OwnField::baselineTaken); b != own.end())
+        out_.baselineTaken = b->second;
       return;
     }
     if (isNull) return;
@@ -712,8 +713,8 @@ class MspdiWriter {
       text("Finish", r.milestone ? startTime(r.baseline->start) : finishTime(r.baseline->end));
       text("Duration",
            hours(r.milestone ? 0
-                             : 8 * std::max(1LL, calendar_.workingDaysBetween(
-                                                     r.baseline->start, r.baseline->end))));
+                             : 8 * std::max(1LL, calendar_.workingDaysBetween(r.baseline->start,
+                                                                              r.baseline->end))));
       text("DurationFormat", "7");
       xml_.writeEndElement();
     }

@@ -208,8 +208,8 @@ ImportResult buildDocument(std::optional<Outline> outline, std::string_view fall
   }
 
   if (o.hasBaseline) {
-    f.project.baseline =
-        Baseline(validMoment(o.baselineTaken) ? o.baselineTaken : std::string(), std::move(baseline));
+    f.project.baseline = Baseline(validMoment(o.baselineTaken) ? o.baselineTaken : std::string(),
+                                  std::move(baseline));
   }
 
   // Through the project reader: every repair rule of a project file holds for an import too.

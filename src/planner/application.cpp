@@ -604,9 +604,9 @@ void Application::onChange(ChangeKind kind) {
     std::optional<TermSummary> term;
     const IsoDate statusDate = statusDateOf(state_.file);
     if (state_.file.project.contract) {
-      term = model ? termSummary(state_.file, model->calendar(), statusDate)
-                   : termSummary(state_.file, WorkCalendar(state_.file.project.calendar),
-                                 statusDate);
+      term = model
+                 ? termSummary(state_.file, model->calendar(), statusDate)
+                 : termSummary(state_.file, WorkCalendar(state_.file.project.calendar), statusDate);
     }
     window_->projectHeader()->build(state_.file.project, model ? model->planning().conflicts : 0,
                                     state_.showCritical, term ? term->line : std::string(),
@@ -639,15 +639,16 @@ ProgressFacts Application::progressFacts(const ChartModel* model) {
   if (forecast && forecast->end) {
     facts.line = msgWith(Msg::forecastEnd, {{"datum", dayText(*forecast->end)}});
     if (forecast->behind > 0) {
-      facts.line += " · " + (forecast->behind == 1
-                                 ? std::string(msg(Msg::taskBehind))
-                                 : msgWith(Msg::tasksBehind, {{"n", std::to_string(forecast->behind)}}));
+      facts.line +=
+          " · " + (forecast->behind == 1
+                       ? std::string(msg(Msg::taskBehind))
+                       : msgWith(Msg::tasksBehind, {{"n", std::to_string(forecast->behind)}}));
     }
     if (forecast->atRisk > 0) {
-      facts.line += " · " + (forecast->atRisk == 1
-                                 ? std::string(msg(Msg::milestoneAtRiskCount))
-                                 : msgWith(Msg::milestonesAtRisk,
-                                           {{"n", std::to_string(forecast->atRisk)}}));
+      facts.line +=
+          " · " + (forecast->atRisk == 1
+                       ? std::string(msg(Msg::milestoneAtRiskCount))
+                       : msgWith(Msg::milestonesAtRisk, {{"n", std::to_string(forecast->atRisk)}}));
     }
     const auto last = planLastDay(state_.file);
     facts.late = last && *forecast->end > *last;

@@ -1,11 +1,11 @@
 #include "planner/main_window.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QApplication>
-#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
@@ -215,8 +215,7 @@ bool ProjectHeader::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
       auto* widget = qobject_cast<QWidget*>(watched);
       const bool inside = widget && (progressPopup_ == widget ||
-                                     progressPopup_->isAncestorOf(widget) ||
-                                     progress_ == widget);
+                                     progressPopup_->isAncestorOf(widget) || progress_ == widget);
       if (widget && !inside) setProgressOpen(false);
     } else if (event->type() == QEvent::KeyPress &&
                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "app/app_state.h"
-#include "document/calendar.h"
 #include "desktop/window_place.h"
+#include "document/calendar.h"
 #include "host/host_services.h"
 
 namespace bw {
@@ -38,9 +38,9 @@ class Toast : public QLabel {
 
 // What the header says of the plan at its peildatum, and the state of its "Voortgang" menu.
 struct ProgressFacts {
-  IsoDate statusDate;            // the peildatum shown in its field
-  std::string line;              // "Voorspelde einddatum … · 1 taak achter"; empty: none
-  bool late = false;             // the voorspelling ends after the plan
+  IsoDate statusDate;  // the peildatum shown in its field
+  std::string line;    // "Voorspelde einddatum … · 1 taak achter"; empty: none
+  bool late = false;   // the voorspelling ends after the plan
   bool hasBaseline = false;
   bool showBaseline = true;
   bool lookaheadOnly = false;
@@ -70,7 +70,9 @@ class ProjectHeader : public QWidget {
   std::function<void()> onProgressMenu;  // opens or closes the menu under its button
   void setProgressOpen(bool open);
   QWidget* progressPopup() const { return progressPopup_; }
-  class DateField* statusDateField() const { return statusDate_; }
+  class DateField* statusDateField() const {
+    return statusDate_;
+  }
   QPushButton* progressButton() const { return progress_; }
 
  private:

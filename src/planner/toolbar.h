@@ -37,8 +37,8 @@ class Toolbar : public QWidget {
   Q_OBJECT
  public:
   struct Actions {
-    std::function<void()> newProject, open, save, saveAs, settings, addTask, addPhase,
-        addMilestone, today, exportPdf, exportCsv, exportMspdi, weekReport, lookahead, print;
+    std::function<void()> newProject, open, save, saveAs, settings, addTask, addPhase, addMilestone,
+        today, exportPdf, exportCsv, exportMspdi, weekReport, lookahead, print;
     std::function<void(ZoomLevel)> zoom;
     // Fills the menu of recent projects as it opens.
     std::function<void(QMenu*)> fillRecent;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "document/forecast.h"
 #include "document/contract_report.h"
+#include "document/forecast.h"
 #include "document/messages.h"
 #include "document/numbers.h"
 #include "document/planning.h"

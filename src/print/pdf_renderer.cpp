@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "document/forecast.h"
 #include "document/contract_report.h"
+#include "document/forecast.h"
 #include "document/logo.h"
 #include "document/messages.h"
 #include "document/planning.h"
@@ -52,7 +52,8 @@ char winAnsiOf(char32_t c) {
     case 0x2022: return '\x95';
     case 0x2013: return '\x96';
     case 0x2014: return '\x97';
-    case 0x2212: return '-';  // a minus sign: the hyphen is the font's own
+    case 0x2212:
+      return '-';  // a minus sign: the hyphen is the font's own
     case 0x02dc: return '\x98';
     case 0x2122: return '\x99';
     case 0x0161: return '\x9a';
@@ -641,7 +642,7 @@ class PageDrawer {
   WorkCalendar calendar_;
   std::vector<long long> linkEarly_;  // by link: working days its successor starts too early
   std::optional<TermOutcome> term_;   // the contract's deadlines, for a plan that keeps one
-  std::optional<IsoDate> statusDate_;  // the peildatum, for a plan that keeps one or a baseline
+  std::optional<IsoDate> statusDate_;   // the peildatum, for a plan that keeps one or a baseline
   const Baseline* baseline_ = nullptr;  // its bars, when they are drawn
   std::unordered_map<std::string_view, double> centres_;
 };
@@ -960,30 +961,29 @@ std::string renderLookahead(const ProjectFile& file, IsoDate statusDate, int wee
   for (const Phase& ph : file.phases) phases.try_emplace(ph.id, &ph);
   const IsoWeek firstWeek = isoWeekOf(look.from);
   const IsoWeek lastWeek = isoWeekOf(look.to);
-  const std::string range =
-      msgWith(Msg::lookaheadRange, {{"van", std::to_string(firstWeek.week)},
-                                    {"tot", std::to_string(lastWeek.week)},
-                                    {"datumvan", formatDate(look.from)},
-                                    {"datumtot", formatDate(look.to)},
-                                    {"peildatum", formatDate(statusDate)}});
+  const std::string range = msgWith(Msg::lookaheadRange, {{"van", std::to_string(firstWeek.week)},
+                                                          {"tot", std::to_string(lastWeek.week)},
+                                                          {"datumvan", formatDate(look.from)},
+                                                          {"datumtot", formatDate(look.to)},
+                                                          {"peildatum", formatDate(statusDate)}});
   for (std::size_t page = 0; page < pages; ++page) {
     pdf.addPage(W, H);
     pdf.font(true, 15);
     pdf.fill(Palette::text);
     pdf.text(title, m, m + 6);
     pdf.font(true, 10);
-    pdf.drawEncoded(
-        pdf.truncated(file.project.name.empty() ? std::string(msg(Msg::unnamed)) : file.project.name,
-                      W / 2 - m),
-        W - m, m + 6, Align::right);
+    pdf.drawEncoded(pdf.truncated(file.project.name.empty() ? std::string(msg(Msg::unnamed))
+                                                            : file.project.name,
+                                  W / 2 - m),
+                    W - m, m + 6, Align::right);
     pdf.font(false, 9);
     pdf.fill(Palette::muted);
     pdf.text(range, m, m + 12.5);
     if (!file.project.company.empty() || !file.project.projectNumber.empty()) {
-      const std::string about = file.project.company.empty()
-                                    ? projectLabel(file.project.projectNumber)
-                                    : file.project.company + " · " +
-                                          projectLabel(file.project.projectNumber);
+      const std::string about =
+          file.project.company.empty()
+              ? projectLabel(file.project.projectNumber)
+              : file.project.company + " · " + projectLabel(file.project.projectNumber);
       pdf.drawEncoded(pdf.truncated(about, W / 2 - m), W - m, m + 12.5, Align::right);
     }
     // The head: the fixed columns' names; each week's number over its five days.
@@ -1066,9 +1066,9 @@ std::string renderLookahead(const ProjectFile& file, IsoDate statusDate, int wee
     }
     pdf.font(false, 8);
     pdf.fill(Palette::muted);
-    pdf.text(file.project.company.empty() ? std::string(msg(Msg::appName))
-                                          : file.project.company + " / " +
-                                                std::string(msg(Msg::appName)),
+    pdf.text(file.project.company.empty()
+                 ? std::string(msg(Msg::appName))
+                 : file.project.company + " / " + std::string(msg(Msg::appName)),
              m, H - m - 2);
     pdf.text(formatDate(todayIso()), W / 2, H - m - 2, Align::centre);
     pdf.text(pageFooterLabel(static_cast<long long>(page + 1), static_cast<long long>(pages)),

@@ -301,8 +301,8 @@ void drawPageStatusDate(const Sheet& s, const PrintContext& ctx, const PrintPage
   s.fill(x - 0.2, bodyTop, 0.4, bodyH, colour);
   const QString label = qs(statusDateLabel(*ctx.statusDate));
   const QFont font = s.font(6, 700);
-  s.text(label, x + 0.8, bodyTop + 0.2, s.textWidth(label, font), 2.4, font, colour,
-         Qt::AlignLeft, false);
+  s.text(label, x + 0.8, bodyTop + 0.2, s.textWidth(label, font), 2.4, font, colour, Qt::AlignLeft,
+         false);
 }
 
 // A task's bar: its status tint, filled with the status colour as far as its progress; under

@@ -29,7 +29,7 @@ struct PrintContext {
   IsoDate today;
   QImage logo;  // null without a logo
   std::optional<TermOutcome> term;  // the contract's deadlines, for a plan that keeps a term
-  std::optional<IsoDate> statusDate;  // the peildatum, for a plan that keeps one or a baseline
+  std::optional<IsoDate> statusDate;   // the peildatum, for a plan that keeps one or a baseline
   const Baseline* baseline = nullptr;  // its bars, when they are drawn
 };
 // `baselineBars`: a plan with a basisplanning shows its bars.

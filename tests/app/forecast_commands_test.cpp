@@ -8,7 +8,9 @@
 namespace bw {
 namespace {
 
-IsoDate D(const char* t) { return *IsoDate::parse(t); }
+IsoDate D(const char* t) {
+  return *IsoDate::parse(t);
+}
 
 Task task(const char* id, const char* start, const char* end, int progress = 0) {
   Task t;

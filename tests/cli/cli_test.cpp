@@ -451,9 +451,9 @@ TEST_F(Cli, VoorspellingBasisplanningDoorschuivenAndVooruitblik) {
   EXPECT_EQ(moved["project"]["baseline"], nlohmann::json::parse(before)["project"]["baseline"]);
 
   // A new basisplanning of the moved plan: nothing is late against it.
-  ASSERT_EQ(run("--today 2027-03-19 basisplanning " + path("moved.bwproj") + " " +
-                path("base.bwproj")),
-            0)
+  ASSERT_EQ(
+      run("--today 2027-03-19 basisplanning " + path("moved.bwproj") + " " + path("base.bwproj")),
+      0)
       << stderr_;
   const auto based = nlohmann::json::parse(read(path("base.bwproj")));
   EXPECT_EQ(based["project"]["baseline"]["taken"], "2027-03-19T00:00:00");
@@ -476,9 +476,9 @@ TEST_F(Cli, VoorspellingBasisplanningDoorschuivenAndVooruitblik) {
 
   ASSERT_EQ(run("vooruitblik " + plan + " --weken 2 --paper A3 " + path("vb.pdf")), 0) << stderr_;
   EXPECT_EQ(read(path("vb.pdf")).rfind("%PDF-", 0), 0u);
-  for (const char* args : {"vooruitblik x --weken 0 y", "vooruitblik x --weken 60 y",
-                           "voorspelling x --weken 2", "csv x y --peildatum 2027-03-01",
-                           "doorschuiven x", "basisplanning x"}) {
+  for (const char* args :
+       {"vooruitblik x --weken 0 y", "vooruitblik x --weken 60 y", "voorspelling x --weken 2",
+        "csv x y --peildatum 2027-03-01", "doorschuiven x", "basisplanning x"}) {
     EXPECT_EQ(run(args), 2) << args;
   }
 }

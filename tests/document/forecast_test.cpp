@@ -2,15 +2,18 @@
 // voorspelling along the links, Doorschuiven and the vooruitblik; the basisplanning and the
 // peildatum in the file.
 
+#include "document/forecast.h"
+
 #include <gtest/gtest.h>
 
 #include "document/file_format.h"
-#include "document/forecast.h"
 
 namespace bw {
 namespace {
 
-IsoDate D(const char* text) { return *IsoDate::parse(text); }
+IsoDate D(const char* text) {
+  return *IsoDate::parse(text);
+}
 
 Task task(const char* id, const char* start, const char* end, int progress = 0) {
   Task t;
@@ -55,13 +58,13 @@ TEST_F(Forecasting, VarianceCountsWorkingDaysBetweenTheBaselineAndTheCurrentDate
   };
   const Case cases[] = {
       {"2027-03-15", "2027-03-15", 0},
-      {"2027-03-15", "2027-03-17", 2},    // Monday to Wednesday: two days late
-      {"2027-03-17", "2027-03-15", -2},   // two days early
-      {"2027-03-26", "2027-03-30", 1},    // over the weekend and Tweede Paasdag
+      {"2027-03-15", "2027-03-17", 2},   // Monday to Wednesday: two days late
+      {"2027-03-17", "2027-03-15", -2},  // two days early
+      {"2027-03-26", "2027-03-30", 1},   // over the weekend and Tweede Paasdag
       {"2027-03-30", "2027-03-26", -1},
-      {"2027-04-26", "2027-04-28", 1},    // Koningsdag is no working day
-      {"2027-07-23", "2027-08-16", 1},    // the whole bouwvak between them
-      {"2027-03-13", "2027-03-14", 0},    // Saturday to Sunday
+      {"2027-04-26", "2027-04-28", 1},  // Koningsdag is no working day
+      {"2027-07-23", "2027-08-16", 1},  // the whole bouwvak between them
+      {"2027-03-13", "2027-03-14", 0},  // Saturday to Sunday
   };
   for (const Case& c : cases) {
     EXPECT_EQ(varianceDays(days, D(c.baseline), D(c.current)), c.variance)
@@ -98,10 +101,10 @@ TEST_F(Forecasting, ExpectedProgressIsTheShareOfWorkingDaysThroughThePeildatum) 
 // then B was dragged two working days later. At the peildatum, Friday 19 March, B has had three
 // of its fourteen working days and nothing is done.
 ProjectFile workedExample() {
-  ProjectFile f = plan({task("a", "2027-03-01", "2027-03-12", 100),
-                        task("b", "2027-03-15", "2027-04-02"),
-                        task("c", "2027-04-07", "2027-04-23")},
-                       {link("a", "b"), link("b", "c", 2)});
+  ProjectFile f =
+      plan({task("a", "2027-03-01", "2027-03-12", 100), task("b", "2027-03-15", "2027-04-02"),
+            task("c", "2027-04-07", "2027-04-23")},
+           {link("a", "b"), link("b", "c", 2)});
   f.milestones.push_back(Milestone{"m", "Wind- en waterdicht", D("2027-04-26"), ""});
   f.project.baseline = takeBaseline(f, "2027-03-01T09:30:00");
   Task& b = f.tasks.edit(1);
@@ -201,7 +204,8 @@ TEST_F(Forecasting, ChainsAlongTheLinks) {
         task("c", "2027-03-08", "2027-03-12")},
        {link("a", "c"), link("b", "c")},
        "2027-02-26",
-       {{D("2027-03-01"), D("2027-03-05")}, {D("2027-03-01"), D("2027-03-10")},
+       {{D("2027-03-01"), D("2027-03-05")},
+        {D("2027-03-01"), D("2027-03-10")},
         {D("2027-03-11"), D("2027-03-17")}}},
   };
   for (const Case& c : cases) {
@@ -217,13 +221,15 @@ TEST_F(Forecasting, ChainsAlongTheLinks) {
 
 TEST_F(Forecasting, ACycleFromAFileIsLeftAloneAndNamedWhileTheRestIsForecast) {
   // b and c link to each other; d follows c; a and e are on their own.
-  ProjectFile f = plan({task("a", "2027-03-01", "2027-03-05"), task("b", "2027-03-08", "2027-03-12"),
-                        task("c", "2027-03-15", "2027-03-19"), task("d", "2027-03-22", "2027-03-26"),
-                        task("e", "2027-03-01", "2027-03-05", 20)},
-                       {link("a", "b"), link("b", "c"), link("c", "b"), link("c", "d")});
+  ProjectFile f =
+      plan({task("a", "2027-03-01", "2027-03-05"), task("b", "2027-03-08", "2027-03-12"),
+            task("c", "2027-03-15", "2027-03-19"), task("d", "2027-03-22", "2027-03-26"),
+            task("e", "2027-03-01", "2027-03-05", 20)},
+           {link("a", "b"), link("b", "c"), link("c", "b"), link("c", "d")});
   const Forecast fc = forecastPlan(f, calendar, D("2027-03-05"));
   EXPECT_EQ(fc.cycle, (std::vector<std::string>{"Taak b", "Taak c"}));
-  EXPECT_EQ(forecastCycleMessage(fc.cycle), "Voorspelling laat in een kring staan: Taak b, Taak c.");
+  EXPECT_EQ(forecastCycleMessage(fc.cycle),
+            "Voorspelling laat in een kring staan: Taak b, Taak c.");
   EXPECT_TRUE(fc.tasks[1].inCycle);
   EXPECT_TRUE(fc.tasks[2].inCycle);
   // a is five days short and would end 12-03: b and c keep their dates all the same, and d
@@ -265,11 +271,10 @@ TEST_F(Forecasting, BehindOnlyWhenStartedUnfinishedAndMoreThanTenPointsBehind) {
 }
 
 TEST_F(Forecasting, TheVooruitblikHoldsTheComingWeeksAndWhatIsOverdue) {
-  ProjectFile f = plan({task("done", "2027-03-01", "2027-03-05", 100),
-                        task("overdue", "2027-03-01", "2027-03-12", 60),
-                        task("now", "2027-03-15", "2027-03-26"),
-                        task("week4", "2027-04-16", "2027-04-30"),
-                        task("later", "2027-04-19", "2027-04-30")});
+  ProjectFile f = plan(
+      {task("done", "2027-03-01", "2027-03-05", 100),
+       task("overdue", "2027-03-01", "2027-03-12", 60), task("now", "2027-03-15", "2027-03-26"),
+       task("week4", "2027-04-16", "2027-04-30"), task("later", "2027-04-19", "2027-04-30")});
   // Peildatum Wednesday 17 March: the four weeks are Monday 22 March … Sunday 18 April.
   const Lookahead l = lookahead(f, D("2027-03-17"), 4);
   EXPECT_EQ(l.from, D("2027-03-22"));

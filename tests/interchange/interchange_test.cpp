@@ -10,8 +10,8 @@
 #include <map>
 
 #include "contract_plan.h"
-#include "document/forecast.h"
 #include "document/file_format.h"
+#include "document/forecast.h"
 #include "document/messages.h"
 #include "document/sample.h"
 #include "project_generator.h"
@@ -253,8 +253,10 @@ TEST(MspdiImport, WhatDoesNotFitIsCountedAndListedInDutch) {
   const ImportResult r = importXml(mspdi(
       {{1, 1, "Fase", d, d, ""},
        {2, 2, "Met basislijn", d, d,
-        "<Baseline><Number>0</Number><Start>" + d + "</Start></Baseline>"
-        "<Baseline><Number>3</Number><Start>" + d + "</Start></Baseline>"},
+        "<Baseline><Number>0</Number><Start>" + d +
+            "</Start></Baseline>"
+            "<Baseline><Number>3</Number><Start>" +
+            d + "</Start></Baseline>"},
        {3, 2, "Moet eindigen", d, d,
         "<ConstraintType>3</ConstraintType><ConstraintDate>2026-10-01T17:00:00</ConstraintDate>" +
             values},
@@ -268,15 +270,14 @@ TEST(MspdiImport, WhatDoesNotFitIsCountedAndListedInDutch) {
   EXPECT_EQ(r.report.count(NotFit::baselines), 1);
   EXPECT_EQ(r.report.count(NotFit::constraints), 1);
   // Each kind names what it concerns (a resource without a name is counted, not named).
-  EXPECT_EQ(
-      r.report.lines(),
-      (std::vector<std::string>{
-          "Resources (niet overgenomen): 2 — Jan",
-          "Toewijzingen van resources (niet overgenomen): 1",
-          "Kalenders met eigen werktijden of vrije dagen (niet overgenomen): 2 — Bouwrooster",
-          "Andere basislijnen dan de basisplanning (niet overgenomen): 1 — Met basislijn",
-          "Taken met een beperkingsdatum (niet overgenomen): 1 — Moet eindigen",
-          "Eigen velden en hun waarden (niet overgenomen): 2 — Bestek, veld 188743734"}));
+  EXPECT_EQ(r.report.lines(),
+            (std::vector<std::string>{
+                "Resources (niet overgenomen): 2 — Jan",
+                "Toewijzingen van resources (niet overgenomen): 1",
+                "Kalenders met eigen werktijden of vrije dagen (niet overgenomen): 2 — Bouwrooster",
+                "Andere basislijnen dan de basisplanning (niet overgenomen): 1 — Met basislijn",
+                "Taken met een beperkingsdatum (niet overgenomen): 1 — Moet eindigen",
+                "Eigen velden en hun waarden (niet overgenomen): 2 — Bestek, veld 188743734"}));
 
   // Of many, the first ten are named and the rest counted.
   ImportReport many;
@@ -597,7 +598,8 @@ TEST(MspdiRoundTrip, OurFileImportsBackIntoTheSameDocument) {
   EXPECT_NE(trackedXml.find("<StatusDate>2026-10-02T17:00:00</StatusDate>"), std::string::npos);
   const std::size_t baseline = trackedXml.find("<Baseline>");
   ASSERT_NE(baseline, std::string::npos);
-  EXPECT_LT(trackedXml.find("<Number>0</Number>", baseline), trackedXml.find("</Baseline>", baseline));
+  EXPECT_LT(trackedXml.find("<Number>0</Number>", baseline),
+            trackedXml.find("</Baseline>", baseline));
   for (const ProjectFile& doc : documents) {
     const std::string xml = writeMspdi(doc);
     const ImportResult back = importProject(xml, ImportFormat::mspdi, "x");

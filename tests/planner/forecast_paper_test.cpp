@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 namespace bw {
 namespace {
 
-IsoDate D(const char* t) { return *IsoDate::parse(t); }
+IsoDate D(const char* t) {
+  return *IsoDate::parse(t);
+}
 
 class ForecastPaper : public ::testing::Test {
  protected:
@@ -121,14 +123,15 @@ TEST_F(ForecastPaper, TheVooruitblikIsPaginatedWithItsHeadOnEveryPage) {
   for (std::size_t i = 0; i < done.tasks.size(); ++i) done.tasks.edit(i).progress = 100;
   const std::string none = write(renderLookahead(done, D("2027-08-02"), 4, PaperSize::A4), "n.pdf");
   EXPECT_EQ(pagesIn(bwtest::runCommand("pdfinfo " + none)), 1u);
-  EXPECT_NE(bwtest::runCommand("pdftotext -layout " + none + " -").find("Geen taken in de vooruitblik."),
-            std::string::npos);
+  EXPECT_NE(
+      bwtest::runCommand("pdftotext -layout " + none + " -").find("Geen taken in de vooruitblik."),
+      std::string::npos);
 }
 
 TEST_F(ForecastPaper, ThePlansPdfShowsThePeildatumAndTheBaselineBarsAsChosen) {
   ProjectFile f = crewPlan();
-  const std::string plain = bwtest::runCommand(
-      "pdftotext -raw " + write(*renderPdf(f, f.print, {}), "plain.pdf") + " -");
+  const std::string plain =
+      bwtest::runCommand("pdftotext -raw " + write(*renderPdf(f, f.print, {}), "plain.pdf") + " -");
   EXPECT_EQ(plain.find("Peildatum"), std::string::npos);
 
   f.project.baseline = takeBaseline(f, "2027-03-01T09:30:00");

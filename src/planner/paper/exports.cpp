@@ -18,10 +18,10 @@
 #include "interchange/interchange.h"
 #include "planner/focus_return.h"
 #include "planner/progress_box.h"
-#include "print/qt_text.h"
 #include "print/csv_export.h"
 #include "print/pdf_renderer.h"
 #include "print/print_pages.h"
+#include "print/qt_text.h"
 
 Q_LOGGING_CATEGORY(bwPrint, "bw.print")
 
