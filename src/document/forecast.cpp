@@ -192,11 +192,19 @@ Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, Iso
         // Done: its dates are what happened.
       } else if (!started) {
         if (allowed[place] > span.start) f.forecast = movedSpan(days, true, span, allowed[place]);
-      } else {
+      } else if (statusDate < span.end) {
         // The working days it is short: what should be done by now less what is, rounded up.
         const long long shortfall = elapsed.done * 100 - task.progress * elapsed.total;
         if (shortfall > 0) {
           f.forecast.end = days.forward(addDays(span.end, 1), (shortfall + 99) / 100);
+        }
+      } else {
+        // Past its end and not finished: what is left can only be done after the peildatum (for
+        // a task still within its span the rule above comes to the same day).
+        const long long left = (100 - task.progress) * elapsed.total;
+        if (left > 0) {
+          f.forecast.end =
+              std::max(span.end, days.forward(addDays(statusDate, 1), (left + 99) / 100));
         }
       }
     }

@@ -64,8 +64,9 @@ struct Forecast {
 // The voorspelling at `statusDate`, in the order of the links: a finished task keeps its dates;
 // one not yet started (its start after the peildatum) starts on the later of its own start and
 // the first day its predecessors' forecast ends allow, keeping its working days; a started one
-// keeps its start, and its end moves later by the working days it is short. A milestone keeps
-// its date. Tasks whose links run in a circle keep their dates and are named. `index` follows
+// keeps its start, and its end moves later by the working days it is short — for one past its
+// end, what is left is done in the working days after the peildatum. A milestone keeps its
+// date. Tasks whose links run in a circle keep their dates and are named. `index` follows
 // `file`.
 Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, IsoDate statusDate);
 Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, IsoDate statusDate,

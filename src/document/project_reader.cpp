@@ -399,6 +399,7 @@ class Builder {
       case Frame::capture: capture(scalarJson(v)); break;
       case Frame::baseline:
         if (f.key == Key::taken) baseline_.taken = v.kind == Value::string ? *v.s : std::string();
+        if (f.key == Key::dates) baseline_.entries.clear();  // of a repeated member the last counts
         break;
       case Frame::baselineDates:
         break;  // a record's dates are a record

@@ -31,6 +31,8 @@ namespace {
 constexpr int kHeadingLine = 24;    // 18 x 1.35 = 24.3
 constexpr int kParagraphLine = 17;  // 12.5 x 1.35 = 16.9
 constexpr int kParagraphGap = 1;
+// The voorspelling's line under the project's name keeps this much room in a narrow window.
+constexpr int kForecastMinWidth = 230;
 
 
 }  // namespace
@@ -126,7 +128,10 @@ ProjectHeader::ProjectHeader(QWidget* parent) : QWidget(parent) {
   statusLabel->setObjectName(QStringLiteral("status-date-label"));
   statusDate_ = new DateField(statusBox_);
   statusDate_->setAccessibleLabel(qmsg(Msg::statusDateField));
-  statusDate_->setFixedWidth(128);
+  // A whole date stays readable however narrow the window.
+  statusDate_->edit()->setMinimumWidth(statusDate_->edit()->fontMetrics().horizontalAdvance(
+                                           QStringLiteral("00-00-00000")) +
+                                       28);
   statusLabel->setBuddy(statusDate_->edit());
   statusRow->addWidget(statusLabel);
   statusRow->addWidget(statusDate_);
@@ -219,7 +224,8 @@ bool ProjectHeader::eventFilter(QObject* watched, QEvent* event) {
       if (widget && !inside) setProgressOpen(false);
     } else if (event->type() == QEvent::KeyPress &&
                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-               progressPopup_->isAncestorOf(QApplication::focusWidget())) {
+               (progressPopup_->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == progress_)) {
       setProgressOpen(false);
       return true;
     }
@@ -293,6 +299,18 @@ void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts, boo
   metaLabel->setObjectName(QStringLiteral("meta"));
   metaLabel->setFixedHeight(kParagraphLine);
   column->addWidget(metaLabel);
+  // What the peildatum says of the whole plan, under its name where the header has room.
+  if (!progress.line.empty()) {
+    auto* forecast = new QLabel(qs(progress.line), titles);
+    forecast->setObjectName(progress.late ? QStringLiteral("forecast-end-late")
+                                          : QStringLiteral("forecast-end"));
+    forecast->setAccessibleName(forecast->text());
+    forecast->setToolTip(forecast->text());
+    // A narrow window wraps it at its " · " rather than cutting it off.
+    forecast->setWordWrap(true);
+    forecast->setMinimumWidth(kForecastMinWidth);
+    column->addWidget(forecast);
+  }
   // The lines keep their own heights and stay together, centred in the header.
   titles->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   row->addWidget(titles, 1, Qt::AlignVCenter);
@@ -314,15 +332,6 @@ void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts, boo
     row->addWidget(register_, 0, Qt::AlignRight | Qt::AlignVCenter);
   }
   register_->setVisible(!termLine.empty());
-  if (!progress.line.empty()) {
-    auto* forecast = new QLabel(qs(progress.line), this);
-    forecast->setObjectName(progress.late ? QStringLiteral("forecast-end-late")
-                                          : QStringLiteral("forecast-end"));
-    forecast->setAccessibleName(forecast->text());
-    forecast->setWordWrap(true);
-    forecast->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(forecast, 0, Qt::AlignRight | Qt::AlignVCenter);
-  }
   // The field keeps what is being typed in it.
   if (!statusDate_->edit()->hasFocus()) statusDate_->setDate(progress.statusDate);
   row->addWidget(statusBox_, 0, Qt::AlignRight | Qt::AlignVCenter);

@@ -199,6 +199,12 @@ TEST_F(Forecasting, ChainsAlongTheLinks) {
        "2027-03-02",
        // a: 2 of 10 expected, none done: 2 short → 16-03; b may start on a's one-but-last day
        {{D("2027-03-01"), D("2027-03-16")}, {D("2027-03-15"), D("2027-03-22")}}},
+      {"past its end and half done: the other half after the peildatum, its successor after it",
+       {task("a", "2027-03-01", "2027-03-12", 50), task("b", "2027-04-05", "2027-04-09")},
+       {link("a", "b")},
+       "2027-03-31",
+       // five working days left, from Thursday 1 April on
+       {{D("2027-03-01"), D("2027-04-07")}, {D("2027-04-08"), D("2027-04-14")}}},
       {"two predecessors: the later one decides",
        {task("a", "2027-03-01", "2027-03-05"), task("b", "2027-03-01", "2027-03-10", 100),
         task("c", "2027-03-08", "2027-03-12")},
