@@ -34,7 +34,6 @@ constexpr int kParagraphGap = 1;
 // The voorspelling's line under the project's name keeps this much room in a narrow window.
 constexpr int kForecastMinWidth = 230;
 
-
 }  // namespace
 
 std::string windowTitleFor(const AppState& state) {
@@ -129,9 +128,8 @@ ProjectHeader::ProjectHeader(QWidget* parent) : QWidget(parent) {
   statusDate_ = new DateField(statusBox_);
   statusDate_->setAccessibleLabel(qmsg(Msg::statusDateField));
   // A whole date stays readable however narrow the window.
-  statusDate_->edit()->setMinimumWidth(statusDate_->edit()->fontMetrics().horizontalAdvance(
-                                           QStringLiteral("00-00-00000")) +
-                                       28);
+  statusDate_->edit()->setMinimumWidth(
+      statusDate_->edit()->fontMetrics().horizontalAdvance(QStringLiteral("00-00-00000")) + 28);
   statusLabel->setBuddy(statusDate_->edit());
   statusRow->addWidget(statusLabel);
   statusRow->addWidget(statusDate_);
