@@ -426,8 +426,8 @@ void Application::wireProgress() {
           msgWith(Msg::baselineReplaceAsk, {{"basisplanning", baselineLabel(*baseline)}});
       if (!askOkCancel(window_.get(), question)) return;
     }
+    state_.showBaseline = true;  // a new basisplanning is shown, whatever was chosen before
     takeBaselineNow(state_);
-    state_.showBaseline = true;
     window_->showToast(baselineLabel(*state_.file.project.baseline));
   };
   header->onClearBaseline = [this] {
