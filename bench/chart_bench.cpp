@@ -54,11 +54,8 @@ void sendMouse(bw::ChartView& chart, QEvent::Type type, QPointF pos) {
   QApplication::sendEvent(chart.viewport(), &e);
 }
 
-void BM_ChartPaint(benchmark::State& state) {
-  const int tasks = static_cast<int>(state.range(0));
-  const auto zoom = static_cast<bw::ZoomLevel>(state.range(1));
-  bw::AppState& app = stateFor(tasks);
-  app.zoom = zoom;
+// Paints the chart of `app`, scrolled to the middle of the plan, once per iteration.
+void paintInTheMiddle(benchmark::State& state, bw::AppState& app) {
   bw::ChartView chart(app);
   showChart(chart);
   chart.horizontalScrollBar()->setValue(chart.horizontalScrollBar()->maximum() / 2);
@@ -68,6 +65,17 @@ void BM_ChartPaint(benchmark::State& state) {
     chart.viewport()->render(&target);
     benchmark::ClobberMemory();
   }
+  if (const auto& forecast = chart.model()->forecast()) {
+    state.counters["moving"] = static_cast<double>(forecast->moving.size());
+  }
+}
+
+void BM_ChartPaint(benchmark::State& state) {
+  const int tasks = static_cast<int>(state.range(0));
+  const auto zoom = static_cast<bw::ZoomLevel>(state.range(1));
+  bw::AppState& app = stateFor(tasks);
+  app.zoom = zoom;
+  paintInTheMiddle(state, app);
 }
 
 // The same paint with the plan followed at a peildatum halfway: the basisplanning's bars (a
@@ -88,16 +96,7 @@ void BM_ChartPaintTracked(benchmark::State& state) {
     app->loadDocument(std::move(f), std::nullopt, true, bw::SaveStatus::saved);
   }
   app->zoom = static_cast<bw::ZoomLevel>(state.range(0));
-  bw::ChartView chart(*app);
-  showChart(chart);
-  chart.horizontalScrollBar()->setValue(chart.horizontalScrollBar()->maximum() / 2);
-  chart.verticalScrollBar()->setValue(chart.verticalScrollBar()->maximum() / 2);
-  QImage target(chart.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
-    chart.viewport()->render(&target);
-    benchmark::ClobberMemory();
-  }
-  state.counters["moving"] = static_cast<double>(chart.model()->forecast()->moving.size());
+  paintInTheMiddle(state, *app);
 }
 
 void BM_RefreshAfterEdit(benchmark::State& state) {

@@ -60,6 +60,19 @@
 
 namespace {
 
+// A task's JSON line up to its dates: {"id": …, "name": …, "start": …, "end": …
+std::string taskLineStart(const bw::Task& t) {
+  std::string line = "{\"id\": ";
+  bw::appendJsonString(line, t.id);
+  line += ", \"name\": ";
+  bw::appendJsonString(line, t.name);
+  line += ", \"start\": ";
+  bw::appendJsonString(line, t.startDate.text());
+  line += ", \"end\": ";
+  bw::appendJsonString(line, t.endDate.text());
+  return line;
+}
+
 // One JSON line per task in chart order: its dates, working days, predecessor and lag, how
 // many working days too early it starts, its speling and whether it is critical.
 void writePlanningLines(const bw::ProjectFile& file, std::ostream& out) {
@@ -73,14 +86,7 @@ void writePlanningLines(const bw::ProjectFile& file, std::ostream& out) {
   for (const bw::Task* t : groups.tasks) {
     const bw::TaskPlanning& p = analysis.tasks[places.at(t)];
     const auto link = incoming.find(t->id);
-    std::string line = "{\"id\": ";
-    bw::appendJsonString(line, t->id);
-    line += ", \"name\": ";
-    bw::appendJsonString(line, t->name);
-    line += ", \"start\": ";
-    bw::appendJsonString(line, t->startDate.text());
-    line += ", \"end\": ";
-    bw::appendJsonString(line, t->endDate.text());
+    std::string line = taskLineStart(*t);
     line += ", \"workingDays\": " + std::to_string(p.workingDays) + ", \"predecessor\": ";
     if (link != incoming.end()) {
       bw::appendJsonString(line, link->second->fromTaskId);
@@ -119,14 +125,7 @@ void writeForecastLines(const bw::ProjectFile& file, bw::IsoDate statusDate, std
   for (const bw::Task* t : bw::tasksInDisplayOrder(file)) {
     const bw::TaskForecast& f = forecast.tasks[places.at(t)];
     const bw::BaselineDates* base = baseline ? baseline->find(t->id) : nullptr;
-    std::string line = "{\"id\": ";
-    bw::appendJsonString(line, t->id);
-    line += ", \"name\": ";
-    bw::appendJsonString(line, t->name);
-    line += ", \"start\": ";
-    bw::appendJsonString(line, t->startDate.text());
-    line += ", \"end\": ";
-    bw::appendJsonString(line, t->endDate.text());
+    std::string line = taskLineStart(*t);
     line += ", \"baselineStart\": ";
     appendDateOrNull(line, base, true);
     line += ", \"baselineEnd\": ";

@@ -30,6 +30,17 @@ void fillRounded(QPainter& p, QRectF r, double radius, const QColor& colour) {
 
 QRectF rectOf(const Box& b, double dx, double dy) { return QRectF(b.x + dx, b.y + dy, b.w, b.h); }
 
+// A 2-pixel outline `grow` pixels around a bar, its corners rounded with the bar's.
+void outlineBar(QPainter& p, const QRectF& bar, double grow, const QColor& colour) {
+  QPen pen(colour);
+  pen.setWidthF(2);
+  QPainterPath outline;
+  const double radius =
+      std::min({barRadius + grow, bar.width() / 2 + grow, bar.height() / 2 + grow});
+  outline.addRoundedRect(bar.adjusted(-grow, -grow, grow, grow), radius, radius);
+  p.strokePath(outline, pen);
+}
+
 }  // namespace
 
 QFont ChartPainter::uiFont(int pixelSize, int weight, double letterSpacingEm) {
@@ -385,25 +396,11 @@ void ChartPainter::paintRowBar(QPainter& p, const ChartModel& model, const Viewp
       }
       if (marks.showCritical) {
         if (const TaskPlanning* plan = model.planningOf(task.id); plan && plan->critical) {
-          QPen pen(s_.critical);
-          pen.setWidthF(2);
-          QPainterPath outline;
-          const double radius =
-              std::min({barRadius + 1.0, bar.width() / 2 + 1, bar.height() / 2 + 1});
-          outline.addRoundedRect(bar.adjusted(-1, -1, 1, 1), radius, radius);
-          p.strokePath(outline, pen);
+          outlineBar(p, bar, 1, s_.critical);
         }
       }
-      if (forecast && forecast->behind) {
-        // Behind at the peildatum: the warning colour around the bar.
-        QPen pen(s_.conflict);
-        pen.setWidthF(2);
-        QPainterPath outline;
-        const double radius =
-            std::min({barRadius + 2.0, bar.width() / 2 + 2, bar.height() / 2 + 2});
-        outline.addRoundedRect(bar.adjusted(-2, -2, 2, 2), radius, radius);
-        p.strokePath(outline, pen);
-      }
+      // Behind at the peildatum: the warning colour around the bar.
+      if (forecast && forecast->behind) outlineBar(p, bar, 2, s_.conflict);
       const bool selected = chart::isSelectedRowRef(marks.selection, r.ref);
       const bool hovered = marks.hoverBar && marks.hoverRow == row;
       if (selected || hovered) {

@@ -10,18 +10,12 @@ namespace bw {
 
 namespace {
 
-// The plan's dates and the basisplanning's, widened by a few years for ends that move later.
+// The plan's dates, the peildatum and the basisplanning's dates, widened by a few years for ends
+// that move later.
 std::pair<IsoDate, IsoDate> forecastRange(const ProjectFile& file, IsoDate statusDate) {
-  IsoDate from = std::min({file.project.startDate, file.project.endDate, statusDate});
-  IsoDate to = std::max({file.project.startDate, file.project.endDate, statusDate});
-  for (const Task& t : file.tasks) {
-    from = std::min({from, t.startDate, t.endDate});
-    to = std::max({to, t.startDate, t.endDate});
-  }
-  for (const Milestone& m : file.milestones) {
-    from = std::min(from, m.date);
-    to = std::max(to, m.date);
-  }
+  const DateSpan plan = planDates(file);
+  IsoDate from = std::min(plan.start, statusDate);
+  IsoDate to = std::max(plan.end, statusDate);
   if (file.project.baseline) {
     for (const auto& [id, dates] : file.project.baseline->entries()) {
       from = std::min(from, dates.start);

@@ -359,7 +359,6 @@
   X(baselineShow, "Basisplanning tonen") \
   X(baselineReplaceAsk, "{basisplanning} vervangen door de planning zoals die nu is?") \
   X(baselineClearAsk, "{basisplanning} wissen? Afwijkingen zijn daarna niet meer te zien.") \
-  X(baselineNone, "Dit project heeft geen basisplanning.") \
   X(baselineDates, "Basisplanning: {van} – {tot}") \
   X(varianceLabel, "Afwijking: start {start} · einde {einde}") \
   X(varianceColumn, "Afwijking") \
@@ -369,7 +368,6 @@
   X(forecastEnd, "Voorspelde einddatum {datum}") \
   X(forecastCycle, "Voorspelling laat in een kring staan: {taken}.") \
   X(milestoneAtRisk, "In gevaar: een taak die ervoor eindigt, loopt volgens de voorspelling uit tot {datum}") \
-  X(shiftForecast, "Doorschuiven") \
   X(shiftForecastMenu, "Doorschuiven…") \
   X(shiftForecastAsk, "{n} taken schuiven door volgens de voorspelling; de planning eindigt dan op {datum}. Doorschuiven?") \
   X(shiftForecastAskOne, "1 taak schuift door volgens de voorspelling; de planning eindigt dan op {datum}. Doorschuiven?") \
@@ -382,7 +380,6 @@
   X(lookaheadOverdue, "had klaar moeten zijn") \
   X(lookaheadTask, "Taak") \
   X(lookaheadPhase, "Fase") \
-  X(lookaheadPaper, "Papier") \
   X(cliForecastOptionsOnly, "--weken hoort bij vooruitblik") \
   X(progressMenu, "Voortgang") \
   X(progressMenuTitle, "Basisplanning, voorspelling en vooruitblik") \

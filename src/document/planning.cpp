@@ -138,6 +138,15 @@ std::pair<IsoDate, IsoDate> planRange(const ProjectFile& file) {
 
 }  // namespace
 
+DateSpan planDates(const ProjectFile& file) {
+  auto [from, to] = planRange(file);
+  for (const Milestone& m : file.milestones) {
+    from = std::min(from, m.date);
+    to = std::max(to, m.date);
+  }
+  return {from, to};
+}
+
 // ---- the index ----
 
 bool PlanIndex::unchanged(const ProjectFile& file) const {

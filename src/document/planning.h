@@ -112,6 +112,9 @@ long long workingDaysEarly(const WorkingDayTable& days, IsoDate predecessorEnd, 
 // negative, those after the latest end through the end.
 long long workingDaysSlack(const WorkingDayTable& days, IsoDate end, IsoDate latest);
 
+// The dates a plan spans: its project period, its tasks and its milestones.
+DateSpan planDates(const ProjectFile& file);
+
 // A task moved to start on `start`. In working days: it keeps its working days (a task without
 // any keeps its calendar days); else it keeps its calendar days.
 DateSpan movedSpan(const WorkingDayTable& days, bool inWorkingDays, DateSpan span, IsoDate start);

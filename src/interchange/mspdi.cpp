@@ -10,6 +10,7 @@
 
 #include "document/file_format.h"
 #include "document/numbers.h"
+#include "document/planning.h"
 #include "document/text.h"
 #include "interchange/interchange.h"
 #include "interchange/mspdi_fields.h"
@@ -611,17 +612,8 @@ class MspdiWriter {
   }
 
   void writeExceptions(const ProjectFile& file) {
-    IsoDate from = std::min(file.project.startDate, file.project.endDate);
-    IsoDate to = std::max(file.project.startDate, file.project.endDate);
-    for (const Task& t : file.tasks) {
-      from = std::min({from, t.startDate, t.endDate});
-      to = std::max({to, t.startDate, t.endDate});
-    }
-    for (const Milestone& m : file.milestones) {
-      from = std::min(from, m.date);
-      to = std::max(to, m.date);
-    }
-    const std::vector<NamedDay> days = calendar_.nonWorkingWeekdays(from, to);
+    const DateSpan plan = planDates(file);
+    const std::vector<NamedDay> days = calendar_.nonWorkingWeekdays(plan.start, plan.end);
     if (days.empty()) return;
     xml_.writeStartElement(QStringLiteral("Exceptions"));
     for (std::size_t i = 0; i < days.size();) {

@@ -168,7 +168,7 @@ ProjectHeader::ProjectHeader(QWidget* parent) : QWidget(parent) {
     return static_cast<StateButton*>(
         item(new StateButton(qmsg(text), StateButton::Kind::pressed, progressPopup_), action));
   };
-  takeBaseline_ = command(Msg::baselineTake, &ProjectHeader::onTakeBaseline);
+  command(Msg::baselineTake, &ProjectHeader::onTakeBaseline);
   clearBaseline_ = command(Msg::baselineClear, &ProjectHeader::onClearBaseline);
   showBaseline_ = toggle(Msg::baselineShow, &ProjectHeader::onToggleBaseline);
   command(Msg::shiftForecastMenu, &ProjectHeader::onShiftForecast);

@@ -85,7 +85,6 @@ class ProjectHeader : public QWidget {
   class DateField* statusDate_;
   QPushButton* progress_;
   class QFrame* progressPopup_;
-  QPushButton* takeBaseline_;
   QPushButton* clearBaseline_;
   class StateButton* showBaseline_;
   class StateButton* lookahead_;
