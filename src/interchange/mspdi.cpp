@@ -3,10 +3,10 @@
 
 #include <QXmlStreamWriter>
 #include <algorithm>
-#include <unordered_set>
 #include <cctype>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "document/file_format.h"
 #include "document/numbers.h"
