@@ -302,7 +302,19 @@ RegisterEntryForm registerEntryForm(const UnworkableDay& e) {
                            e.remark};
 }
 
-Validation saveRegisterEntry(AppState& state, std::optional<std::size_t> index,
+namespace {
+// Where a day of the register stands now: found by its values, never by a row number, so that
+// a register replaced meanwhile (a reload) never has another day changed.
+std::optional<std::size_t> placeOfEntry(const ProjectFile& file, const UnworkableDay& entry) {
+  if (!file.project.contract) return std::nullopt;
+  const auto& entries = file.project.contract->register_;
+  const auto at = std::find(entries.begin(), entries.end(), entry);
+  if (at == entries.end()) return std::nullopt;
+  return static_cast<std::size_t>(at - entries.begin());
+}
+}  // namespace
+
+Validation saveRegisterEntry(AppState& state, const std::optional<UnworkableDay>& original,
                              const RegisterEntryForm& values, std::size_t* savedIndex) {
   if (!state.file.project.contract) return std::string(msg(Msg::registerNoContract));
   const auto date = IsoDate::parse(values.date);
@@ -317,11 +329,22 @@ Validation saveRegisterEntry(AppState& state, std::optional<std::size_t> index,
     if (!hours || *hours < 0 || *hours > contractLimits::kMaxHours) {
       return std::string(msg(Msg::registerHoursRange));
     }
+    // UAV §8: a whole day is onwerkbaar from 5 lost hours on, a half day from 2.
+    if (entry.part == DayPart::whole && *hours < contractLimits::kWholeDayHours) {
+      return std::string(msg(Msg::registerHoursWhole));
+    }
+    if (entry.part == DayPart::half && *hours < contractLimits::kHalfDayHours) {
+      return std::string(msg(Msg::registerHoursHalf));
+    }
     entry.hours = *hours;
   }
   entry.remark = std::string(cutAtCharacter(trimmed(values.remark), contractLimits::kMaxText));
+  std::optional<std::size_t> index;
+  if (original) {
+    index = placeOfEntry(state.file, *original);
+    if (!index) return std::string(msg(Msg::registerEntryGone));
+  }
   const auto& current = state.file.project.contract->register_;
-  if (index && *index >= current.size()) return std::nullopt;
   if (!index && current.size() >= contractLimits::kMaxRegisterEntries) {
     return std::string(msg(Msg::registerFull));
   }
@@ -330,7 +353,7 @@ Validation saveRegisterEntry(AppState& state, std::optional<std::size_t> index,
     return std::nullopt;  // nothing changed: no undo step
   }
   state.applyEdit([&](ProjectFile& f) {
-    auto& entries = f.project.contract->register_;
+    std::vector<UnworkableDay>& entries = f.project.contract->register_.edit();
     if (index) entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(*index));
     insertByDate(entries, entry);
   });
@@ -398,19 +421,21 @@ ProjectFile lookaheadDocument(const ProjectFile& file, IsoDate statusDate, int w
   return out;
 }
 
-void deleteRegisterEntry(AppState& state, std::size_t index) {
-  if (!state.file.project.contract || index >= state.file.project.contract->register_.size())
-    return;
+bool deleteRegisterEntry(AppState& state, const UnworkableDay& entry) {
+  const auto index = placeOfEntry(state.file, entry);
+  if (!index) return false;
   state.applyEdit([&](ProjectFile& f) {
-    auto& entries = f.project.contract->register_;
-    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+    std::vector<UnworkableDay>& entries = f.project.contract->register_.edit();
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(*index));
   });
+  return true;
 }
 
 Validation saveProjectSettings(AppState& state, const ProjectSettingsForm& values) {
   const ProjectForm form{trimmed(values.name), values.startDate, values.endDate};
   if (Validation problem = validateProject(form)) return problem;
-  ProjectInfo info;
+  // What the form does not show (the basisplanning, the peildatum, the register…) is kept.
+  ProjectInfo info = state.file.project;
   info.name = form.name;
   info.company = trimmed(values.company);
   info.projectNumber = trimmed(values.projectNumber);

@@ -127,13 +127,16 @@ struct RegisterEntryForm {
   std::string remark;
 };
 RegisterEntryForm registerEntryForm(const UnworkableDay& entry);
-// Saves a register row (a new one without `index`): refused with its message, else one undo
-// step; the register stays in date order. Returns the row's index after the save through
+// Saves a register row: `original` is the day as the form was filled from it (none for a new
+// day) and is found again by its values; a day no longer there is refused with a message, as is
+// a value that breaks a rule (hours below what the part needs: 5 for a whole day, 2 for a half);
+// else one undo step, the register staying in date order. Returns the row's index after the save through
 // `savedIndex` when given.
-Validation saveRegisterEntry(AppState& state, std::optional<std::size_t> index,
+Validation saveRegisterEntry(AppState& state, const std::optional<UnworkableDay>& original,
                              const RegisterEntryForm& values, std::size_t* savedIndex = nullptr);
-// Removes a register row, one undo step; nothing for a row that is not there.
-void deleteRegisterEntry(AppState& state, std::size_t index);
+// Removes a register day, found by its values, one undo step; false (and nothing) for a day that
+// is not there.
+bool deleteRegisterEntry(AppState& state, const UnworkableDay& entry);
 
 // The forms' "Verwijderen": without a question, as the form itself was the deliberate step.
 void deleteTask(AppState& state, const std::string& taskId);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/calendar.h"
+#include "document/shared_list.h"
 #include "document/work_calendar.h"
 
 namespace bw {
@@ -66,6 +67,9 @@ inline constexpr std::size_t kMaxRegisterEntries = 10000;
 inline constexpr double kMaxPenalty = 1e9;
 inline constexpr double kDefaultPenalty = 60;  // euro per werkdag, the UAV's fallback
 inline constexpr double kMaxHours = 24;
+// UAV §8: lost hours from which a day counts as a whole or a half onwerkbare day.
+inline constexpr double kWholeDayHours = 5;
+inline constexpr double kHalfDayHours = 2;
 inline constexpr std::size_t kMaxText = 2000;  // bytes of a name, number or remark
 }  // namespace contractLimits
 
@@ -78,7 +82,8 @@ struct ContractTerm {
   double penaltyPerDay = contractLimits::kDefaultPenalty;  // korting in euro per werkdag
   std::string client;                                      // the opdrachtgever
   std::string reference;                                   // the bestek number
-  std::vector<UnworkableDay> register_;                    // in date order
+  // In date order; undo copies of the document share it until it changes.
+  SharedList<UnworkableDay> register_;
   friend bool operator==(const ContractTerm&, const ContractTerm&) = default;
 };
 

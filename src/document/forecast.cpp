@@ -174,6 +174,9 @@ Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, Iso
       f.expected = expectedOf(elapsed, span, statusDate);
       const bool finished = isFinished(task);
       const bool started = task.startDate <= statusDate;
+      // Work is under way only when some is reported: a task at 0 % whose start has passed has
+      // not begun, whatever its status says.
+      const bool underWay = started && task.progress > 0;
       if (!finished && started && f.expected - task.progress > kBehindPoints) {
         f.behind = true;
         f.behindBy = f.expected - task.progress;
@@ -184,21 +187,22 @@ Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, Iso
         circled[place] = true;
       } else if (finished) {
         // Done: its dates are what happened.
-      } else if (!started) {
-        if (allowed[place] > span.start) f.forecast = movedSpan(days, true, span, allowed[place]);
-      } else if (statusDate < span.end) {
-        // The working days it is short: what should be done by now less what is, rounded up.
-        const long long shortfall = elapsed.done * 100 - task.progress * elapsed.total;
-        if (shortfall > 0) {
-          f.forecast.end = days.forward(addDays(span.end, 1), (shortfall + 99) / 100);
-        }
+      } else if (!underWay) {
+        // Not begun: not before its predecessors allow, and for one whose start has passed not
+        // before the first working day after the peildatum; it keeps its working days.
+        IsoDate earliest = allowed[place];
+        if (started) earliest = std::max(earliest, days.forward(addDays(statusDate, 1), 1));
+        if (earliest > span.start) f.forecast = movedSpan(days, true, span, earliest);
       } else {
-        // Past its end and not finished: what is left can only be done after the peildatum (for
-        // a task still within its span the rule above comes to the same day).
-        const long long left = (100 - task.progress) * elapsed.total;
-        if (left > 0) {
-          f.forecast.end =
-              std::max(span.end, days.forward(addDays(statusDate, 1), (left + 99) / 100));
+        // Under way: what is left is done after the peildatum at the pace so far (its working
+        // days from its start through the peildatum for the progress reported). The pace does
+        // not depend on the end, so the voorspelling of a plan moved to it moves nothing more.
+        const long long worked = days.between(span.start, statusDate);
+        const long long left = (100 - task.progress) * worked;
+        if (worked > 0 && left > 0) {
+          const IsoDate end =
+              days.forward(addDays(statusDate, 1), (left + task.progress - 1) / task.progress);
+          f.forecast.end = std::max(span.end, end);
         }
       }
     }

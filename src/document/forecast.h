@@ -62,12 +62,14 @@ struct Forecast {
 };
 
 // The voorspelling at `statusDate`, in the order of the links: a finished task keeps its dates;
-// one not yet started (its start after the peildatum) starts on the later of its own start and
-// the first day its predecessors' forecast ends allow, keeping its working days; a started one
-// keeps its start, and its end moves later by the working days it is short — for one past its
-// end, what is left is done in the working days after the peildatum. A milestone keeps its
-// date. Tasks whose links run in a circle keep their dates and are named. `index` follows
-// `file`.
+// one not begun (its start after the peildatum, or passed with 0 % reported) starts on the
+// latest of its own start, the first day its predecessors' forecast ends allow and, when its
+// start has passed, the first working day after the peildatum, keeping its working days; one
+// under way (started, progress reported) keeps its start, and what is left is done in the
+// working days after the peildatum at the pace so far — never ending before its own end. A
+// milestone keeps its date. Tasks whose links run in a circle keep their dates and are named.
+// Applying the voorspelling to the plan (Doorschuiven) gives a plan whose voorspelling moves
+// nothing. `index` follows `file`.
 Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, IsoDate statusDate);
 Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, IsoDate statusDate,
                       const PlanIndex& index);

@@ -348,6 +348,9 @@
   X(weekReportClient, "Opdrachtgever: {naam}") \
   X(weekReportReference, "Bestek: {nummer}") \
   X(weekReportFooter, "Opgemaakt {datum} met Balkwerk") \
+  X(registerEntryGone, "Deze dag staat niet meer zo in het register; kies hem opnieuw.") \
+  X(registerHoursWhole, "Een hele onwerkbare dag vraagt minstens 5 uren; vul 5 of meer in of kies een halve dag.") \
+  X(registerHoursHalf, "Een halve onwerkbare dag vraagt minstens 2 uren; vul 2 of meer in.") \
   X(registerFull, "Het register is vol: het houdt ten hoogste 10.000 dagen bij.") \
   X(statusDateLabel, "Peildatum {datum}") \
   X(statusDateField, "Peildatum") \

@@ -284,8 +284,9 @@ std::optional<ContractTerm> normalizeContract(const json& value, IsoDate fallbac
       day.remark = text(e, "remark");
       c.register_.push_back(std::move(day));
     }
+    std::vector<UnworkableDay>& entries = c.register_.edit();
     std::stable_sort(
-        c.register_.begin(), c.register_.end(),
+        entries.begin(), entries.end(),
         [](const UnworkableDay& a, const UnworkableDay& b) { return a.date < b.date; });
   }
   return c;

@@ -597,6 +597,10 @@ void Application::fillRecentMenu(QMenu* menu) {
 }
 
 void Application::onChange(ChangeKind kind) {
+  if (state_.documentGeneration != shownGeneration_) {
+    shownGeneration_ = state_.documentGeneration;
+    if (window_->modal()->isDialogOpen()) window_->modal()->closeDialog();
+  }
   if (kind == ChangeKind::all) {
     window_->toolbar()->rebuild();
     window_->chart()->refreshPlanner();

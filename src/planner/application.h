@@ -172,6 +172,9 @@ class Application {
   bool signalBeforeStart_ = false;  // an end from outside came before that
   bool startFailed_ = false;
   int exitCode_ = 0;
+  // The document the views were last built for: a dialog that edits the document never stays
+  // open on one that was replaced (a reload, an open).
+  int shownGeneration_ = -1;
 };
 
 // The system confirmation box with the Dutch buttons "OK" and "Annuleren".

@@ -38,6 +38,8 @@ inline constexpr std::string_view baseline = "#7b8794";
 inline constexpr std::string_view forecast = "#b45309";
 inline constexpr std::string_view text = "#1c2128";
 inline constexpr std::string_view muted = "#5c6772";
+// A row that counts nothing (a register day that is no werkdag, say): greyed.
+inline constexpr std::string_view notCounted = "#6b7280";
 inline constexpr std::string_view milestone = "#1f4e79";
 inline constexpr std::string_view headerBand = "#f7f8fa";
 inline constexpr std::string_view phaseRow = "#f4f6f8";

@@ -101,11 +101,11 @@ TEST(ContractCommands, EachSavedRegisterDayIsOneUndoStepInDateOrder) {
   EXPECT_EQ(saved.status, EntryStatus::weeklyReport);
   // Moved to another date: it takes its place there.
   day.date = "2027-03-08";
-  ASSERT_FALSE(saveRegisterEntry(state, std::size_t{2}, day, &at));
+  ASSERT_FALSE(saveRegisterEntry(state, saved, day, &at));
   EXPECT_EQ(at, 3u);
   // Saved unchanged: no step.
-  ASSERT_FALSE(saveRegisterEntry(state, std::size_t{3}, day, &at));
-  deleteRegisterEntry(state, 0);
+  ASSERT_FALSE(saveRegisterEntry(state, state.file.project.contract->register_[3], day, &at));
+  EXPECT_TRUE(deleteRegisterEntry(state, state.file.project.contract->register_[0]));
   EXPECT_EQ(dates(), (std::vector<std::string>{"2027-03-04", "2027-03-06", "2027-03-08"}));
   EXPECT_EQ(state.undo.size(), before + 3);
   // Refusals change nothing.
@@ -115,6 +115,11 @@ TEST(ContractCommands, EachSavedRegisterDayIsOneUndoStepInDateOrder) {
                               {"2027-03-09", "whole", "frost", "25", "reported", ""}),
             "Uren is leeg of een getal van 0 tot 24.");
   EXPECT_EQ(state.undo.size(), before + 3);
+  // An undo step of another edit shares the register with the document instead of copying it.
+  setStatusDate(state, D("2027-03-10"));
+  EXPECT_TRUE(state.undo.back().project.contract->register_.sharesStorageWith(
+      state.file.project.contract->register_));
+  state.undoEdit();
   state.undoEdit();
   state.undoEdit();
   state.undoEdit();
@@ -126,6 +131,53 @@ TEST(ContractCommands, EachSavedRegisterDayIsOneUndoStepInDateOrder) {
   EXPECT_EQ(
       saveRegisterEntry(state, std::nullopt, {"2027-03-09", "whole", "frost", "", "reported", ""}),
       "Zet eerst de contracttermijn aan in Instellingen → Contract.");
+}
+
+// A day is found again by its values, never by its row: after the register was replaced (a
+// reload under the open dialog) the day the form was filled from is gone, and saving or deleting
+// it changes nothing instead of replacing another day.
+TEST(ContractCommands, RegisterDaysAreFoundByTheirValuesNotTheirRow) {
+  AppState state;
+  state.loadDocument(bwtest::contractPlan(), std::nullopt, false, SaveStatus::saved);
+  const UnworkableDay shown = state.file.project.contract->register_[1];
+  ProjectFile reloaded = bwtest::contractPlan();
+  std::vector<UnworkableDay>& days = reloaded.project.contract->register_.edit();
+  days[1].remark = "regen, door de uitvoerder aangevuld";
+  state.loadDocument(reloaded, std::nullopt, true, SaveStatus::saved);
+  const RegisterEntryForm edited{"2027-03-04", "whole", "rain", "6", "reported", "hele dag"};
+  EXPECT_EQ(saveRegisterEntry(state, shown, edited),
+            "Deze dag staat niet meer zo in het register; kies hem opnieuw.");
+  EXPECT_FALSE(deleteRegisterEntry(state, shown));
+  EXPECT_EQ(state.file.project.contract, reloaded.project.contract);
+  EXPECT_TRUE(state.undo.empty());
+  // The day as it is now is found.
+  ASSERT_FALSE(saveRegisterEntry(state, state.file.project.contract->register_[1], edited));
+  EXPECT_EQ(state.file.project.contract->register_[1].remark, "hele dag");
+  EXPECT_EQ(state.file.project.contract->register_.size(), 3u);
+}
+
+// UAV §8: lost hours must fit the part of the day they are entered for.
+TEST(ContractCommands, HoursThatContradictThePartAreRefused) {
+  struct Case {
+    const char* part;
+    const char* hours;
+    std::optional<std::string> message;
+  };
+  const std::string whole =
+      "Een hele onwerkbare dag vraagt minstens 5 uren; vul 5 of meer in of kies een halve dag.";
+  const std::string half = "Een halve onwerkbare dag vraagt minstens 2 uren; vul 2 of meer in.";
+  const Case cases[] = {{"whole", "4,5", whole}, {"whole", "5", std::nullopt},
+                        {"whole", "", std::nullopt}, {"half", "1,5", half},
+                        {"half", "2", std::nullopt}, {"half", "0", half}};
+  for (const Case& c : cases) {
+    AppState state;
+    state.loadDocument(bwtest::contractPlan(), std::nullopt, false, SaveStatus::saved);
+    EXPECT_EQ(saveRegisterEntry(state, std::nullopt,
+                                {"2027-03-09", c.part, "rain", c.hours, "reported", ""}),
+              c.message)
+        << c.part << " " << c.hours;
+    EXPECT_EQ(state.undo.empty(), c.message.has_value());
+  }
 }
 
 TEST(ContractCommands, TheHeaderLineCountsAtThePeildatumAndNamesTheKorting) {

@@ -58,17 +58,21 @@ TEST(ForecastCommands, EachIsOneUndoStep) {
   EXPECT_EQ(state.file.project.baseline->size(), 4u);  // three tasks and the milestone
   EXPECT_EQ(state.undo.size(), steps + 2);
 
-  // a: 8 of 10 days expected, 5 done: 3 working days short → ends 17-03; b follows it.
+  // a: half done in 8 working days, the other half at that pace takes 8 more → ends 22-03; b
+  // follows it past Tweede Paasdag.
   const Forecast forecast = currentForecast(state);
   EXPECT_EQ(forecast.moving.size(), 2u);
   EXPECT_EQ(shiftToForecast(state), 2u);
   EXPECT_EQ(state.undo.size(), steps + 3);
-  EXPECT_EQ(state.file.tasks[0].endDate, D("2027-03-17"));
-  EXPECT_EQ(state.file.tasks[1].startDate, D("2027-03-18"));
-  EXPECT_EQ(state.file.tasks[1].endDate, D("2027-03-24"));
+  EXPECT_EQ(state.file.tasks[0].endDate, D("2027-03-22"));
+  EXPECT_EQ(state.file.tasks[1].startDate, D("2027-03-23"));
+  EXPECT_EQ(state.file.tasks[1].endDate, D("2027-03-30"));
   EXPECT_EQ(state.file.tasks[2], original.tasks[2]);
-  // The moved plan against its basisplanning: a ends three working days late.
-  EXPECT_EQ(currentForecast(state).tasks[0].endVariance, 3);
+  // The moved plan against its basisplanning: a ends six working days late; pressed again,
+  // Doorschuiven has nothing left to move.
+  EXPECT_EQ(currentForecast(state).tasks[0].endVariance, 6);
+  EXPECT_EQ(shiftToForecast(state), 0u);
+  EXPECT_EQ(state.undo.size(), steps + 3);
   state.undoEdit();
   EXPECT_EQ(state.file.tasks, original.tasks);
   EXPECT_TRUE(state.file.project.baseline);

@@ -425,7 +425,7 @@ TEST_F(Cli, VoorspellingBasisplanningDoorschuivenAndVooruitblik) {
   EXPECT_EQ(lines[1], nlohmann::json::parse(R"({"id": "b", "name": "Metselwerk",
       "start": "2027-03-17", "end": "2027-04-06", "baselineStart": "2027-03-15",
       "baselineEnd": "2027-04-02", "startVariance": 2, "endVariance": 2, "expected": 21,
-      "progress": 0, "behind": true, "forecastStart": "2027-03-17", "forecastEnd": "2027-04-09"})"));
+      "progress": 0, "behind": true, "forecastStart": "2027-03-22", "forecastEnd": "2027-04-09"})"));
   EXPECT_EQ(lines[2]["forecastStart"], "2027-04-14");
   EXPECT_EQ(lines[2]["forecastEnd"], "2027-05-03");
   EXPECT_EQ(lines[0]["behind"], false);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "document/file_format.h"
 
 namespace bw {
@@ -15,8 +17,10 @@ IsoDate D(const char* text) {
   return *IsoDate::parse(text);
 }
 
-Task task(const char* id, const char* start, const char* end, int progress = 0) {
+Task task(const char* id, const char* start, const char* end, int progress = 0,
+          TaskStatus status = TaskStatus::not_started) {
   Task t;
+  t.status = status;
   t.id = id;
   t.name = std::string("Taak ") + id;
   t.phaseId = "f";
@@ -126,13 +130,14 @@ TEST_F(Forecasting, TheWorkedExampleAcrossTweedePaasdagAndKoningsdag) {
   EXPECT_FALSE(a.behind);
   EXPECT_EQ(a.startVariance, 0);
   // B: two working days later than agreed; 3 of 14 days → 21 % expected, 0 done: behind by
-  // 21 points, three working days short, so it ends Friday 9 April instead of Tuesday 6 April.
+  // 21 points. Nothing is done, so it has not begun: it starts on the first working day after
+  // the peildatum, Monday 22 March, and with its fourteen working days ends Friday 9 April.
   EXPECT_EQ(b.startVariance, 2);
   EXPECT_EQ(b.endVariance, 2);
   EXPECT_EQ(b.expected, 21);
   EXPECT_TRUE(b.behind);
   EXPECT_EQ(b.behindBy, 21);
-  EXPECT_EQ(b.forecast, (DateSpan{D("2027-03-17"), D("2027-04-09")}));
+  EXPECT_EQ(b.forecast, (DateSpan{D("2027-03-22"), D("2027-04-09")}));
   // C (lag 2) may start on the third working day after 9 April, Wednesday 14 April, and keeps
   // its thirteen working days past Koningsdag: it ends Monday 3 May.
   EXPECT_EQ(c.forecast, (DateSpan{D("2027-04-14"), D("2027-05-03")}));
@@ -151,15 +156,16 @@ TEST_F(Forecasting, TheWorkedExampleAcrossTweedePaasdagAndKoningsdag) {
   // Doorschuiven writes exactly those dates and nothing else.
   const ProjectFile moved = applyForecast(f, fc);
   EXPECT_EQ(moved.tasks[0], f.tasks[0]);
+  EXPECT_EQ(moved.tasks[1].startDate, D("2027-03-22"));
   EXPECT_EQ(moved.tasks[1].endDate, D("2027-04-09"));
   EXPECT_EQ(moved.tasks[2].startDate, D("2027-04-14"));
   EXPECT_EQ(moved.tasks[2].endDate, D("2027-05-03"));
   EXPECT_EQ(moved.project, f.project);
-  // At the same peildatum B is still behind: the moved plan's voorspelling counts its
-  // shortfall again, from its new length.
+  // At the same peildatum the moved plan's voorspelling moves nothing: B now starts after it.
   const Forecast again = forecastPlan(moved, calendar, statusDateOf(moved));
-  EXPECT_FALSE(again.tasks[0].behind);
-  EXPECT_EQ(again.tasks[1].expected, 18);  // 3 of 17 working days
+  EXPECT_TRUE(again.moving.empty());
+  EXPECT_FALSE(again.tasks[1].behind);
+  EXPECT_EQ(again.tasks[1].expected, 0);
 }
 
 TEST_F(Forecasting, ChainsAlongTheLinks) {
@@ -180,14 +186,15 @@ TEST_F(Forecasting, ChainsAlongTheLinks) {
        {task("a", "2027-03-01", "2027-03-05"), task("b", "2027-03-22", "2027-03-26")},
        {link("a", "b")},
        "2027-03-03",
-       {{D("2027-03-01"), D("2027-03-10")}, {D("2027-03-22"), D("2027-03-26")}}},
+       // a has not begun: from the first working day after the peildatum, its five days
+       {{D("2027-03-04"), D("2027-03-10")}, {D("2027-03-22"), D("2027-03-26")}}},
       {"the bouwvak between two tasks: the successor starts after it, keeping its days",
        {task("a", "2027-07-12", "2027-07-23"), task("b", "2027-07-26", "2027-08-20")},
        {link("a", "b")},
        "2027-07-20",
-       // a: 7 of 10 days expected, none done: 7 days short → ends 2027-08-24 after the bouwvak;
-       // b's five working days follow it
-       {{D("2027-07-12"), D("2027-08-24")}, {D("2027-08-25"), D("2027-08-31")}}},
+       // a has not begun: its ten working days from Wednesday 21 July run into the bouwvak and
+       // end 2027-08-24; b's five working days follow it
+       {{D("2027-07-21"), D("2027-08-24")}, {D("2027-08-25"), D("2027-08-31")}}},
       {"a started task on schedule keeps its end",
        {task("a", "2027-03-01", "2027-03-12", 50)},
        {},
@@ -197,14 +204,27 @@ TEST_F(Forecasting, ChainsAlongTheLinks) {
        {task("a", "2027-03-01", "2027-03-12", 0), task("b", "2027-03-12", "2027-03-19")},
        {link("a", "b", -2)},
        "2027-03-02",
-       // a: 2 of 10 expected, none done: 2 short → 16-03; b may start on a's one-but-last day
-       {{D("2027-03-01"), D("2027-03-16")}, {D("2027-03-15"), D("2027-03-22")}}},
-      {"past its end and half done: the other half after the peildatum, its successor after it",
+       // a has not begun: from Wednesday 3 March its ten days end 16-03; b may start on a's
+       // one-but-last day
+       {{D("2027-03-03"), D("2027-03-16")}, {D("2027-03-15"), D("2027-03-22")}}},
+      {"under way and behind: the rest at the pace so far, its successor after it",
+       {task("a", "2027-03-01", "2027-03-12", 40), task("b", "2027-03-15", "2027-03-19")},
+       {link("a", "b")},
+       "2027-03-05",
+       // 40 % in five working days: the other 60 % takes 7.5, so 8, from Monday 8 March on
+       {{D("2027-03-01"), D("2027-03-17")}, {D("2027-03-18"), D("2027-03-24")}}},
+      {"past its end and half done: the other half after the peildatum at the same pace",
        {task("a", "2027-03-01", "2027-03-12", 50), task("b", "2027-04-05", "2027-04-09")},
        {link("a", "b")},
        "2027-03-31",
-       // five working days left, from Thursday 1 April on
-       {{D("2027-03-01"), D("2027-04-07")}, {D("2027-04-08"), D("2027-04-14")}}},
+       // half in the 22 working days through 31 March (Tweede Paasdag off): 22 more from
+       // Thursday 1 April, past Koningsdag, to Monday 3 May; b after it, Hemelvaartsdag off
+       {{D("2027-03-01"), D("2027-05-03")}, {D("2027-05-04"), D("2027-05-11")}}},
+      {"in progress by its status but nothing reported: not begun",
+       {task("a", "2027-03-01", "2027-03-05", 0, TaskStatus::in_progress)},
+       {},
+       "2027-03-03",
+       {{D("2027-03-04"), D("2027-03-10")}}},
       {"two predecessors: the later one decides",
        {task("a", "2027-03-01", "2027-03-05"), task("b", "2027-03-01", "2027-03-10", 100),
         task("c", "2027-03-08", "2027-03-12")},
@@ -225,6 +245,57 @@ TEST_F(Forecasting, ChainsAlongTheLinks) {
   }
 }
 
+// Doorschuiven twice is Doorschuiven once, and right after it the voorspelling moves nothing;
+// on a plan without cycles it leaves no link in conflict whose successor has yet to begin (one
+// under way or finished keeps the start it had). Random plans across the bouwvak and holidays,
+// with every kind of progress and status, at random peildata.
+TEST_F(Forecasting, DoorschuivenTwiceIsOnceAndLeavesNoConflict) {
+  std::mt19937 random(20271015);
+  const TaskStatus statuses[] = {TaskStatus::not_started, TaskStatus::planned,
+                                 TaskStatus::in_progress, TaskStatus::completed,
+                                 TaskStatus::delayed};
+  const int progresses[] = {0, 0, 0, 5, 20, 50, 80, 99, 100};
+  for (int round = 0; round < 300; ++round) {
+    std::vector<Task> tasks;
+    std::vector<Dependency> links;
+    const int n = 1 + static_cast<int>(random() % 12);
+    std::vector<std::string> ids;
+    for (int i = 0; i < n; ++i) ids.push_back("t" + std::to_string(i));
+    for (int i = 0; i < n; ++i) {
+      const IsoDate start = addDays(D("2027-03-01"), static_cast<int>(random() % 180));
+      Task t = task(ids[i].c_str(), "2027-03-01", "2027-03-01",
+                    progresses[random() % std::size(progresses)], statuses[random() % 5]);
+      t.startDate = start;
+      t.endDate = addDays(start, static_cast<int>(random() % 30));
+      tasks.push_back(t);
+      // Links only to later tasks: no cycles.
+      for (int j = 0; j < i; ++j) {
+        if (random() % 4 == 0) {
+          links.push_back(Dependency{"l" + std::to_string(links.size()), ids[j], ids[i],
+                                     static_cast<int>(random() % 7) - 2});
+        }
+      }
+    }
+    const ProjectFile f = plan(tasks, links);
+    const IsoDate statusDate = addDays(D("2027-03-01"), static_cast<int>(random() % 220));
+    const ProjectFile once = applyForecast(f, forecastPlan(f, calendar, statusDate));
+    const Forecast after = forecastPlan(once, calendar, statusDate);
+    EXPECT_TRUE(after.moving.empty()) << "round " << round;
+    EXPECT_EQ(applyForecast(once, after), once) << "round " << round;
+    const PlanAnalysis analysis = analysePlan(once, calendar);
+    for (std::size_t l = 0; l < once.dependencies.size(); ++l) {
+      const Task* successor = nullptr;
+      for (const Task& t : once.tasks) {
+        if (t.id == once.dependencies[l].toTaskId) successor = &t;
+      }
+      ASSERT_NE(successor, nullptr);
+      const bool begun = isFinished(*successor) ||
+                         (successor->progress > 0 && successor->startDate <= statusDate);
+      if (!begun) EXPECT_EQ(analysis.linkEarly[l], 0) << "round " << round << ", link " << l;
+    }
+  }
+}
+
 TEST_F(Forecasting, ACycleFromAFileIsLeftAloneAndNamedWhileTheRestIsForecast) {
   // b and c link to each other; d follows c; a and e are on their own.
   ProjectFile f =
@@ -238,14 +309,15 @@ TEST_F(Forecasting, ACycleFromAFileIsLeftAloneAndNamedWhileTheRestIsForecast) {
             "Voorspelling laat in een kring staan: Taak b, Taak c.");
   EXPECT_TRUE(fc.tasks[1].inCycle);
   EXPECT_TRUE(fc.tasks[2].inCycle);
-  // a is five days short and would end 12-03: b and c keep their dates all the same, and d
+  // a has not begun and would run 08-03 … 12-03: b and c keep their dates all the same, and d
   // follows c as c stands.
-  EXPECT_EQ(fc.tasks[0].forecast.end, D("2027-03-12"));
+  EXPECT_EQ(fc.tasks[0].forecast, (DateSpan{D("2027-03-08"), D("2027-03-12")}));
   EXPECT_EQ(fc.tasks[1].forecast, (DateSpan{D("2027-03-08"), D("2027-03-12")}));
   EXPECT_EQ(fc.tasks[2].forecast, (DateSpan{D("2027-03-15"), D("2027-03-19")}));
   EXPECT_EQ(fc.tasks[3].forecast, (DateSpan{D("2027-03-22"), D("2027-03-26")}));
-  // e: 100 % expected, 20 done: 4 of 5 days short.
-  EXPECT_EQ(fc.tasks[4].forecast.end, D("2027-03-11"));
+  // e: 20 % in its five days: the other 80 % at that pace takes twenty more working days,
+  // past Tweede Paasdag, to Monday 5 April.
+  EXPECT_EQ(fc.tasks[4].forecast.end, D("2027-04-05"));
   EXPECT_EQ(fc.moving, (std::vector<std::size_t>{0, 4}));
 }
 

@@ -102,6 +102,9 @@ def contract_term_and_register_by_keyboard(d, p, args):
     choose_in_list(d, p, "Regen")
     tab_to(d, p, "text", "Uren")
     d.type("3")
+    # Each new day starts empty: its status is chosen again.
+    tab_to(d, p, "combo box", "Status")
+    choose_in_list(d, p, "Erkend")
     d.key("Return")
     doc = read_json_when(plan, lambda doc: len(register_of(doc)) == 2, "the second day in the file")
     check(register_of(doc) == [

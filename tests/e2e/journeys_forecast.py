@@ -104,7 +104,7 @@ def basisplanning_forecast_and_doorschuiven(d, p, args):
     check("1 taak achter" in header_forecast(p) and "1 mijlpaal in gevaar" in header_forecast(p),
           header_forecast(p))
     row = p.find(role="list item", prefix="Taak: Metselwerk ").get_name()
-    check("Achter: 21 procentpunt" in row and "Voorspelling: wo 17-03-2027 – vr 09-04-2027" in row,
+    check("Achter: 21 procentpunt" in row and "Voorspelling: ma 22-03-2027 – vr 09-04-2027" in row,
           f"what the row reads: {row}")
 
     # On the chart: the voorspelling's outline and the peildatum's line.
@@ -130,8 +130,9 @@ def basisplanning_forecast_and_doorschuiven(d, p, args):
     p.click(role="push button", name="OK", root=box)
     doc = read_json_when(plan, lambda doc: task_dates(doc, "Kap") == ("2027-04-14", "2027-05-03"),
                          "Kap moved along its link")
-    check(task_dates(doc, "Metselwerk") == ("2027-03-17", "2027-04-09"),
-          f"Metselwerk three working days longer: {task_dates(doc, 'Metselwerk')}")
+    # Nothing of Metselwerk is done: it starts after the peildatum with its fourteen days.
+    check(task_dates(doc, "Metselwerk") == ("2027-03-22", "2027-04-09"),
+          f"Metselwerk after the peildatum: {task_dates(doc, 'Metselwerk')}")
     wait_planner_active(d)
 
     # One Ctrl+Z undoes Doorschuiven whole; three more the peildatum, the drag, the baseline.

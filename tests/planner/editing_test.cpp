@@ -20,7 +20,9 @@
 
 #include <functional>
 
+#include "contract_plan.h"
 #include "document/file_format.h"
+#include "document/forecast.h"
 #include "document/edits.h"
 #include "document/sample.h"
 #include "document/validation.h"
@@ -550,6 +552,49 @@ TEST_F(Editing, ProjectSettingsLogoAndScroll) {
   pressSave();
   EXPECT_EQ(state().file.project.startDate.text(), "2026-08-15");
   EXPECT_NE(window().chart()->horizontalScrollBar()->value(), before + 400);
+}
+
+// Saving the settings form unchanged changes nothing, also what the form does not show: the
+// basisplanning, the peildatum, the register, every calendar choice and the logo.
+TEST_F(Editing, SavingTheSettingsUnchangedKeepsEveryMember) {
+  ProjectFile plan = bwtest::contractPlan();
+  plan.project.logo = sampleProject().project.logo;
+  plan.project.description = "Acht rijwoningen";
+  plan.project.address = "Kerkstraat 12, Utrecht";
+  WorkCalendarSettings& calendar = plan.project.calendar;
+  calendar.holidays.goodFriday = true;
+  calendar.holidays.liberationDay = LiberationDayRule::everyYear;
+  calendar.bouwvak.push_back({2027, 31, 33});
+  calendar.closingDays.push_back(
+      {"Kerstsluiting", *IsoDate::parse("2027-12-27"), *IsoDate::parse("2027-12-31")});
+  calendar.durationInWorkingDays = true;
+  calendar.successorsFollow = true;
+  plan.project.contract->extension = 3;
+  plan.project.statusDate = *IsoDate::parse("2027-03-19");
+  plan.project.baseline = takeBaseline(plan, "2027-03-01T09:30:00");
+  state().loadDocument(plan, std::string("/p/plan.bwproj"), true, SaveStatus::saved);
+  const std::string before = serializeProject(state().file);
+  app->dialogs().openProjectSettings();
+  pressSave();
+  EXPECT_FALSE(modal().isDialogOpen()) << error().toStdString();
+  EXPECT_EQ(state().file.project, plan.project);
+  EXPECT_EQ(serializeProject(state().file), before);
+}
+
+// A document replaced under an open dialog (a reload after another program changed the file)
+// closes the dialog: its rows and fields belonged to the document that is gone.
+TEST_F(Editing, ReplacingTheDocumentClosesTheOpenDialog) {
+  state().loadDocument(bwtest::contractPlan(), std::string("/p/plan.bwproj"), true,
+                       SaveStatus::saved);
+  app->dialogs().openRegister();
+  ASSERT_TRUE(modal().isDialogOpen());
+  state().loadDocument(bwtest::contractPlan(), std::string("/p/plan.bwproj"), true,
+                       SaveStatus::saved);
+  EXPECT_FALSE(modal().isDialogOpen());
+  // An edit of the document itself leaves a dialog open.
+  app->dialogs().openRegister();
+  setStatusDate(state(), *IsoDate::parse("2027-03-10"));
+  EXPECT_TRUE(modal().isDialogOpen());
 }
 
 // The "Werkkalender" section: what is chosen and typed reaches the document on "Opslaan", a

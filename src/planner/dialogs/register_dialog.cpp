@@ -118,8 +118,10 @@ void EditorDialogs::openRegister() {
   row->addWidget(close);
   connect(close, &QPushButton::clicked, actions, [this] { modal_.closeDialog(); });
 
-  // The row being edited; none while a new day is typed.
+  // The row being edited, and the day as its fields were filled from it; none while a new day
+  // is typed. Saving and deleting find the day again by its values.
   auto editing = std::make_shared<std::optional<std::size_t>>();
+  auto original = std::make_shared<std::optional<UnworkableDay>>();
 
   const auto showFields = [=](const RegisterEntryForm& values) {
     if (auto d = IsoDate::parse(values.date)) {
@@ -137,7 +139,7 @@ void EditorDialogs::openRegister() {
   const auto refresh = [=, this](std::optional<std::size_t> chosen) {
     const auto& contract = state_.file.project.contract;
     const std::vector<UnworkableDay> none;
-    const std::vector<UnworkableDay>& entries = contract ? contract->register_ : none;
+    const std::vector<UnworkableDay>& entries = contract ? contract->register_.items() : none;
     // Why a day counts nothing (a day entered twice: its second entry), by row.
     std::vector<std::optional<IgnoredReason>> ignored(entries.size());
     if (contract) ignored = ignoredPerEntry(*contract, WorkCalendar(state_.file.project.calendar));
@@ -156,7 +158,7 @@ void EditorDialogs::openRegister() {
         auto* item = new QTableWidgetItem(cells[c]);
         if (!why.isEmpty()) {
           item->setToolTip(why);
-          item->setForeground(QColor(0x6b, 0x72, 0x80));
+          item->setForeground(qcolor(Palette::notCounted));
         }
         if (c == 0 && !why.isEmpty()) item->setText(cells[c] + QStringLiteral(" — ") + why);
         table->setItem(r, c, item);
@@ -165,6 +167,7 @@ void EditorDialogs::openRegister() {
     table->resizeColumnsToContents();
     totals->setText(qs(registerTotalsText(registerTotals(entries))));
     *editing = chosen && *chosen < entries.size() ? chosen : std::nullopt;
+    *original = *editing ? std::optional<UnworkableDay>(entries[**editing]) : std::nullopt;
     if (*editing) {
       table->setCurrentCell(static_cast<int>(**editing), 0);
       table->selectRow(static_cast<int>(**editing));
@@ -175,10 +178,13 @@ void EditorDialogs::openRegister() {
     remove->setEnabled(editing->has_value());
   };
 
-  // A new day: the fields keep their choices, the date moves to the next weekday.
+  // A new day starts empty; its date is the weekday after the one typed last.
   const auto startNew = [=] {
     const std::string typed = date->isoText();
     *editing = std::nullopt;
+    *original = std::nullopt;
+    showFields(RegisterEntryForm{std::string(), "whole", "frost", std::string(), "reported",
+                                 std::string()});
     {
       const QSignalBlocker quiet(table);
       table->clearSelection();
@@ -198,8 +204,9 @@ void EditorDialogs::openRegister() {
     const auto& contract = state_.file.project.contract;
     if (!contract || current >= static_cast<int>(contract->register_.size())) return;
     *editing = static_cast<std::size_t>(current);
+    *original = contract->register_[static_cast<std::size_t>(current)];
     remove->setEnabled(true);
-    showFields(registerEntryForm(contract->register_[static_cast<std::size_t>(current)]));
+    showFields(registerEntryForm(**original));
     error->setMessage(std::string());
   });
 
@@ -211,7 +218,7 @@ void EditorDialogs::openRegister() {
                              status->value(), remark->text().toStdString()};
     std::size_t saved = 0;
     const bool wasNew = !editing->has_value();
-    const Validation problem = saveRegisterEntry(state_, *editing, values, &saved);
+    const Validation problem = saveRegisterEntry(state_, *original, values, &saved);
     error->setMessage(problem.value_or(std::string()));
     if (problem) return false;
     if (wasNew) {
@@ -226,9 +233,12 @@ void EditorDialogs::openRegister() {
   };
 
   const auto deleteChosen = [=, this] {
-    if (!*editing) return;
+    if (!*editing || !*original) return;
     const std::size_t index = **editing;
-    deleteRegisterEntry(state_, index);
+    if (!deleteRegisterEntry(state_, **original)) {
+      error->setMessage(std::string(msg(Msg::registerEntryGone)));
+      return;
+    }
     const auto& contract = state_.file.project.contract;
     const std::size_t count = contract ? contract->register_.size() : 0;
     refresh(count == 0 ? std::nullopt : std::optional<std::size_t>(std::min(index, count - 1)));
