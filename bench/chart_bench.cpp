@@ -1,7 +1,8 @@
 // One paint of the chart at 1440 x 900 for projects of 100, 10 000 and 50 000 tasks at every
 // zoom (scrolled to the middle of the project); the chart's refresh after one edit on 10 000;
 // a hit test, a drag move and a drag's end on 50 000; and edit + refresh + paint in the whole
-// window on 10 000 and 50 000 tasks; the paint of 50 000 tasks followed at a peildatum.
+// window on 10 000 and 50 000 tasks; the paint of 50 000 tasks followed at a peildatum; the
+// paint of one task with thousands of successors in conflict.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <chrono>
 #include <map>
 
 #include "fake_host.h"
@@ -300,6 +302,51 @@ void BM_DragEnd(benchmark::State& state) {
   state.counters["undo_entries"] = static_cast<double>(w.state().undo.size());
 }
 
+// One task with N successors that all start too early for it (dashed links in the warning
+// colour), the chart at its top where the predecessor is: every link crosses the view.
+// Iterations paint; the counter `first_ms` is the first paint after the model was built.
+void BM_ChartPaintLinkFan(benchmark::State& state) {
+  const int successors = static_cast<int>(state.range(0));
+  static std::map<int, std::unique_ptr<bw::AppState>> states;
+  auto& app = states[successors];
+  if (!app) {
+    bw::ProjectFile f;
+    f.project.name = "Waaier";
+    f.project.startDate = *bw::IsoDate::parse("2027-03-01");
+    f.project.endDate = *bw::IsoDate::parse("2027-07-30");
+    f.phases.push_back(bw::Phase{"p", "Ruwbouw", 1, false});
+    std::vector<bw::Task> tasks;
+    std::vector<bw::Dependency> links;
+    for (int i = 0; i <= successors; ++i) {
+      bw::Task t;
+      t.id = "t" + std::to_string(i);
+      t.phaseId = "p";
+      t.name = "Taak " + std::to_string(i);
+      t.startDate = *bw::IsoDate::parse(i == 0 ? "2027-03-01" : "2027-03-10");
+      t.endDate = *bw::IsoDate::parse(i == 0 ? "2027-06-30" : "2027-03-19");
+      t.order = i;
+      tasks.push_back(std::move(t));
+      if (i > 0) links.push_back({"l" + std::to_string(i), "t0", "t" + std::to_string(i), 0});
+    }
+    f.tasks = bw::RecordList<bw::Task>(std::move(tasks));
+    f.dependencies = bw::RecordList<bw::Dependency>(std::move(links));
+    app = std::make_unique<bw::AppState>();
+    app->loadDocument(std::move(f), std::nullopt, true, bw::SaveStatus::saved);
+  }
+  bw::ChartView chart(*app);
+  showChart(chart);
+  QImage target(chart.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  const auto first = std::chrono::steady_clock::now();
+  chart.viewport()->render(&target);
+  state.counters["first_ms"] = std::chrono::duration<double, std::milli>(
+                                   std::chrono::steady_clock::now() - first).count();
+  for (auto _ : state) {
+    chart.viewport()->render(&target);
+    benchmark::ClobberMemory();
+  }
+  state.counters["links"] = static_cast<double>(chart.model()->links().size());
+}
+
 void zooms(benchmark::internal::Benchmark* b) {
   for (int tasks : {100, 10000, 50000}) {
     for (int zoom = 0; zoom < 4; ++zoom) b->Args({tasks, zoom});
@@ -316,6 +363,7 @@ BENCHMARK(BM_EditRefreshPaint)
     ->Args({50000, 3})->Args({50000, 4})->Args({50000, 5})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartPaintLinkFan)->Arg(7000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

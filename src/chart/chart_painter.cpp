@@ -5,8 +5,11 @@
 #include <QPainterPath>
 #include <QStaticText>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <tuple>
+#include <unordered_set>
 
 #include "chart/row_facts.h"
 #include "document/forecast.h"
@@ -459,6 +462,25 @@ void ChartPainter::paintRowBar(QPainter& p, const ChartModel& model, const Viewp
   }
 }
 
+namespace {
+
+// A visible piece of a link as drawn: its ends to a quarter pixel, its kind and, for a dashed
+// one, where it stands in the dashes. Links that share a piece (the trunk of a fan of successors
+// through the view) draw it once.
+struct PieceKey {
+  std::array<std::int64_t, 6> v;
+  friend bool operator==(const PieceKey&, const PieceKey&) = default;
+};
+struct PieceHash {
+  std::size_t operator()(const PieceKey& k) const {
+    std::uint64_t h = 1469598103934665603ULL;
+    for (std::int64_t x : k.v) h = (h ^ static_cast<std::uint64_t>(x)) * 1099511628211ULL;
+    return static_cast<std::size_t>(h);
+  }
+};
+
+}  // namespace
+
 void ChartPainter::paintLinks(QPainter& p, const ChartModel& model, const Viewport& v,
                               const BodyArea& a) const {
   if (a.firstRow >= a.lastRow) return;
@@ -468,16 +490,44 @@ void ChartPainter::paintLinks(QPainter& p, const ChartModel& model, const Viewpo
   QPen conflictPen(s_.conflict);
   conflictPen.setWidthF(1.75);
   conflictPen.setDashPattern({4, 2});
+  const double dashPeriod = 6 * conflictPen.widthF();
   const double arrow = 0.875;  // one unit of the 10-unit arrowhead box at 7 line widths
+  // What can be seen, with room for the pen and the arrowhead. A link that leaves it is drawn
+  // only where it crosses it: stroking a dashed line thousands of rows long costs the
+  // rasterizer every dash, seen or not.
+  constexpr double margin = 12;
+  const ClipRect clip{a.left - margin, a.shownTop - margin, a.left + a.rowWidth + margin,
+                      a.shownTop + a.shownHeight + margin};
+  std::unordered_set<PieceKey, PieceHash> drawn;
+  const auto quarter = [](double x) { return static_cast<std::int64_t>(std::llround(x * 4)); };
   for (std::size_t k : model.linksNear(a.firstRow, a.lastRow)) {
     const ChartLink& link = model.links()[k];
     const bool conflict = model.linkEarly(link) > 0;
     const auto points = model.linkLine(v, link);
-    QPainterPath path(QPointF(points[0].x, points[0].y));
-    for (std::size_t n = 1; n < points.size(); ++n) path.lineTo(points[n].x, points[n].y);
-    p.strokePath(path, conflict ? conflictPen : pen);
+    if (lineInside(points, clip)) {
+      QPainterPath path(QPointF(points[0].x, points[0].y));
+      for (std::size_t n = 1; n < points.size(); ++n) path.lineTo(points[n].x, points[n].y);
+      p.strokePath(path, conflict ? conflictPen : pen);
+    } else {
+      for (const LinePiece& piece : clipLine(points, clip)) {
+        if (piece.from == piece.to) continue;
+        const double phase = conflict ? std::fmod(piece.before, dashPeriod) : 0;
+        const PieceKey key{{quarter(piece.from.x), quarter(piece.from.y), quarter(piece.to.x),
+                            quarter(piece.to.y), conflict ? 1 : 0, quarter(phase)}};
+        if (!drawn.insert(key).second) continue;
+        if (conflict) {
+          QPen dashed = conflictPen;
+          dashed.setDashOffset(phase / conflictPen.widthF());
+          p.setPen(dashed);
+        } else {
+          p.setPen(pen);
+        }
+        p.drawLine(QLineF(piece.from.x, piece.from.y, piece.to.x, piece.to.y));
+      }
+    }
     const double x2 = points.back().x;
     const double y2 = points.back().y;
+    if (x2 < clip.left || x2 > clip.right || y2 < clip.top || y2 > clip.bottom) continue;
     QPainterPath head;
     head.moveTo(x2 - 9 * arrow, y2 - 5 * arrow);
     head.lineTo(x2 + arrow, y2);

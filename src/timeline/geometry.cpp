@@ -317,6 +317,41 @@ std::vector<Point> connectorPoints(double x1, double y1, double x2, double y2) {
   return {{x1, y1}, {x1 + 8, y1}, {x1 + 8, h}, {x2 - 8, h}, {x2 - 8, y2}, {x2, y2}};
 }
 
+std::vector<LinePiece> clipLine(const std::vector<Point>& line, const ClipRect& clip) {
+  std::vector<LinePiece> pieces;
+  double walked = 0;
+  for (std::size_t n = 1; n < line.size(); ++n) {
+    const Point a = line[n - 1], b = line[n];
+    const double length = std::abs(b.x - a.x) + std::abs(b.y - a.y);
+    // The segment as a parameter t in [0, 1], narrowed to the rectangle on each axis.
+    double t0 = 0, t1 = 1;
+    const auto narrow = [&](double from, double to, double low, double high) {
+      if (from == to) {
+        if (from < low || from > high) t1 = -1;
+        return;
+      }
+      double u0 = (low - from) / (to - from), u1 = (high - from) / (to - from);
+      if (u0 > u1) std::swap(u0, u1);
+      t0 = std::max(t0, u0);
+      t1 = std::min(t1, u1);
+    };
+    narrow(a.x, b.x, clip.left, clip.right);
+    narrow(a.y, b.y, clip.top, clip.bottom);
+    if (t0 <= t1) {
+      const auto at = [&](double t) { return Point{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; };
+      pieces.push_back({at(t0), at(t1), walked + length * t0});
+    }
+    walked += length;
+  }
+  return pieces;
+}
+
+bool lineInside(const std::vector<Point>& line, const ClipRect& clip) {
+  return std::all_of(line.begin(), line.end(), [&](const Point& p) {
+    return p.x >= clip.left && p.x <= clip.right && p.y >= clip.top && p.y <= clip.bottom;
+  });
+}
+
 std::string formatOneDecimal(double value) {
   // Halves are rounded away from zero on the exact binary value; a long double holds x * 10
   // exactly for the coordinates the chart uses.

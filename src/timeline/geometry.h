@@ -148,6 +148,25 @@ DocumentIndex indexDocument(const ProjectFile& file);
 void indexDocument(const ProjectFile& file, DocumentIndex& index);
 
 std::vector<Point> connectorPoints(double x1, double y1, double x2, double y2);
+
+// The part of a line of horizontal and vertical segments that lies inside a rectangle: one
+// piece per segment that crosses it, each with the length of the line before it (so that a
+// dashed piece keeps the dashes of the whole line). A line wholly outside gives nothing.
+struct LinePiece {
+  Point from;
+  Point to;
+  double before = 0;  // the line's length from its first point to `from`
+  friend bool operator==(const LinePiece&, const LinePiece&) = default;
+};
+struct ClipRect {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+};
+std::vector<LinePiece> clipLine(const std::vector<Point>& line, const ClipRect& clip);
+// Whether the line lies wholly inside the rectangle.
+bool lineInside(const std::vector<Point>& line, const ClipRect& clip);
 std::string connectorPath(double x1, double y1, double x2, double y2);
 
 // A number with exactly one decimal, halves rounded away from zero ("150.0", "-3.5").

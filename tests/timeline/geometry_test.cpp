@@ -177,6 +177,32 @@ TEST_F(Geometry, ConnectorRoutes) {
   EXPECT_EQ(formatOneDecimal(1234.96), "1235.0");
 }
 
+// A link line cut to the visible rectangle: only what crosses it, each piece with the length
+// walked before it so that dashes stay where they were on the whole line.
+TEST_F(Geometry, LinesAreCutToTheVisiblePart) {
+  const ClipRect view{0, 0, 100, 100};
+  struct Case {
+    const char* what;
+    std::vector<Point> line;
+    std::vector<LinePiece> pieces;
+  };
+  const Case cases[] = {
+      {"inside: whole", {{10, 10}, {50, 10}, {50, 90}}, {{{10, 10}, {50, 10}, 0}, {{50, 10}, {50, 90}, 40}}},
+      {"a trunk thousands of rows down: cut at the bottom",
+       {{20, 50}, {28, 50}, {28, 40050}, {10, 40050}},
+       {{{20, 50}, {28, 50}, 0}, {{28, 50}, {28, 100}, 8}}},
+      {"coming in from above: the length before it counts",
+       {{30, -500}, {30, 60}, {80, 60}},
+       {{{30, 0}, {30, 60}, 500}, {{30, 60}, {80, 60}, 560}}},
+      {"wholly outside", {{150, 10}, {150, 90}, {300, 90}}, {}},
+      {"passing by on the left", {{-50, -10}, {-50, 500}}, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(clipLine(c.line, view), c.pieces) << c.what;
+    EXPECT_EQ(lineInside(c.line, view), std::string(c.what) == "inside: whole") << c.what;
+  }
+}
+
 TEST(Palette, TintsTowardWhite) {
   const std::pair<TaskStatus, const char*> bars[] = {
       {TaskStatus::not_started, "#c5ced8"}, {TaskStatus::planned, "#b6c9d8"},
