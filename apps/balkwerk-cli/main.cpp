@@ -181,6 +181,7 @@ std::optional<bw::ProjectFile> readProject(const std::string& path, bool allowSa
     std::cerr << result.error << "\n";
     return std::nullopt;
   }
+  for (const std::string& note : result.notes) std::cerr << note << "\n";
   return std::move(*result.file);
 }
 
@@ -440,6 +441,10 @@ int run(const std::vector<std::string>& argv) {
     }
     const auto shifted = bw::shiftTask(*file, args[2], static_cast<long long>(n));
     if (!shifted) return fail(bw::Msg::cliUnknownTask);
+    if (shifted->push.beyondCalendar) {
+      std::cerr << bw::pushBeyondCalendarMessage() << "\n";
+      return 1;
+    }
     if (!shifted->push.cycle.empty()) {
       std::cerr << bw::cycleMessage(shifted->push.cycle) << "\n";
     }

@@ -123,17 +123,20 @@ void EditingCommands::openSelection() {
 
 namespace {
 
-// After a task ends later in `f`: its successors pushed, when the plan lets them follow.
-void pushAfter(ProjectFile& f, PlanIndex& index, const std::string& taskId, std::string* note) {
-  if (!f.project.calendar.successorsFollow) return;
+// After a task ends later in `f`: its successors pushed, when the plan lets them follow. False
+// (and `f` unchanged) when the push would run past the last day a plan can hold.
+bool pushAfter(ProjectFile& f, PlanIndex& index, const std::string& taskId, std::string* note) {
+  if (!f.project.calendar.successorsFollow) return true;
   index.follow(f);
   const Push push = pushSuccessors(f, WorkCalendar(f.project.calendar), index, {taskId});
+  if (push.beyondCalendar) return false;
   if (!push.cycle.empty() && note) *note = cycleMessage(push.cycle);
   for (const auto& [at, span] : push.moved) {
     Task& t = f.tasks.edit(at);
     t.startDate = span.start;
     t.endDate = span.end;
   }
+  return true;
 }
 
 }  // namespace
@@ -145,12 +148,14 @@ Validation saveTaskForm(AppState& state, const TaskForm& values) {
   const int percent = static_cast<int>(roundHalfUp(parseNumericText(values.progress)));
   const IsoDate startDate = *IsoDate::parse(values.startDate);
   const IsoDate endDate = *IsoDate::parse(values.endDate);
-  state.selection = Selection{SelectionKind::task, id};
   IsoDate endBefore = endDate;
   for (const Task& t : state.file.tasks) {
     if (existing && t.id == id) endBefore = t.endDate;
   }
-  state.applyEdit([&](ProjectFile& f) {
+  // Worked out on a copy first: an edit whose push cannot be made is refused whole.
+  ProjectFile next = state.file;
+  {
+    ProjectFile& f = next;
     bool found = false;
     if (existing) {
       found = f.tasks.editWhere([&](const Task& t) { return t.id == id; },
@@ -177,8 +182,12 @@ Validation saveTaskForm(AppState& state, const TaskForm& values) {
     const std::string lagText(trimWhiteSpace(values.lag));
     setPredecessor(f, id, values.predecessorId,
                    lagText.empty() ? 0 : static_cast<int>(parseNumericText(lagText)));
-    if (endBefore < endDate) pushAfter(f, state.planIndex, id, nullptr);
-  });
+    if (endBefore < endDate && !pushAfter(f, state.planIndex, id, nullptr)) {
+      return pushBeyondCalendarMessage();
+    }
+  }
+  state.selection = Selection{SelectionKind::task, id};
+  state.applyEdit([&](ProjectFile& f) { f = std::move(next); });
   return std::nullopt;
 }
 
@@ -546,16 +555,15 @@ bool setItemDates(AppState& state, const ItemDates& dates, ProjectFile* made, st
     const bool madeFits = made && *at < made->tasks.size() && made->tasks[*at].id == dates.id &&
                           made->tasks[*at].startDate == dates.start &&
                           made->tasks[*at].endDate == dates.end;
-    state.applyEdit([&](ProjectFile& f) {
-      if (madeFits) {
-        f = std::move(*made);
-      } else {
-        Task& t = f.tasks.edit(*at);
-        t.startDate = dates.start;
-        t.endDate = dates.end;
-      }
-      if (later) pushAfter(f, state.planIndex, dates.id, note);
-    });
+    ProjectFile next = state.file;
+    Task& t = next.tasks.edit(*at);
+    t.startDate = dates.start;
+    t.endDate = dates.end;
+    if (later && !pushAfter(next, state.planIndex, dates.id, note)) {
+      if (note) *note = pushBeyondCalendarMessage();
+      return false;
+    }
+    state.applyEdit([&](ProjectFile& f) { f = madeFits ? std::move(*made) : std::move(next); });
     return true;
   }
   if (dates.kind != SelectionKind::milestone) return false;

@@ -191,7 +191,8 @@ struct ItemDates {
   friend bool operator==(const ItemDates&, const ItemDates&) = default;
 };
 // Stores the dates of a drag as one undo step (also when they equal the stored ones: the drag
-// changed them on the way). False, and nothing stored, when the item is gone. `made`, when
+// changed them on the way). False, and nothing stored, when the item is gone, or when the push
+// it asks for would run past 31-12-9999 (`note` then says so). `made`, when
 // given, is the document these dates make of the current one (the drag's preview): it is taken
 // as it is, so that what the chart shows already is the document.
 // When the plan lets successors follow and a task now ends later, its successors are pushed

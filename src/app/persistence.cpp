@@ -353,6 +353,12 @@ void Persistence::outsideChange(const std::string& path, std::shared_ptr<const s
   });
 }
 
+void Persistence::tellReadNotes(const ReadResult& document) {
+  std::string text;
+  for (const std::string& note : document.notes) text += (text.empty() ? "" : " ") + note;
+  if (!text.empty()) ui_.showToast(text);
+}
+
 void Persistence::reloadFromDisk(const std::string& path) {
   readStamped(path, [this, path](host::Answer<std::string> text) {
     if (!text.ok()) {
@@ -363,6 +369,7 @@ void Persistence::reloadFromDisk(const std::string& path) {
       if (!document) return;
       if (!document->ok()) return ui_.showToast(document->error);
       state_.loadDocument(std::move(*document->file), path, true, SaveStatus::saved);
+      tellReadNotes(*document);
     });
   });
 }
@@ -731,6 +738,7 @@ void Persistence::openWith(std::function<void(Chosen)> choose, std::function<voi
           if (!document) return finish();  // the user stopped the read
           if (!document->ok()) return failed(document->error);
           state_.loadDocument(std::move(*document->file), path, true, SaveStatus::saved);
+          tellReadNotes(*document);
           recordSession(path, false, [finish, failed](bool recorded) {
             if (!recorded) return failed("session record not written");
             finish();
@@ -748,7 +756,7 @@ Persistence::Reader Persistence::importReader(const std::string& path,
                                                       ReadProgress* progress) {
     ImportResult imported = importProject(text, format, name, progress);
     *report = imported.report;
-    return ReadResult{std::move(imported.file), std::move(imported.error)};
+    return ReadResult{std::move(imported.file), std::move(imported.error), {}};
   };
 }
 

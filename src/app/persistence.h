@@ -156,6 +156,8 @@ class Persistence {
   void outsideChange(const std::string& path, std::shared_ptr<const std::string> text,
                      int generation, Outcome done);
   void reloadFromDisk(const std::string& path);
+  // Says what a read had to leave out of the file it took, in a toast.
+  void tellReadNotes(const ReadResult& document);
   // The project's file is gone and its folder is not the one it was in (a removed disk): the
   // save fails and the work goes to the autosave copy.
   void folderGone(const std::string& path, std::shared_ptr<const std::string> text,

@@ -58,7 +58,7 @@ std::optional<TermSummary> termSummary(const ProjectFile& file, const WorkCalend
   } else {
     const std::string what = term.kind == TermKind::date
                                  ? std::string(label(term.kind))
-                                 : std::to_string(term.value) + ' ' + std::string(label(term.kind));
+                                 : termLengthText(term);
     s.line = msgWith(Msg::termHeaderOther, {{"termijn", what}, {"datum", dayText(o.deadline)}});
   }
   s.late = o.penaltyDays > 0;

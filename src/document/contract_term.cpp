@@ -1,6 +1,7 @@
 #include "document/contract_term.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "document/messages.h"
@@ -8,22 +9,17 @@
 namespace bw {
 namespace {
 
-// Far beyond any building term (about 55 years of werkdagen): a calendar without werkdagen
-// ends the walk here instead of never.
-constexpr int kWalkBound = 20000;
+// The calendar counts werkdagen over any span without walking day by day, so these have no
+// bound of their own: a day no calendar can reach is 31-12-9999.
 
 IsoDate nextWerkdagFrom(IsoDate date, const WorkCalendar& calendar) {
-  for (int i = 0; i < kWalkBound && !calendar.isWorkingDay(date); ++i) date = addDays(date, 1);
-  return date;
+  return calendar.endAfterWorkingDays(date, 1);
 }
 
 // The n-th werkdag after `date` (n = 0: the date itself).
 IsoDate werkdagenAfter(IsoDate date, int n, const WorkCalendar& calendar) {
-  for (int i = 0, steps = 0; i < n && steps < kWalkBound; ++steps) {
-    date = addDays(date, 1);
-    if (calendar.isWorkingDay(date)) ++i;
-  }
-  return date;
+  if (n <= 0 || date == IsoDate::kMax) return date;
+  return calendar.endAfterWorkingDays(addDays(date, 1), n);
 }
 
 // What each day's entry takes off a werkdag: 1 for a whole day, 0.5 for a half one.
@@ -33,18 +29,23 @@ double lossOf(const UnworkableDay& entry) {
   return entry.part == DayPart::whole ? 1.0 : 0.5;
 }
 
-// The day a term of `needed` werkdagen from `start` ends on, with the given losses.
+// The day a term of `needed` werkdagen from `start` ends on, with the given losses (on
+// werkdagen from the start on): the first werkdag by which its werkdagen less the losses reach
+// `needed`. That count never falls and grows at most 1 a werkdag, so the k-th werkdag is tried
+// from k = needed on and k raised by what is still short: never past the answer.
 IsoDate werkdagTermEnd(IsoDate start, double needed, const Losses& losses,
                        const WorkCalendar& calendar) {
-  double sum = 0;
-  IsoDate day = start;
-  for (int steps = 0; steps < kWalkBound; ++steps, day = addDays(day, 1)) {
-    if (!calendar.isWorkingDay(day)) continue;
-    const auto loss = losses.find(day);
-    sum += 1.0 - (loss == losses.end() ? 0.0 : loss->second);
-    if (sum >= needed) return day;
+  long long k = static_cast<long long>(std::ceil(needed));
+  double lost = 0;
+  auto next = losses.lower_bound(start);
+  for (;;) {
+    const IsoDate day = calendar.endAfterWorkingDays(start, k);
+    if (day == IsoDate::kMax && calendar.workingDaysBetween(start, day) < k) return day;
+    for (; next != losses.end() && next->first <= day; ++next) lost += next->second;
+    const double short_ = needed - (static_cast<double>(k) - lost);
+    if (short_ <= 0) return day;
+    k += static_cast<long long>(std::ceil(short_));
   }
-  return day;
 }
 
 template <typename E, std::size_t N>
@@ -91,6 +92,14 @@ std::string_view label(TermKind v) {
                               Msg::termMonths, Msg::termDate};
   return msg(k[static_cast<std::size_t>(v)]);
 }
+std::string termLengthText(const ContractTerm& term) {
+  static constexpr Msg one[] = {Msg::termWorkingDayOne, Msg::termCalendarDayOne, Msg::termWeekOne,
+                                Msg::termMonthOne, Msg::termDate};
+  const std::string_view unit =
+      term.value == 1 ? msg(one[static_cast<std::size_t>(term.kind)]) : label(term.kind);
+  return std::to_string(term.value) + ' ' + std::string(unit);
+}
+
 std::string_view label(DayPart v) {
   return msg(v == DayPart::half ? Msg::partHalf : Msg::partWhole);
 }

@@ -54,6 +54,7 @@ std::optional<WeatherCause> weatherCauseFromText(std::string_view text);
 std::optional<EntryStatus> entryStatusFromText(std::string_view text);
 // What the user reads: "werkbare werkdagen", "Halve dag", "Vorst", "Erkend".
 std::string_view label(TermKind v);
+
 std::string_view label(DayPart v);
 std::string_view label(WeatherCause v);
 std::string_view label(EntryStatus v);
@@ -90,6 +91,10 @@ struct ContractTerm {
 // Puts an entry among the register's in date order (after those of the same day).
 void insertByDate(std::vector<UnworkableDay>& register_, UnworkableDay entry);
 
+// The term's length as read: "60 werkbare werkdagen", "1 maand", "3 weken", "1 kalenderdag"
+// (not for a fixed date).
+std::string termLengthText(const ContractTerm& term);
+
 // Why a register entry counts nothing.
 enum class IgnoredReason { notAWerkdag, beforeStart, sameDayAgain };
 
@@ -111,8 +116,8 @@ struct TermOutcome {
 };
 
 // The term's deadlines and state at `peildatum`; `planEnd` is the plan's last day (none for an
-// empty plan). A term in werkdagen counts at least 1; the walk is bounded, and a calendar
-// without werkdagen ends it at the bound.
+// empty plan). A term in werkdagen counts at least 1. Exact however long the term and the
+// register: a deadline that no werkdag up to 31-12-9999 reaches is that day.
 TermOutcome evaluateTerm(const ContractTerm& term, const WorkCalendar& calendar, IsoDate peildatum,
                          std::optional<IsoDate> planEnd);
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/model.h"
 
@@ -17,6 +18,9 @@ namespace bw {
 struct ReadResult {
   std::optional<ProjectFile> file;
   std::string error;
+  // What reading had to leave out of a file it took (a member too large to hold), in words for
+  // the user; empty when the file was taken whole or repaired by the written rules.
+  std::vector<std::string> notes;
   bool ok() const { return file.has_value(); }
 };
 

@@ -267,6 +267,10 @@
   X(termWeeks, "weken") \
   X(termMonths, "maanden") \
   X(termDate, "vaste datum") \
+  X(termWorkingDayOne, "werkbare werkdag") \
+  X(termCalendarDayOne, "kalenderdag") \
+  X(termWeekOne, "week") \
+  X(termMonthOne, "maand") \
   X(partWhole, "Hele dag") \
   X(partHalf, "Halve dag") \
   X(causeFrost, "Vorst") \
@@ -348,6 +352,13 @@
   X(weekReportClient, "Opdrachtgever: {naam}") \
   X(weekReportReference, "Bestek: {nummer}") \
   X(weekReportFooter, "Opgemaakt {datum} met Balkwerk") \
+  X(readCalendarCut, "De werkkalender in dit bestand is te groot: een deel ervan is niet ingelezen.") \
+  X(readContractCut, "Het contract in dit bestand is te groot: een deel ervan (zoals het register na 10.000 dagen) is niet ingelezen.") \
+  X(pushBeyondCalendar, "Deze wijziging schuift taken voorbij 31-12-9999, de laatste dag die een planning kan houden; ze is niet uitgevoerd.") \
+  X(readTermValueBound, "De termijn in dit bestand lag buiten 1 tot 5.000 of was geen heel getal; hij is {n} geworden.") \
+  X(readExtensionBound, "De verlenging in dit bestand lag buiten 0 tot 5.000 werkdagen of was geen heel getal; ze is {n} geworden.") \
+  X(unreadableContract, "contracttermijn (Balkwerk-veld)") \
+  X(unreadableLinkDifference, "wachttijd van een koppeling na {taak}") \
   X(registerEntryGone, "Deze dag staat niet meer zo in het register; kies hem opnieuw.") \
   X(registerHoursWhole, "Een hele onwerkbare dag vraagt minstens 5 uren; vul 5 of meer in of kies een halve dag.") \
   X(registerHoursHalf, "Een halve onwerkbare dag vraagt minstens 2 uren; vul 2 of meer in.") \

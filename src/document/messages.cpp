@@ -133,6 +133,9 @@ std::string notFitLabel(NotFit kind, long long count) {
     case NotFit::customFields:
       what = "Eigen velden en hun waarden (niet overgenomen)";
       break;
+    case NotFit::unreadable:
+      what = "Onleesbare waarden (niet overgenomen)";
+      break;
   }
   return std::string(what) + ": " + std::to_string(count);
 }

@@ -67,8 +67,9 @@ enum class NotFit {
   flattened,     // intermediate summary tasks, kept as a prefix of their tasks' names
   durations,     // durations that are no readable number of days within the dates
   customFields,  // the file's own fields (extended attributes, custom columns)
+  unreadable,    // values that could not be read (a link's difference, Balkwerk's own fields)
 };
-inline constexpr std::size_t kNotFitKinds = 12;
+inline constexpr std::size_t kNotFitKinds = 13;
 // "Koppelingen van een ander type dan einde-begin (niet overgenomen): 3"
 std::string notFitLabel(NotFit kind, long long count);
 // "Liggend" for landscape, "Staand" otherwise

@@ -337,7 +337,11 @@ Push pushSuccessors(const ProjectFile& file, const WorkCalendar& calendar, const
     });
   }
   for (std::size_t t : order) {
-    if (const auto it = spans.find(t); it != spans.end()) out.moved.emplace_back(t, it->second);
+    if (const auto it = spans.find(t); it != spans.end()) {
+      out.moved.emplace_back(t, it->second);
+      // Dates end on 31-12-9999: a push that reaches it would pile tasks on that day.
+      if (it->second.end >= IsoDate::kMax) out.beyondCalendar = true;
+    }
   }
   return out;
 }
@@ -368,6 +372,7 @@ std::optional<Shift> shiftTask(const ProjectFile& file, std::string_view taskId,
   Task& moved = out.file.tasks.edit(*place);
   moved.startDate = span.start;
   moved.endDate = span.end;
+  if (span.end >= IsoDate::kMax && span.end != task.endDate) out.push.beyondCalendar = true;
   if (file.project.calendar.successorsFollow && task.endDate < span.end) {
     out.push = pushSuccessors(out.file, calendar, {std::string(taskId)});
     for (const auto& [at, s] : out.push.moved) {
@@ -378,6 +383,8 @@ std::optional<Shift> shiftTask(const ProjectFile& file, std::string_view taskId,
   }
   return out;
 }
+
+std::string pushBeyondCalendarMessage() { return std::string(msg(Msg::pushBeyondCalendar)); }
 
 std::string cycleMessage(const std::vector<std::string>& names) {
   std::string list;

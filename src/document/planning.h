@@ -143,6 +143,9 @@ PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar,
 struct Push {
   std::vector<std::pair<std::size_t, DateSpan>> moved;  // task places with their new spans
   std::vector<std::string> cycle;
+  // A task would be pushed onto 31-12-9999, the last day a plan can hold: the edit that asks
+  // for it is refused (pushMessage).
+  bool beyondCalendar = false;
 };
 Push pushSuccessors(const ProjectFile& file, const WorkCalendar& calendar,
                     const std::vector<std::string>& changed);
@@ -158,6 +161,8 @@ struct Shift {
 };
 std::optional<Shift> shiftTask(const ProjectFile& file, std::string_view taskId, long long n);
 
+// "Deze wijziging schuift taken voorbij 31-12-9999, de laatste dag van een planning; …"
+std::string pushBeyondCalendarMessage();
 // "Opvolgers zijn niet verschoven: Taak b, Taak c volgen elkaar in een kring."
 std::string cycleMessage(const std::vector<std::string>& names);
 

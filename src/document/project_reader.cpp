@@ -178,6 +178,21 @@ int progressOf(const Value& v) {
 
 // ---- the working calendar ----
 
+// A count of the contract within its bounds: a number outside them is the nearest bound (a
+// fraction is rounded); no number, none.
+std::optional<int> boundedCount(const json& v, int low, int high) {
+  if (!v.is_number()) return std::nullopt;
+  const double n = v.get<double>();
+  if (std::isnan(n)) return std::nullopt;
+  return static_cast<int>(std::clamp(roundHalfUp(n), double(low), double(high)));
+}
+
+// Whether a count of the file was taken other than it stands (out of bounds or a fraction).
+bool countChanged(const json& record, const char* name, int kept) {
+  const auto it = record.find(name);
+  return it != record.end() && it->is_number() && it->get<double>() != double(kept);
+}
+
 std::optional<int> wholeNumber(const json& v) {
   if (!v.is_number()) return std::nullopt;
   const double n = v.get<double>();
@@ -257,13 +272,12 @@ std::optional<ContractTerm> normalizeContract(const json& value, IsoDate fallbac
   ContractTerm c;
   c.start = dateMember(value, "start").value_or(fallbackStart);
   c.kind = termKindFromText(textMember(value, "kind")).value_or(TermKind::workingDays);
-  c.value = std::clamp(wholeNumber(value.value("value", json())).value_or(1), 1, kMaxTermValue);
+  c.value = boundedCount(value.value("value", json()), 1, kMaxTermValue).value_or(1);
   if (c.kind == TermKind::date) {
     c.date = dateMember(value, "date").value_or(c.start);
     c.value = 1;  // a date term has no number of its own
   }
-  c.extension =
-      std::clamp(wholeNumber(value.value("extension", json())).value_or(0), 0, kMaxTermValue);
+  c.extension = boundedCount(value.value("extension", json()), 0, kMaxTermValue).value_or(0);
   c.penaltyPerDay =
       std::clamp(number(value, "penaltyPerDay").value_or(kDefaultPenalty), 0.0, kMaxPenalty);
   c.client = text(value, "client");
@@ -456,6 +470,9 @@ class Builder {
           json& target = f.key == Key::calendar ? calendar_ : contract_;
           target = json::object();
           captured_ = 0;
+          capturedMembers_ = 0;
+          captureRoot_ = f.key;
+          (f.key == Key::calendar ? calendarCut_ : contractCut_) = false;
           capture_.push_back(&target);
           next.kind = Frame::capture;
         } else if (f.key == Key::baseline && isObject) {
@@ -584,8 +601,10 @@ class Builder {
   }
 
   // The calendar and the contract are small and read by their own repair rules: their members
-  // are kept as a JSON value, at most kMaxCalendarValues of them each (beyond that, the rest is
-  // skipped).
+  // are kept as a JSON value, at most kMaxCalendarValues members, each of at most
+  // kMaxCalendarValues values (beyond that, the rest of the member is skipped and the read says
+  // so). A budget per member: a register that uses its budget up leaves the members after it
+  // whole.
   static json scalarJson(const Value& v) {
     switch (v.kind) {
       case Value::boolean: return v.b;
@@ -596,7 +615,13 @@ class Builder {
   }
 
   json* capture(json value) {
-    if (capture_.empty() || captured_ >= kMaxCalendarValues) return nullptr;
+    if (capture_.empty()) return nullptr;
+    if (capture_.size() == 1) {  // a member of the calendar or the contract itself
+      if (capturedMembers_ >= kMaxCalendarValues) return cutCapture();
+      ++capturedMembers_;
+      captured_ = 0;
+    }
+    if (captured_ >= kMaxCalendarValues) return cutCapture();
     ++captured_;
     json& parent = *capture_.back();
     if (parent.is_object()) {
@@ -606,6 +631,11 @@ class Builder {
     }
     parent.push_back(std::move(value));
     return &parent.back();
+  }
+
+  json* cutCapture() {
+    (captureRoot_ == Key::calendar ? calendarCut_ : contractCut_) = true;
+    return nullptr;
   }
 
   void printMember(Key key, const Value& v) {
@@ -714,12 +744,16 @@ class Builder {
   json contract_;                // the project's "contract" member, or null
   std::vector<json*> capture_;   // the open containers of the member being read
   std::string captureKey_;
-  std::size_t captured_ = 0;
+  std::size_t captured_ = 0;         // values of the member being read
+  std::size_t capturedMembers_ = 0;  // members of the calendar or the contract
+  Key captureRoot_ = Key::none;
+  bool calendarCut_ = false;
+  bool contractCut_ = false;
   BaselineDraft baseline_;
   std::string baselineId_;
 };
 
-ReadResult failure() { return ReadResult{std::nullopt, std::string(msg(Msg::invalidProject))}; }
+ReadResult failure() { return ReadResult{std::nullopt, std::string(msg(Msg::invalidProject)), {}}; }
 
 ReadResult Builder::finish() {
   if (!rootRecord_ || !projectRecord_) return failure();
@@ -732,6 +766,22 @@ ReadResult Builder::finish() {
   file.project.endDate = repair::endNotBefore(file.project.startDate, file.project.endDate);
   file.project.calendar = normalizeWorkCalendar(calendar_);
   file.project.contract = normalizeContract(contract_, file.project.startDate);
+  // What the repair rules had to cut is said, never left out without a word.
+  std::vector<std::string> notes;
+  if (calendarCut_) notes.emplace_back(msg(Msg::readCalendarCut));
+  const auto days = contract_.is_object() ? contract_.find("register") : contract_.end();
+  if (contractCut_ ||
+      (days != contract_.end() && days->is_array() && days->size() > contractLimits::kMaxRegisterEntries)) {
+    notes.emplace_back(msg(Msg::readContractCut));
+  }
+  if (const auto& c = file.project.contract) {
+    if (c->kind != TermKind::date && countChanged(contract_, "value", c->value)) {
+      notes.push_back(msgWith(Msg::readTermValueBound, {{"n", std::to_string(c->value)}}));
+    }
+    if (countChanged(contract_, "extension", c->extension)) {
+      notes.push_back(msgWith(Msg::readExtensionBound, {{"n", std::to_string(c->extension)}}));
+    }
+  }
   if (baseline_.present) {
     // Records without an id or a start are dropped; an end that is none or before the start is
     // the start; a moment that cannot be read is not known.
@@ -796,7 +846,7 @@ ReadResult Builder::finish() {
   }
 
   file.print = print_.record ? print_.settings : defaultPrintSettings();
-  return ReadResult{std::move(file), {}};
+  return ReadResult{std::move(file), {}, std::move(notes)};
 }
 
 // Feeds a parsed JSON value to the builder as the parser would, without recursion.

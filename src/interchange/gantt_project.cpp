@@ -172,8 +172,13 @@ class GanReader {
         const QXmlStreamAttributes d = xml_.attributes();
         OutlineLink link;
         link.finishToStart = integerOf(d.value(QLatin1StringView("type")), 2) == 2;
-        // The difference in days: kept as working days.
-        const long long difference = integerOf(d.value(QLatin1StringView("difference")), 0);
+        // The difference in days: kept as working days; one that cannot be read is told.
+        const QStringView differenceText = d.value(QLatin1StringView("difference"));
+        const long long difference = integerOf(differenceText, 0);
+        if (!differenceText.trimmed().isEmpty() && integerOf(differenceText, 1) != difference) {
+          out_.report.add(NotFit::unreadable, 1,
+                          msgWith(Msg::unreadableLinkDifference, {{"taak", out_.tasks[at].name}}));
+        }
         link.lag = static_cast<int>(std::clamp<long long>(difference, -100000, 100000));
         links_.push_back(
             PendingLink{out_.tasks[at].key,

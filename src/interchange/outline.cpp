@@ -87,7 +87,10 @@ ImportResult buildDocument(std::optional<Outline> outline, std::string_view fall
   if (projectEnd < projectStart) projectEnd = projectStart;
   f.project.startDate = projectStart;
   f.project.endDate = projectEnd;
-  if (o.contract) f.project.contract = interchange::contractFromText(*o.contract, projectStart);
+  if (o.contract) {
+    f.project.contract = interchange::contractFromText(*o.contract, projectStart);
+    if (!f.project.contract) result.report.add(NotFit::unreadable, 1, msg(Msg::unreadableContract));
+  }
   f.project.statusDate = o.statusDate;
   // The baseline's dates by the records' ids: tasks and milestones (phases have none).
   std::vector<Baseline::Entry> baseline;

@@ -155,10 +155,11 @@ void ChartView::finishDrag() {
   // the refresh that ended the drag.)
   const bool sameDocument = state_.documentGeneration == dragGeneration_;
   std::string note;
-  if (ended->command && sameDocument &&
-      setItemDates(state_, *ended->command, ended->made ? &*ended->made : nullptr, &note)) {
+  if (ended->command && sameDocument) {
+    const bool stored =
+        setItemDates(state_, *ended->command, ended->made ? &*ended->made : nullptr, &note);
     if (!note.empty() && toast) toast(note);
-    return;
+    if (stored) return;
   }
   if (sameDocument && (ended->command || model_.zoom() != state_.zoom)) refreshPlanner();
 }

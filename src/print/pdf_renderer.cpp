@@ -798,7 +798,7 @@ std::string renderWeekReport(const ProjectFile& file, IsoWeek week) {
   pdf.font(false, 9);
   std::string termText = term.kind == TermKind::date
                              ? std::string(label(term.kind)) + " " + formatDate(term.date)
-                             : std::to_string(term.value) + " " + std::string(label(term.kind));
+                             : termLengthText(term);
   std::string termLine =
       msgWith(Msg::weekReportTerm, {{"termijn", termText}, {"datum", dayText(term.start)}});
   if (term.extension > 0) {

@@ -459,5 +459,39 @@ TEST(Follow, SuccessorsArePushedInTheSameStep) {
   EXPECT_EQ(taskById(state.file, "b")->startDate, at("2027-03-15"));
 }
 
+// A push that would run past 31-12-9999 is refused whole, by the form and by a drag, with its
+// message; nothing is piled on the last day.
+TEST(Follow, APushPastTheLastDayIsRefused) {
+  const auto at = [](const char* t) { return *IsoDate::parse(t); };
+  ProjectFile f = newProjectFile();
+  f.project.startDate = at("9999-11-01");
+  f.project.endDate = at("9999-12-31");
+  f.project.calendar.successorsFollow = true;
+  f.phases.push_back(Phase{"f", "Ruwbouw", 1, false});
+  f.tasks.push_back(Task{"a", "f", "Storten", at("9999-12-06"), at("9999-12-17"), 0,
+                         TaskStatus::not_started, TaskPriority::normal, "", 1});
+  f.tasks.push_back(Task{"b", "f", "Uitharden", at("9999-12-20"), at("9999-12-24"), 0,
+                         TaskStatus::not_started, TaskPriority::normal, "", 2});
+  f.dependencies.push_back(Dependency{"l1", "a", "b", 0});
+  AppState state;
+  state.loadDocument(f, std::nullopt, false, SaveStatus::unsaved);
+  const std::string refused =
+      "Deze wijziging schuift taken voorbij 31-12-9999, de laatste dag die een planning kan "
+      "houden; ze is niet uitgevoerd.";
+  TaskForm form{"a", "Storten", "f", "9999-12-06", "9999-12-29", TaskStatus::not_started,
+                TaskPriority::normal, "0", "", ""};
+  EXPECT_EQ(saveTaskForm(state, form), refused);
+  std::string note;
+  EXPECT_FALSE(setItemDates(state, {SelectionKind::task, "a", at("9999-12-06"), at("9999-12-29"),
+                                    std::nullopt}, nullptr, &note));
+  EXPECT_EQ(note, refused);
+  EXPECT_EQ(state.file, f);
+  EXPECT_TRUE(state.undo.empty());
+  // A push that fits is made.
+  form.endDate = "9999-12-20";
+  EXPECT_EQ(saveTaskForm(state, form), std::nullopt);
+  EXPECT_EQ(taskById(state.file, "b")->startDate, at("9999-12-21"));
+}
+
 }  // namespace
 }  // namespace bw

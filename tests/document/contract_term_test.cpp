@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
+#include <set>
 
 #include "document/work_calendar.h"
 
@@ -182,6 +184,43 @@ TEST(ContractTerm, UsedRemainingAndKortingAtThePeildatum) {
   EXPECT_EQ(evaluateTerm(term, werkdag, d("2027-03-05"), d("2027-03-15")).penaltyDays, 0);
 }
 
+// The longest term a file may hold — 5 000 werkdagen, 5 000 of verlenging and a register of
+// 10 000 acknowledged whole days, one on each werkdag after the start — ends on the 20 000th
+// werkdag, some 77 years on: no bound of the count cuts it short.
+TEST(ContractTerm, TheLongestTermIsCountedToItsEnd) {
+  const WorkCalendar werkdag = midden(false);
+  ContractTerm term = werkdagen("2027-01-04", contractLimits::kMaxTermValue);
+  term.extension = contractLimits::kMaxTermValue;
+  std::vector<UnworkableDay>& days = term.register_.edit();
+  for (IsoDate day = term.start; days.size() < contractLimits::kMaxRegisterEntries;
+       day = addDays(day, 1)) {
+    if (werkdag.isWorkingDay(day)) {
+      days.push_back(entry(day.text().c_str(), EntryStatus::acknowledged));
+    }
+  }
+  const TermOutcome out = evaluateTerm(term, werkdag, term.start, std::nullopt);
+  EXPECT_EQ(out.deadline, werkdag.endAfterWorkingDays(term.start, 20000));
+  EXPECT_GT(daysBetween(term.start, out.deadline), 20000);
+  EXPECT_EQ(out.expectedDeadline, out.deadline);
+}
+
+// The term's length in words, in the singular for one.
+TEST(ContractTerm, TheLengthReadsInTheSingularForOne) {
+  const std::pair<TermKind, std::vector<std::string>> cases[] = {
+      {TermKind::workingDays, {"1 werkbare werkdag", "60 werkbare werkdagen"}},
+      {TermKind::calendarDays, {"1 kalenderdag", "60 kalenderdagen"}},
+      {TermKind::weeks, {"1 week", "60 weken"}},
+      {TermKind::months, {"1 maand", "60 maanden"}}};
+  for (const auto& [kind, texts] : cases) {
+    ContractTerm term;
+    term.kind = kind;
+    term.value = 1;
+    EXPECT_EQ(termLengthText(term), texts[0]);
+    term.value = 60;
+    EXPECT_EQ(termLengthText(term), texts[1]);
+  }
+}
+
 TEST(ContractTerm, TheContractualDeadlineIsNeverLaterThanTheExpectedOne) {
   const WorkCalendar werkdag = midden(true);
   std::mt19937 random(20270301);
@@ -199,6 +238,24 @@ TEST(ContractTerm, TheContractualDeadlineIsNeverLaterThanTheExpectedOne) {
       term.register_.push_back(e);
     }
     const TermOutcome out = evaluateTerm(term, werkdag, addDays(term.start, 60), std::nullopt);
+    // The deadline as a day-by-day walk finds it: the first werkdag by which the werkdagen less
+    // the acknowledged losses (the first entry of a day) reach the term.
+    std::map<IsoDate, double> lost;
+    std::set<IsoDate> seen;
+    for (const UnworkableDay& e : term.register_) {
+      if (!seen.insert(e.date).second) continue;
+      if (e.status == EntryStatus::acknowledged && e.date >= term.start &&
+          werkdag.isWorkingDay(e.date)) {
+        lost[e.date] = e.part == DayPart::whole ? 1.0 : 0.5;
+      }
+    }
+    IsoDate walked = term.start;
+    for (double sum = 0;; walked = addDays(walked, 1)) {
+      if (!werkdag.isWorkingDay(walked)) continue;
+      sum += 1.0 - (lost.contains(walked) ? lost[walked] : 0.0);
+      if (sum >= term.value + term.extension) break;
+    }
+    ASSERT_EQ(out.deadline, walked) << "round " << round;
     ASSERT_LE(out.deadline, out.expectedDeadline) << "round " << round;
     ASSERT_TRUE(werkdag.isWorkingDay(out.deadline)) << "round " << round;
     ASSERT_GE(*out.remaining, 0.0);

@@ -726,6 +726,51 @@ TEST_F(FileFormat, TheContractTermRoundTripsAndIsRepairedPartByPart) {
   for (int i = 0; i < 12000; ++i) many += R"({"date":"2027-03-01"},)";
   many += R"({"date":"2027-03-02"}]}}})";
   EXPECT_EQ(read(many).project.contract->register_.size(), contractLimits::kMaxRegisterEntries);
+  EXPECT_EQ(parseProjectText(many).notes,
+            (std::vector<std::string>{std::string(msg(Msg::readContractCut))}));
+}
+
+// A count of the contract outside its bounds is the nearest bound, and the read says so; a
+// register that uses up what one member may hold leaves the members after it whole.
+TEST_F(FileFormat, ContractCountsTakeTheNearestBoundAndCutsAreSaid) {
+  const std::string termNote = "De termijn in dit bestand lag buiten 1 tot 5.000 of was geen heel getal; hij is ";
+  struct Case {
+    const char* value;
+    int kept;
+    bool said;
+  };
+  const Case cases[] = {{"1e18", 5000, true}, {"-5", 1, true},
+                        {"0", 1, true},       {"2.5", 3, true},      {"60", 60, false},
+                        {"\"60\"", 1, false}};
+  for (const Case& c : cases) {
+    const ReadResult r = parseProjectText(std::string(R"({"project":{"contract":{"value":)") +
+                                          c.value + "}}}");
+    ASSERT_TRUE(r.ok()) << c.value;
+    EXPECT_EQ(r.file->project.contract->value, c.kept) << c.value;
+    EXPECT_EQ(r.notes.size(), c.said ? 1u : 0u) << c.value;
+    if (c.said) EXPECT_EQ(r.notes[0], termNote + std::to_string(c.kept) + " geworden.");
+  }
+  const ReadResult longer = parseProjectText(R"({"project":{"contract":{"extension":-4}}})");
+  EXPECT_EQ(longer.file->project.contract->extension, 0);
+  EXPECT_EQ(longer.notes, (std::vector<std::string>{
+                              "De verlenging in dit bestand lag buiten 0 tot 5.000 werkdagen of "
+                              "was geen heel getal; ze is 0 geworden."}));
+
+  // 12 000 register days of ten members each, then the term's own members.
+  std::string big = R"({"project":{"contract":{"register":[)";
+  for (int i = 0; i < 12000; ++i) {
+    big += R"({"date":"2027-03-01","part":"half","cause":"rain","hours":3,"status":"reported",)"
+           R"("remark":"r","a":1,"b":2,"c":3,"d":4},)";
+  }
+  big += R"({"date":"2027-03-02"}],"kind":"weeks","value":7,"extension":2,"penaltyPerDay":100}}})";
+  const ReadResult cut = parseProjectText(big);
+  ASSERT_TRUE(cut.ok());
+  const ContractTerm& term = *cut.file->project.contract;
+  EXPECT_EQ(term.kind, TermKind::weeks);
+  EXPECT_EQ(term.value, 7);
+  EXPECT_EQ(term.extension, 2);
+  EXPECT_EQ(term.penaltyPerDay, 100);
+  EXPECT_EQ(cut.notes, (std::vector<std::string>{std::string(msg(Msg::readContractCut))}));
 }
 
 }  // namespace

@@ -430,6 +430,32 @@ TEST(GanttProjectImport, DurationsNoPlanCanHoldAreReported) {
   }
 }
 
+// A value that cannot be read is named in the import report, never dropped without a word: a
+// GanttProject link's difference, Balkwerk's own contract field in MS Project XML.
+TEST(ImportReport, UnreadableValuesAreNamed) {
+  const std::string gan =
+      "<project name=\"P\"><tasks>"
+      "<task id=\"1\" name=\"Storten\" start=\"2026-09-07\" duration=\"5\">"
+      "<depend id=\"2\" type=\"2\" difference=\"twee\"/></task>"
+      "<task id=\"2\" name=\"Stellen\" start=\"2026-09-14\" duration=\"5\"/>"
+      "</tasks></project>";
+  const ImportResult r = importProject(gan, ImportFormat::ganttProject, "p");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.report.count(NotFit::unreadable), 1);
+  EXPECT_EQ(r.report.lines().back(),
+            "Onleesbare waarden (niet overgenomen): 1 — wachttijd van een koppeling na Storten");
+
+  std::string xml = writeMspdi(bwtest::contractPlan());
+  const std::size_t kind = xml.find("&quot;kind&quot;");
+  ASSERT_NE(kind, std::string::npos);
+  xml[xml.rfind('{', kind)] = '[';
+  const ImportResult broken = importXml(xml);
+  ASSERT_TRUE(broken.ok());
+  EXPECT_FALSE(broken.file->project.contract);
+  EXPECT_EQ(broken.report.count(NotFit::unreadable), 1);
+  EXPECT_NE(broken.report.lines().back().find("contracttermijn"), std::string::npos);
+}
+
 // Summary names in front of a task's name stay short however deep the outline or long the
 // names: the nearest three levels, "… / " before them, each name cut to 80 bytes.
 TEST(ImportOutline, SummaryPrefixesAreBounded) {
