@@ -373,6 +373,10 @@ int run(const std::vector<std::string>& argv) {
       settings = file->project.calendar;
     }
     if (region) settings.region = *region;
+    // A year whose bouwvak for the region is not built in: said, as the window says it.
+    if (!bw::unknownBouwvakYears(year, year, settings).empty()) {
+      std::cerr << bw::unknownBouwvakLine(year, settings.region) << "\n";
+    }
     const bw::IsoDate from = bw::IsoDate::fromCivil(year, 1, 1);
     const bw::IsoDate to = bw::IsoDate::fromCivil(year, 12, 31);
     for (const bw::NamedDay& d : bw::nonWorkingWeekdays(from, to, settings)) {

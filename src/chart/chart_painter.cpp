@@ -654,16 +654,10 @@ void ChartPainter::paintWeekNumbers(QPainter& p, const std::vector<ScaleCell>& w
     if (x > v.width) break;
     const QString label = qs(it->label);
     const double textW = bottomMetrics_->horizontalAdvance(label);
-    // At the end of its week, inside the week and the visible timeline, clear of the months'
-    // names: else not at all.
-    const double right = x + it->width - 6;
-    const double left = right - textW;
-    if (left < x + 4 || left < lw + 4 || right > std::min(v.width, v.timelineEnd())) continue;
-    const bool clear = std::none_of(taken.begin(), taken.end(), [&](const auto& span) {
-      return left < span.second + 8 && right > span.first - 8;
-    });
-    if (!clear) continue;
-    p.drawText(QRectF(left, 0, textW + 1, bandHeight), Qt::AlignLeft | Qt::AlignVCenter, label);
+    const auto left =
+        weekLabelLeft(x, it->width, textW, lw, std::min(v.width, v.timelineEnd()), taken);
+    if (!left) continue;
+    p.drawText(QRectF(*left, 0, textW + 1, bandHeight), Qt::AlignLeft | Qt::AlignVCenter, label);
   }
 }
 

@@ -106,6 +106,41 @@ std::optional<IsoWeek> parseIsoWeek(std::string_view text) {
   return out;
 }
 
+std::optional<IsoWeek> parseWeekText(std::string_view text, int year) {
+  std::string t;
+  for (char c : text) {
+    if (c != ' ' && c != '\t') t += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  const auto number = [](std::string_view digits) -> std::optional<int> {
+    if (digits.empty() || digits.size() > 4) return std::nullopt;
+    int n = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      n = n * 10 + (c - '0');
+    }
+    return n;
+  };
+  std::string_view rest = t;
+  if (const auto dash = rest.find('-'); dash != std::string_view::npos) {
+    const auto y = number(rest.substr(0, dash));
+    if (!y || dash != 4) return std::nullopt;
+    year = *y;
+    rest.remove_prefix(dash + 1);
+    if (!rest.empty() && rest.front() == 'w') rest.remove_prefix(1);
+  } else if (rest.starts_with("week")) {
+    rest.remove_prefix(4);
+  } else if (rest.starts_with("wk")) {
+    rest.remove_prefix(2);
+  }
+  const auto week = number(rest);
+  if (!week || rest.size() > 2) return std::nullopt;
+  if (year < IsoDate::kMin.year() + 1 || year > IsoDate::kMax.year() - 1 || *week < 1 ||
+      *week > isoWeeksInYear(year)) {
+    return std::nullopt;
+  }
+  return IsoWeek{year, *week};
+}
+
 std::string_view toText(BouwvakRegion v) {
   switch (v) {
     case BouwvakRegion::none:

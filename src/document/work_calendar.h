@@ -92,6 +92,9 @@ IsoDate isoWeekMonday(int year, int week);
 int isoWeeksInYear(int year);
 // "2027-W12" (a lower-case w too): the week, when the year has it.
 std::optional<IsoWeek> parseIsoWeek(std::string_view text);
+// A week as a person types it: "13", "week 13", "wk 13" (in `year`), "2027-13", "2027-W13";
+// letters in any case, spaces around the parts allowed.
+std::optional<IsoWeek> parseWeekText(std::string_view text, int year);
 // A week range that a year has: 1 <= from <= to <= its last week.
 bool validBouwvakWeeks(const BouwvakWeeks& weeks);
 

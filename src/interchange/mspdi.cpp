@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "document/contract_report.h"
 #include "document/file_format.h"
 #include "document/numbers.h"
 #include "document/planning.h"
@@ -346,6 +347,8 @@ class MspdiReader {
       if (auto c = own.find(OwnField::contract); c != own.end()) out_.contract = c->second;
       if (auto b = own.find(OwnField::baselineTaken); b != own.end())
         out_.baselineTaken = b->second;
+      if (auto e = own.find(OwnField::projectEnd); e != own.end())
+        out_.projectEnd = IsoDate::parse(e->second);
       return;
     }
     if (isNull) return;
@@ -535,7 +538,7 @@ class MspdiWriter {
     text("Company", p.company);
     text("ScheduleFromStart", "1");
     text("StartDate", startTime(p.startDate));
-    text("FinishDate", finishTime(p.endDate));
+    text("FinishDate", finishTime(projectFinish(file)));
     text("CalendarUID", "1");
     text("DefaultStartTime", "08:00:00");
     text("DefaultFinishTime", "17:00:00");
@@ -557,6 +560,10 @@ class MspdiWriter {
  private:
   static std::string startTime(IsoDate d) { return d.text() + "T08:00:00"; }
   static std::string finishTime(IsoDate d) { return d.text() + "T17:00:00"; }
+  // The project's finish for other planners: "Einde", or the plan's last day after it.
+  static IsoDate projectFinish(const ProjectFile& file) {
+    return std::max(file.project.endDate, planLastDay(file).value_or(file.project.endDate));
+  }
   static std::string hours(long long h) { return "PT" + std::to_string(h) + "H0M0S"; }
 
   void text(const char* name, std::string_view value) {
@@ -725,10 +732,15 @@ class MspdiWriter {
     project.outlineNumber = "0";
     project.level = 0;
     project.start = p.startDate;
-    project.finish = p.endDate;
+    // Other planners take the project's finish as the plan's: its last day when the plan runs
+    // past "Einde"; the end date itself then comes back through our own field.
+    project.finish = projectFinish(file);
     project.summary = true;
     project.notes = p.description;
     project.own = {{OwnField::print, printSettingsText(file.print)}};
+    if (project.finish != p.endDate) {
+      project.own.emplace_back(OwnField::projectEnd, p.endDate.text());
+    }
     // The logo as its data URL: other planners show no logo, the text comes back here.
     if (!p.logo.empty()) project.own.emplace_back(OwnField::logo, std::string(p.logo.view()));
     // The working calendar travels whole for a planner like this one; a plan without its own

@@ -45,6 +45,7 @@ void applyOwnField(OutlineTask& task, OwnField field, const std::string& value) 
     case OwnField::calendar:
     case OwnField::contract:
     case OwnField::baselineTaken:
+    case OwnField::projectEnd:
       break;  // the project's, read with the project summary task
   }
 }

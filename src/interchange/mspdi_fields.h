@@ -22,7 +22,8 @@ enum class OwnField {
   logo,
   calendar,
   contract,
-  baselineTaken
+  baselineTaken,
+  projectEnd
 };
 
 struct OwnFieldDefinition {
@@ -40,6 +41,7 @@ inline constexpr OwnFieldDefinition kOwnFields[] = {
     {OwnField::calendar, "188743746", "Text6", "Balkwerk-werkkalender"},
     {OwnField::contract, "188743747", "Text7", "Balkwerk-contract"},
     {OwnField::baselineTaken, "188743748", "Text8", "Balkwerk-basisplanning"},
+    {OwnField::projectEnd, "188743749", "Text9", "Balkwerk-einddatum"},
     {OwnField::order, "188743767", "Number1", "Balkwerk-volgorde"},
     {OwnField::collapsed, "188743752", "Flag1", "Balkwerk-ingeklapt"},
 };

@@ -49,6 +49,8 @@ struct Outline {
   std::optional<IsoDate> statusDate;             // the peildatum
   bool hasBaseline = false;                      // the file keeps a baseline (its tasks' dates)
   std::string baselineTaken;                     // when Balkwerk took it, from our own files
+  // The project's own end date when the plan runs past it (the file's finish is the plan's).
+  std::optional<IsoDate> projectEnd;
   std::vector<OutlineTask> tasks;
   ImportReport report;
 };

@@ -64,6 +64,25 @@ Box priorityDotBox(const LabelColumns& c, double rowHeight) {
 
 Box todayFlagBox(double lineX) { return {lineX - flagLeft, 0, flagWidth, flagHeight}; }
 
+std::optional<double> weekLabelLeft(double weekX, double weekWidth, double textWidth,
+                                    double visibleLeft, double visibleRight,
+                                    const std::vector<std::pair<double, double>>& taken) {
+  constexpr double inset = 4, clearance = 8;
+  double left = std::max(weekX + inset, visibleLeft + inset);
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const auto& [from, to] : taken) {
+      if (left < to + clearance && left + textWidth > from - clearance) {
+        left = to + clearance;
+        moved = true;
+      }
+    }
+  }
+  const double right = left + textWidth;
+  if (right > weekX + weekWidth - inset || right > visibleRight) return std::nullopt;
+  return left;
+}
+
 double Viewport::visibleChartWidth() const { return std::max(200.0, width - labelWidth); }
 
 std::optional<std::size_t> rowAtY(const Viewport& v, std::span<const LaidOutRow> rows, double y) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "timeline/geometry.h"
 
@@ -94,6 +95,13 @@ Box chevronBox(const LabelColumns& c, double rowHeight);
 Box priorityDotBox(const LabelColumns& c, double rowHeight);
 // The today flag in the header, from the today line's x in the timeline.
 Box todayFlagBox(double lineX);
+// Where a week's number ("wk 30", `textWidth` wide) starts in the header's top band: at the
+// start of its week [weekX, weekX + weekWidth) or of the visible timeline from `visibleLeft`,
+// moved past the months' names that stand there (`taken`, spans of x); none when it then no
+// longer fits inside its week and before `visibleRight`.
+std::optional<double> weekLabelLeft(double weekX, double weekWidth, double textWidth,
+                                    double visibleLeft, double visibleRight,
+                                    const std::vector<std::pair<double, double>>& taken);
 
 // What the chart shows of its content: scroll offsets, size and scale.
 struct Viewport {

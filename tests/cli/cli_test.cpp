@@ -231,6 +231,12 @@ TEST_F(Cli, KalenderPrintsTheNonWorkingWeekdaysAsJsonLines) {
   EXPECT_NE(zuid.find("{\"date\": \"2026-07-27\", \"name\": \"Bouwvak\"}\n"), std::string::npos);
   EXPECT_NE(zuid.find("{\"date\": \"2026-08-14\", \"name\": \"Bouwvak\"}\n"), std::string::npos);
   EXPECT_EQ(zuid.find("2026-08-17"), std::string::npos);
+  EXPECT_EQ(stderr_, "");
+  // A year whose bouwvak is not built in is said on standard error; the days are still listed.
+  ASSERT_EQ(run("kalender 2040 --regio zuid", out), 0) << stderr_;
+  EXPECT_EQ(stderr_, "Bouwvak 2040 (Zuid): nog niet bekend — vul de weken in\n");
+  EXPECT_NE(read(out).find("{\"date\": \"2040-12-25\", \"name\": \"Eerste Kerstdag\"}"),
+            std::string::npos);
   const std::string project = path("kalender.bwproj");
   ASSERT_EQ(run("sample " + project), 0);
   std::string text = read(project);

@@ -620,6 +620,14 @@ TEST(MspdiRoundTrip, OurFileImportsBackIntoTheSameDocument) {
   tracked.tasks.push_back(later);
   tracked.project.statusDate = *IsoDate::parse("2026-10-02");
   documents.push_back(tracked);
+  // A plan that runs past "Einde": other planners read its last day as the project's finish,
+  // and the end date itself comes back.
+  ProjectFile past = sampleProject();
+  past.tasks.edit(1).endDate = addDays(past.project.endDate, 40);
+  documents.push_back(past);
+  const std::string pastXml = writeMspdi(past);
+  EXPECT_NE(pastXml.find("<FinishDate>" + past.tasks[1].endDate.text() + "T17:00:00</FinishDate>"),
+            std::string::npos);
   const std::string trackedXml = writeMspdi(tracked);
   EXPECT_NE(trackedXml.find("<StatusDate>2026-10-02T17:00:00</StatusDate>"), std::string::npos);
   const std::size_t baseline = trackedXml.find("<Baseline>");

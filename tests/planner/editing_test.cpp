@@ -137,6 +137,18 @@ TEST_F(Editing, TaskFormStartsWithTheDefaultsAndShowsTheDuration) {
   EXPECT_EQ(field<QComboBox>("Status")->currentText(), QStringLiteral("Niet gestart"));
   EXPECT_EQ(field<QComboBox>("Prioriteit")->currentText(), QStringLiteral("Normaal"));
   EXPECT_EQ(field<QLineEdit>("Voortgang")->text(), QStringLiteral("0"));
+  // The wait's arrow keys run over what may be typed: −99 … 999.
+  auto* lag = field<QLineEdit>("Wachttijd (werkdagen)");
+  lag->setFocus();
+  QTest::keyClick(lag, Qt::Key_Down);
+  EXPECT_EQ(lag->text(), QStringLiteral("-1"));
+  lag->setText(QStringLiteral("-99"));
+  QTest::keyClick(lag, Qt::Key_Down);
+  EXPECT_EQ(lag->text(), QStringLiteral("-99"));
+  lag->setText(QStringLiteral("100"));
+  QTest::keyClick(lag, Qt::Key_Up);
+  EXPECT_EQ(lag->text(), QStringLiteral("101"));
+  lag->setText(QStringLiteral("0"));
   // An end before the start shows a dash at once; a pasted yyyy-mm-dd is taken.
   type(end->edit(), QStringLiteral("01-10-2026"));
   EXPECT_EQ(duration->text(), QStringLiteral("—"));
@@ -579,6 +591,22 @@ TEST_F(Editing, SavingTheSettingsUnchangedKeepsEveryMember) {
   EXPECT_FALSE(modal().isDialogOpen()) << error().toStdString();
   EXPECT_EQ(state().file.project, plan.project);
   EXPECT_EQ(serializeProject(state().file), before);
+}
+
+// Enter on a check box saves the form, as Enter in a text field does.
+TEST_F(Editing, EnterOnACheckBoxSavesTheForm) {
+  const bool before = state().file.project.calendar.durationInWorkingDays;
+  app->dialogs().openProjectSettings();
+  QCheckBox* box = nullptr;
+  for (QCheckBox* b : dialog()->findChildren<QCheckBox*>()) {
+    if (b->accessibleName() == QStringLiteral("Duur in werkdagen")) box = b;
+  }
+  ASSERT_NE(box, nullptr);
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Space);
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_FALSE(modal().isDialogOpen());
+  EXPECT_EQ(state().file.project.calendar.durationInWorkingDays, !before);
 }
 
 // A document replaced under an open dialog (a reload after another program changed the file)

@@ -133,5 +133,23 @@ TEST(ChartBoxes, AutoScrollGrowsWithTheDepthPastTheEdge) {
   for (const auto& [depth, step] : cases) EXPECT_DOUBLE_EQ(autoScrollStep(depth), step) << depth;
 }
 
+// Week numbers stand at the start of their week, past a month's name there: every week of
+// 140 px (the week zoom) gets one, also the week in which a month begins (week 30 of 2027, the
+// first week of the bouwvak, holds 1 August).
+TEST(WeekLabels, EveryWeekGetsItsNumber) {
+  // Without a month's name in the way: at the week's start, or the view's for a week begun
+  // left of it.
+  EXPECT_EQ(weekLabelLeft(410, 140, 30, 100, 1440, {}), 414);
+  EXPECT_EQ(weekLabelLeft(60, 140, 30, 100, 1440, {}), 104);
+  // Week 30 runs 26 July … 1 August (x 100 … 240) with "Augustus 2027" from 1 August (x 224):
+  // its number stands at its start, clear of the name.
+  EXPECT_EQ(weekLabelLeft(100, 140, 30, 100, 1440, {{224, 324}}), 104);
+  // Week 31 (x 240 …) begins under "Augustus 2027": its number follows the name.
+  EXPECT_EQ(weekLabelLeft(240, 140, 30, 100, 1440, {{224, 324}}), 332);
+  // No room left in the week after the name, or past the visible timeline: none.
+  EXPECT_EQ(weekLabelLeft(240, 140, 30, 100, 1440, {{224, 360}}), std::nullopt);
+  EXPECT_EQ(weekLabelLeft(1420, 140, 30, 100, 1440, {}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace bw::chart

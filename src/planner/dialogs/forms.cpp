@@ -133,7 +133,8 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
   auto* progress = new NumberField(task ? QString::number(task->progress) : QStringLiteral("0"), form);
   auto* predecessor = new PredecessorField(predecessorChoices(file, taskId),
                                            task ? predecessorOf(file, task->id) : std::string(), form);
-  auto* lag = new NumberField(QString::number(task ? predecessorLag(file, task->id) : 0), form);
+  auto* lag = new NumberField(QString::number(task ? predecessorLag(file, task->id) : 0), form,
+                              kMinLag, kMaxLag);
   lag->setAccessibleName(qmsg(Msg::lagLabel));
   auto* conflict = new QLabel(form);
   conflict->setObjectName(QStringLiteral("predecessor-conflict"));

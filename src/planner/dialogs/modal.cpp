@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
@@ -60,8 +61,9 @@ bool isTypingTarget(const QWidget* w) {
 
 bool isSingleLineField(const QWidget* w) {
   for (; w; w = w->parentWidget()) {
+    // A check box too: Enter saves the form from it as from a text field.
     if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
-        qobject_cast<const QAbstractSpinBox*>(w)) {
+        qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QCheckBox*>(w)) {
       return true;
     }
     if (qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w)) return false;

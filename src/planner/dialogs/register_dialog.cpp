@@ -281,7 +281,7 @@ void EditorDialogs::openWeekReport(std::function<void(IsoWeek)> chosen) {
       error->setMessage(std::string(msg(Msg::registerNoContract)));
       return false;
     }
-    const auto parsed = parseIsoWeek(week->text().trimmed().toStdString());
+    const auto parsed = parseWeekText(week->text().trimmed().toStdString(), now.year);
     if (!parsed) {
       error->setMessage(std::string(msg(Msg::weekReportBadWeek)));
       return false;
