@@ -226,12 +226,14 @@ PrintOverride printOption(const std::string& option, const std::string& value) {
   if (option == "--pages") {
     // As the export dialog takes it: rounded to a whole number, 1 to 24.
     const double n = numberOption(option, value);
-    const int pages = static_cast<int>(std::clamp(bw::roundHalfUp(n), 1.0, 24.0));
+    const int pages = static_cast<int>(std::clamp(bw::roundHalfUp(n), double{bw::printLimits::minPages},
+                                                       double{bw::printLimits::maxPages}));
     return [pages](bw::PrintSettings& s) { s.horizontalPages = pages; };
   }
   if (option == "--scale") {
     // As the export dialog takes it: a fraction is kept, 25 to 400 percent.
-    const double scale = std::clamp(numberOption(option, value), 25.0, 400.0);
+    const double scale = std::clamp(numberOption(option, value), bw::printLimits::minScale,
+                                    bw::printLimits::maxScale);
     return [scale](bw::PrintSettings& s) { s.customScale = scale; };
   }
   if (option == "--full-page") {

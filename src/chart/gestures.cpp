@@ -92,6 +92,35 @@ int dragDeltaDays(double dx, double dayWidth) {
   return static_cast<int>(roundHalfUp(dx / dayWidth));
 }
 
+DateSpan draggedSpan(DateSpan span, DragMode mode, int delta, const WorkCalendar* workingDays) {
+  if (delta == 0) return span;  // a drag of no days changes nothing
+  const DateSpan moved = applyDragDelta(span.start, span.end, mode, delta);
+  if (!workingDays) return moved;
+  const WorkCalendar& c = *workingDays;
+  // The next working day in the drag's direction.
+  const auto startOn = [&](IsoDate day) {
+    if (c.isWorkingDay(day)) return day;
+    return delta > 0 ? c.endAfterWorkingDays(day, 1) : c.workingDayBack(day, 1);
+  };
+  switch (mode) {
+    case DragMode::move: {
+      const long long count = c.workingDaysBetween(span.start, span.end);
+      if (count == 0) return moved;  // a bar without working days keeps its calendar days
+      const IsoDate start = startOn(moved.start);
+      return {start, c.endAfterWorkingDays(start, count)};
+    }
+    case DragMode::start: {
+      const IsoDate start = startOn(moved.start);
+      return {start <= span.end ? start : moved.start, span.end};
+    }
+    case DragMode::end: {
+      const IsoDate end = c.isWorkingDay(moved.end) ? moved.end : c.workingDayBack(moved.end, 1);
+      return {span.start, std::max(end, span.start)};
+    }
+  }
+  return moved;
+}
+
 namespace {
 
 // The position of the record with `id`: the cached one when it still holds that record (a drag
@@ -112,7 +141,7 @@ std::optional<std::size_t> positionOf(const RecordList<Record>& list, std::strin
 bool DragGesture::begin(const ProjectFile& file, SelectionKind kind, const std::string& id,
                         DragMode mode, double pressX) {
   if (item_) return false;
-  Item item{kind, id, mode, pressX, {}, {}, {}, {}, {}};
+  Item item{kind, id, mode, pressX, {}, {}, {}, {}, {}, {}, {}, {}};
   position_.reset();
   if (kind == SelectionKind::task) {
     const auto at = positionOf(file.tasks, id, position_);
@@ -122,9 +151,7 @@ bool DragGesture::begin(const ProjectFile& file, SelectionKind kind, const std::
     item.end = t.endDate;
     item.phaseId = t.phaseId;
     calendar_ = WorkCalendar(file.project.calendar);
-    if (file.project.calendar.durationInWorkingDays) {
-      item.workingDays = calendar_.workingDaysBetween(t.startDate, t.endDate);
-    }
+    item.inWorkingDays = file.project.calendar.durationInWorkingDays;
   } else if (kind == SelectionKind::milestone) {
     const auto at = positionOf(file.milestones, id, position_);
     if (!at) return false;
@@ -179,10 +206,8 @@ std::optional<DragStep> DragGesture::move(double x, double dayWidth) {
   if (std::abs(dx) > 3) item.moved = true;
   const int delta = dragDeltaDays(dx, dayWidth);
   if (item.kind == SelectionKind::task) {
-    DateSpan span = applyDragDelta(item.start, item.end, item.mode, delta);
-    if (item.mode == DragMode::move && item.workingDays > 0) {
-      span.end = calendar_.endAfterWorkingDays(span.start, item.workingDays);
-    }
+    const DateSpan span = draggedSpan({item.start, item.end}, item.mode, delta,
+                                      item.inWorkingDays ? &calendar_ : nullptr);
     item.nowStart = span.start;
     item.nowEnd = span.end;
   } else {

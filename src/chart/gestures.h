@@ -105,7 +105,7 @@ class DragGesture {
     std::string phaseId;
     bool moved = false;
     bool changed = false;
-    long long workingDays = 0;  // a moved task keeps them when the plan counts in working days
+    bool inWorkingDays = false;  // the plan counts in working days: no end on a day off
     std::size_t pushed = 0;     // successors the preview pushed along
   };
   bool writePreview();
@@ -120,6 +120,11 @@ class DragGesture {
 
 // Whole days for a horizontal distance: halves rounded upward (+0.5 → 1, −0.5 → 0).
 int dragDeltaDays(double dx, double dayWidth);
+// A task's span dragged `delta` days (0: unchanged, whatever its dates). With the working
+// calendar (the plan counts in working days) no start or end is left on a day off: a start
+// goes on to the next working day in the drag's direction, a dragged end back to the working
+// day before, and a moved bar keeps its working days.
+DateSpan draggedSpan(DateSpan span, DragMode mode, int delta, const WorkCalendar* workingDays);
 
 // ---- the drag tip ----
 

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "host/c_runtime.h"
+
 namespace bw {
 namespace {
 
@@ -111,13 +113,7 @@ std::string IsoDate::text() const {
 bool isValidIsoDate(std::string_view text) { return IsoDate::parse(text).has_value(); }
 
 IsoDate systemToday() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);  // the same, with its arguments the other way round
-#else
-  localtime_r(&now, &local);
-#endif
+  const std::tm local = host::localCalendarTime(std::time(nullptr));
   return IsoDate::fromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
@@ -132,13 +128,7 @@ std::string nowMoment() {
   if (source) {
     date = source();
   } else {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = host::localCalendarTime(std::time(nullptr));
     date = IsoDate::fromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     hour = local.tm_hour;
     minute = local.tm_min;

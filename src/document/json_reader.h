@@ -18,13 +18,13 @@
 
 #include <atomic>
 #include <charconv>
-#include <clocale>
 #include <cstdint>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/c_runtime.h"
 
 namespace bw {
 
@@ -42,13 +42,7 @@ inline bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n'
 // The nearest double of a number's text that overflowed or underflowed in the fast conversion.
 inline double slowNumber(const char* first, const char* last) {
   const std::string text(first, last);
-#ifdef _WIN32
-  static const _locale_t c = _create_locale(LC_ALL, "C");
-  return _strtod_l(text.c_str(), nullptr, c);
-#else
-  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return strtod_l(text.c_str(), nullptr, c);
-#endif
+  return host::cLocaleStrtod(text.c_str());
 }
 
 class Cursor {

@@ -165,8 +165,67 @@ TEST(DragGesture, AMovedBarKeepsItsWorkingDays) {
     EXPECT_EQ(step->end, inWorkingDays ? D("2026-12-28") : D("2026-12-25"));
     drag.end(state.file);
     ASSERT_TRUE(drag.begin(state.file, SelectionKind::task, "task-roofing", DragMode::end, 0));
-    EXPECT_EQ(drag.move(40, 20)->end, D("2026-12-26"));  // an end dragged: the count changes
+    // An end dragged onto Boxing Day: in working days back to the working day before.
+    EXPECT_EQ(drag.move(40, 20)->end, inWorkingDays ? D("2026-12-24") : D("2026-12-26"));
   }
+}
+
+// With "Duur in werkdagen" on no start or end is left on a day off; a drag of no days changes
+// nothing, also for a bar that ends on a day off.
+TEST(DragGesture, DraggedDatesKeepToWorkingDays) {
+  WorkCalendarSettings settings;
+  settings.region = BouwvakRegion::midden;
+  settings.bouwvak.push_back({2027, 30, 32});  // 26-07 … 13-08-2027
+  const WorkCalendar calendar(settings);
+  struct Case {
+    const char* what;
+    const char* start;
+    const char* end;
+    DragMode mode;
+    int delta;
+    const char* nowStart;
+    const char* nowEnd;
+  };
+  const Case cases[] = {
+      {"moved onto a Saturday: on to Monday, its 5 days kept", "2027-03-01", "2027-03-05",
+       DragMode::move, 5, "2027-03-08", "2027-03-12"},
+      {"moved back onto a Sunday: back to Friday", "2027-03-08", "2027-03-12", DragMode::move, -1,
+       "2027-03-05", "2027-03-11"},
+      {"moved into the bouwvak: after it", "2027-07-19", "2027-07-23", DragMode::move, 7,
+       "2027-08-16", "2027-08-20"},
+      {"the start dragged onto Tweede Paasdag: on to Tuesday", "2027-03-22", "2027-04-09",
+       DragMode::start, 7, "2027-03-30", "2027-04-09"},
+      {"the start dragged back onto a Sunday: back to Friday", "2027-03-22", "2027-04-09",
+       DragMode::start, -1, "2027-03-19", "2027-04-09"},
+      {"the end dragged onto a Saturday: back to Friday", "2027-03-01", "2027-03-05",
+       DragMode::end, 1, "2027-03-01", "2027-03-05"},
+      {"the end dragged onto Koningsdag: back to Monday", "2027-04-19", "2027-04-23",
+       DragMode::end, 4, "2027-04-19", "2027-04-26"},
+      {"no days, a bar ending on a Saturday: unchanged", "2027-03-01", "2027-03-06",
+       DragMode::move, 0, "2027-03-01", "2027-03-06"},
+  };
+  for (const Case& c : cases) {
+    const DateSpan span =
+        draggedSpan({D(c.start), D(c.end)}, c.mode, c.delta, &calendar);
+    EXPECT_EQ(span, (DateSpan{D(c.nowStart), D(c.nowEnd)})) << c.what;
+  }
+  // Without working days the calendar days are taken as dragged.
+  EXPECT_EQ(draggedSpan({D("2027-03-01"), D("2027-03-05")}, DragMode::move, 5, nullptr),
+            (DateSpan{D("2027-03-06"), D("2027-03-10")}));
+
+  // Press, a move of two pixels, release on a bar that ends on a Saturday: no undo step.
+  AppState state;
+  state.applyEdit([&](ProjectFile& f) {
+    f.project.calendar.durationInWorkingDays = true;
+    f.tasks.editWhere([](const Task& t) { return t.id == "task-roofing"; }, [](Task& t) {
+      t.startDate = D("2026-12-14");
+      t.endDate = D("2026-12-19");
+    });
+  });
+  DragGesture drag;
+  ASSERT_TRUE(drag.begin(state.file, SelectionKind::task, "task-roofing", DragMode::move, 100));
+  EXPECT_FALSE(drag.move(102, 20)->changed);
+  EXPECT_FALSE(drag.end(state.file)->command);
 }
 
 TEST_F(Gestures, APressDecidesByThePartUnderThePointer) {
