@@ -185,6 +185,13 @@ std::optional<bw::ProjectFile> readProject(const std::string& path, bool allowSa
   return std::move(*result.file);
 }
 
+// Paper shows the project's period: what runs past its end is said on standard error.
+void tellPastPeriod(const bw::ProjectFile& file) {
+  if (const auto past = bw::pastProjectPeriod(file)) {
+    std::cerr << bw::pastPeriodNotice(*past, file.project.endDate) << "\n";
+  }
+}
+
 template <typename T>
 T choice(const std::string& option, const std::string& value,
          std::optional<T> (*fromText)(std::string_view)) {
@@ -460,6 +467,7 @@ int run(const std::vector<std::string>& argv) {
     if (args.size() != 2) return usage();
     const auto file = readProject(args[1], true);
     if (!file) return 1;
+    tellPastPeriod(*file);
     bw::PrintSettings settings = file->print;
     for (const PrintOverride& o : overrides) o(settings);
     bwcli::writePrintPlanJson(bw::buildPrintPlan(*file, settings), std::cout);
@@ -499,6 +507,7 @@ int run(const std::vector<std::string>& argv) {
     if (args.size() != 3) return usage();
     const auto file = readProject(args[1], true);
     if (!file) return 1;
+    if (command == "pdf") tellPastPeriod(*file);
     bw::PrintSettings settings = file->print;
     for (const PrintOverride& o : overrides) o(settings);
     std::string bytes;

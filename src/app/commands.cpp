@@ -430,6 +430,12 @@ ProjectFile lookaheadDocument(const ProjectFile& file, IsoDate statusDate, int w
   return out;
 }
 
+void fitProjectPeriod(AppState& state) {
+  const auto past = pastProjectPeriod(state.file);
+  if (!past) return;
+  state.applyEdit([&](ProjectFile& f) { f.project.endDate = past->last; });
+}
+
 bool deleteRegisterEntry(AppState& state, const UnworkableDay& entry) {
   const auto index = placeOfEntry(state.file, entry);
   if (!index) return false;

@@ -134,6 +134,9 @@ RegisterEntryForm registerEntryForm(const UnworkableDay& entry);
 // `savedIndex` when given.
 Validation saveRegisterEntry(AppState& state, const std::optional<UnworkableDay>& original,
                              const RegisterEntryForm& values, std::size_t* savedIndex = nullptr);
+// Sets the project's end date to the plan's last day when the plan runs past it: one undo step;
+// nothing when everything lies within the period.
+void fitProjectPeriod(AppState& state);
 // Removes a register day, found by its values, one undo step; false (and nothing) for a day that
 // is not there.
 bool deleteRegisterEntry(AppState& state, const UnworkableDay& entry);

@@ -359,6 +359,13 @@
   X(readExtensionBound, "De verlenging in dit bestand lag buiten 0 tot 5.000 werkdagen of was geen heel getal; ze is {n} geworden.") \
   X(unreadableContract, "contracttermijn (Balkwerk-veld)") \
   X(unreadableLinkDifference, "wachttijd van een koppeling na {taak}") \
+  X(pastPeriodTask, "1 taak loopt door tot {datum}, na de einddatum van het project") \
+  X(pastPeriodTasks, "{n} taken lopen door tot {datum}, na de einddatum van het project") \
+  X(pastPeriodItem, "1 mijlpaal ligt op {datum}, na de einddatum van het project") \
+  X(pastPeriodItems, "{n} taken en mijlpalen lopen door tot {datum}, na de einddatum van het project") \
+  X(pastPeriodNotice, "{zin}: buiten de projectperiode, die eindigt op {einde}.") \
+  X(fitProjectPeriod, "Projectperiode aanpassen") \
+  X(fitProjectPeriodHint, "Zet de einddatum van het project op de laatste dag van de planning") \
   X(registerEntryGone, "Deze dag staat niet meer zo in het register; kies hem opnieuw.") \
   X(registerHoursWhole, "Een hele onwerkbare dag vraagt minstens 5 uren; vul 5 of meer in of kies een halve dag.") \
   X(registerHoursHalf, "Een halve onwerkbare dag vraagt minstens 2 uren; vul 2 of meer in.") \

@@ -147,6 +147,37 @@ DateSpan planDates(const ProjectFile& file) {
   return {from, to};
 }
 
+std::optional<PastPeriod> pastProjectPeriod(const ProjectFile& file) {
+  PastPeriod past;
+  const IsoDate end = file.project.endDate;
+  past.last = end;
+  for (const Task& t : file.tasks) {
+    const IsoDate last = std::max(t.startDate, t.endDate);
+    if (last <= end) continue;
+    ++past.tasks;
+    past.last = std::max(past.last, last);
+  }
+  for (const Milestone& m : file.milestones) {
+    if (m.date <= end) continue;
+    ++past.milestones;
+    past.last = std::max(past.last, m.date);
+  }
+  if (past.tasks + past.milestones == 0) return std::nullopt;
+  return past;
+}
+
+std::string pastPeriodText(const PastPeriod& past) {
+  const std::size_t n = past.tasks + past.milestones;
+  const Msg text = past.milestones > 0 ? (n == 1 ? Msg::pastPeriodItem : Msg::pastPeriodItems)
+                                       : (n == 1 ? Msg::pastPeriodTask : Msg::pastPeriodTasks);
+  return msgWith(text, {{"n", std::to_string(n)}, {"datum", formatDate(past.last)}});
+}
+
+std::string pastPeriodNotice(const PastPeriod& past, IsoDate periodEnd) {
+  return msgWith(Msg::pastPeriodNotice,
+                 {{"zin", pastPeriodText(past)}, {"einde", formatDate(periodEnd)}});
+}
+
 // ---- the index ----
 
 bool PlanIndex::unchanged(const ProjectFile& file) const {

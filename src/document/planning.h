@@ -115,6 +115,20 @@ long long workingDaysSlack(const WorkingDayTable& days, IsoDate end, IsoDate lat
 // The dates a plan spans: its project period, its tasks and its milestones.
 DateSpan planDates(const ProjectFile& file);
 
+// What of the plan lies after the project's end date: the tasks that end after it and the
+// milestones after it, and the last such day. None when everything lies within the period.
+struct PastPeriod {
+  std::size_t tasks = 0;
+  std::size_t milestones = 0;
+  IsoDate last;
+  friend bool operator==(const PastPeriod&, const PastPeriod&) = default;
+};
+std::optional<PastPeriod> pastProjectPeriod(const ProjectFile& file);
+// "3 taken lopen door tot 21-10-2027, na de einddatum van het project"
+std::string pastPeriodText(const PastPeriod& past);
+// The same for the command line, with "buiten de projectperiode" and the period's end.
+std::string pastPeriodNotice(const PastPeriod& past, IsoDate periodEnd);
+
 // A task moved to start on `start`. In working days: it keeps its working days (a task without
 // any keeps its calendar days); else it keeps its calendar days.
 DateSpan movedSpan(const WorkingDayTable& days, bool inWorkingDays, DateSpan span, IsoDate start);

@@ -397,6 +397,7 @@ void Application::wireToolbar() {
   window_->toolbar()->setActions(std::move(actions));
   window_->projectHeader()->onCriticalPath = [this] { commands_->toggleCriticalPath(); };
   window_->projectHeader()->onRegister = [this] { dialogs_->openRegister(); };
+  window_->projectHeader()->onFitPeriod = [this] { fitProjectPeriod(state_); };
   wireProgress();
   window_->chart()->zoomStep = [this](int direction) { commands_->stepZoom(direction); };
   window_->chart()->openTaskDialog = [this](const std::string& id) {
@@ -597,11 +598,20 @@ void Application::fillRecentMenu(QMenu* menu) {
 }
 
 void Application::onChange(ChangeKind kind) {
-  if (state_.documentGeneration != shownGeneration_) {
+  const bool sameDocument = state_.documentGeneration == shownGeneration_;
+  if (!sameDocument) {
     shownGeneration_ = state_.documentGeneration;
     if (window_->modal()->isDialogOpen()) window_->modal()->closeDialog();
   }
   if (kind == ChangeKind::all) {
+    // An edit that moves the plan further past the project's end (a push, Doorschuiven) says so.
+    const auto past = pastProjectPeriod(state_.file);
+    if (sameDocument && past &&
+        (!shownPast_ || past->last > shownPast_->last ||
+         past->tasks + past->milestones > shownPast_->tasks + shownPast_->milestones)) {
+      window_->showToast(pastPeriodText(*past) + ".");
+    }
+    shownPast_ = past;
     window_->toolbar()->rebuild();
     window_->chart()->refreshPlanner();
     const ChartModel* model = window_->chart()->model();
@@ -614,7 +624,8 @@ void Application::onChange(ChangeKind kind) {
     }
     window_->projectHeader()->build(state_.file.project, model ? model->planning().conflicts : 0,
                                     state_.showCritical, term ? term->line : std::string(),
-                                    term && term->late, progressFacts(model));
+                                    term && term->late, progressFacts(model),
+                                    past ? pastPeriodText(*past) : std::string());
   } else {
     window_->toolbar()->refreshSaveStatus();
   }

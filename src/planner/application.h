@@ -175,6 +175,8 @@ class Application {
   // The document the views were last built for: a dialog that edits the document never stays
   // open on one that was replaced (a reload, an open).
   int shownGeneration_ = -1;
+  // What of the plan lay past the project's end when the views were last built.
+  std::optional<PastPeriod> shownPast_;
 };
 
 // The system confirmation box with the Dutch buttons "OK" and "Annuleren".

@@ -242,7 +242,7 @@ void ProjectHeader::commitStatusDate() {
 
 void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts, bool showCritical,
                           const std::string& termLine, bool termLate,
-                          const ProgressFacts& progress) {
+                          const ProgressFacts& progress, const std::string& pastPeriod) {
   QLayout* layout = this->layout();
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* old = item->widget();
@@ -308,6 +308,35 @@ void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts, boo
     forecast->setWordWrap(true);
     forecast->setMinimumWidth(kForecastMinWidth);
     column->addWidget(forecast);
+  }
+  // Tasks after the project's end date would fall off the chart and the paper unseen: said,
+  // with the way to take them into the period.
+  if (!pastPeriod.empty()) {
+    auto* line = new QWidget(titles);
+    line->setObjectName(QStringLiteral("past-period"));
+    auto* lineRow = new QHBoxLayout(line);
+    lineRow->setContentsMargins(0, 0, 0, 0);
+    lineRow->setSpacing(8);
+    auto* text = new QLabel(qs(pastPeriod), line);
+    text->setObjectName(QStringLiteral("past-period-text"));
+    text->setAccessibleName(text->text());
+    text->setToolTip(text->text());
+    text->setWordWrap(true);
+    text->setMinimumWidth(kForecastMinWidth);
+    auto* fit = new QPushButton(qmsg(Msg::fitProjectPeriod), line);
+    fit->setObjectName(QStringLiteral("fit-project-period"));
+    fit->setToolTip(qmsg(Msg::fitProjectPeriodHint));
+    fit->setAccessibleDescription(qmsg(Msg::fitProjectPeriodHint));
+    fit->setAutoDefault(true);
+    fit->setCursor(Qt::PointingHandCursor);
+    fit->setFocusPolicy(Qt::TabFocus);
+    setStyleClass(fit, QStringLiteral("btn"));
+    connect(fit, &QPushButton::clicked, this, [this] {
+      if (onFitPeriod) onFitPeriod();
+    });
+    lineRow->addWidget(text, 1);
+    lineRow->addWidget(fit, 0, Qt::AlignVCenter);
+    column->addWidget(line);
   }
   // The lines keep their own heights and stay together, centred in the header.
   titles->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

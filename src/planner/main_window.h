@@ -53,13 +53,17 @@ class ProjectHeader : public QWidget {
   // successor starts too early and the critical path's toggle (kept, with its focus).
   // With a contract term, its line ("Termijn 60 wwd · … · uiterlijk vr 28-05-2027"), red when
   // the plan ends late.
+  // When the plan runs past the project's end date, `pastPeriod` says so ("3 taken lopen door
+  // tot …"), under the project's name with the button "Projectperiode aanpassen".
   void build(const ProjectInfo& project, std::size_t conflicts = 0, bool showCritical = false,
              const std::string& termLine = {}, bool termLate = false,
-             const ProgressFacts& progress = {});
+             const ProgressFacts& progress = {}, const std::string& pastPeriod = {});
   // "Kritiek pad tonen" pressed.
   std::function<void()> onCriticalPath;
   // "Onwerkbare dagen" pressed (shown beside the term's line).
   std::function<void()> onRegister;
+  // "Projectperiode aanpassen" pressed (shown with the line that the plan runs past its end).
+  std::function<void()> onFitPeriod;
   // A peildatum entered in its field (Enter, leaving the field, or picked from its calendar).
   std::function<void(IsoDate)> onStatusDate;
   // What was typed there is no date: the field shows the peildatum again.

@@ -165,6 +165,22 @@ TEST_F(Cli, PlanPrintsThePrintPlanAsJson) {
   write(path("p.bwproj"), "{\"project\": {\"name\": \"Leeg\"}}");
   ASSERT_EQ(run("plan " + path("p.bwproj") + " --today 2026-12-15", out), 0) << stderr_;
   EXPECT_EQ(nlohmann::json::parse(read(out))["rowCount"], 1);  // the "Algemeen" phase
+  EXPECT_EQ(stderr_, "");
+
+  // A plan that runs past its project period says so, for the plan and the PDF alike.
+  ASSERT_EQ(run("sample " + path("s.bwproj")), 0);
+  std::string text = read(path("s.bwproj"));
+  const std::string end = "\"endDate\": \"2026-12-22\"";
+  text.replace(text.find(end), end.size(), "\"endDate\": \"2026-12-15\"");
+  write(path("s.bwproj"), text);
+  for (const std::string command : {"plan " + path("s.bwproj"),
+                                    "pdf " + path("s.bwproj") + " " + path("s.pdf")}) {
+    ASSERT_EQ(run(command + " --today 2026-12-15", out), 0) << stderr_;
+    EXPECT_EQ(stderr_,
+              "5 taken en mijlpalen lopen door tot 22-12-2026, na de einddatum van het project: "
+              "buiten de projectperiode, die eindigt op 15-12-2026.\n")
+        << command;
+  }
 }
 
 TEST_F(Cli, MspdiOutAndImportBackWithWhatDidNotFitOnStandardError) {

@@ -331,5 +331,29 @@ TEST(PlanningFormat, LagsAndTheFollowChoiceAreStoredOnlyWhenUsed) {
   }
 }
 
+// What lies after the project's end date, and how it is said.
+TEST_F(Planning, WhatRunsPastTheProjectPeriodIsCountedAndSaid) {
+  ProjectFile f = plan({task("a", "2027-03-01", "2027-12-17"), task("b", "2027-12-20", "2027-12-22")},
+                       {});
+  EXPECT_EQ(pastProjectPeriod(plan({task("a", "2027-03-01", "2027-12-17")}, {})), std::nullopt);
+  ASSERT_TRUE(pastProjectPeriod(f));
+  EXPECT_EQ(pastPeriodText(*pastProjectPeriod(f)),
+            "1 taak loopt door tot 22-12-2027, na de einddatum van het project");
+  f.tasks.push_back(task("c", "2027-12-01", "2028-01-07"));
+  EXPECT_EQ(*pastProjectPeriod(f), (PastPeriod{2, 0, D("2028-01-07")}));
+  EXPECT_EQ(pastPeriodText(*pastProjectPeriod(f)),
+            "2 taken lopen door tot 07-01-2028, na de einddatum van het project");
+  EXPECT_EQ(pastPeriodNotice(*pastProjectPeriod(f), f.project.endDate),
+            "2 taken lopen door tot 07-01-2028, na de einddatum van het project: buiten de "
+            "projectperiode, die eindigt op 17-12-2027.");
+  f.milestones.push_back(Milestone{"m", "Oplevering", D("2028-01-14"), ""});
+  EXPECT_EQ(pastPeriodText(*pastProjectPeriod(f)),
+            "3 taken en mijlpalen lopen door tot 14-01-2028, na de einddatum van het project");
+  ProjectFile only = plan({}, {});
+  only.milestones.push_back(Milestone{"m", "Oplevering", D("2027-12-20"), ""});
+  EXPECT_EQ(pastPeriodText(*pastProjectPeriod(only)),
+            "1 mijlpaal ligt op 20-12-2027, na de einddatum van het project");
+}
+
 }  // namespace
 }  // namespace bw

@@ -609,6 +609,28 @@ TEST_F(Editing, EnterOnACheckBoxSavesTheForm) {
   EXPECT_EQ(state().file.project.calendar.durationInWorkingDays, !before);
 }
 
+// A plan that runs past its project period says so in the header; "Projectperiode aanpassen"
+// moves the end date to the plan's last day in one undo step.
+TEST_F(Editing, APlanPastItsPeriodIsSaidAndThePeriodFitted) {
+  EXPECT_EQ(window().projectHeader()->findChild<QLabel*>(QStringLiteral("past-period-text")),
+            nullptr);
+  const IsoDate end = state().file.project.endDate;
+  state().applyEdit([&](ProjectFile& f) { f.tasks.edit(0).endDate = addDays(end, 30); });
+  settle();
+  auto* line = window().projectHeader()->findChild<QLabel*>(QStringLiteral("past-period-text"));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text().toStdString(), "1 taak loopt door tot " + formatDate(addDays(end, 30)) +
+                                            ", na de einddatum van het project");
+  const std::size_t steps = state().undo.size();
+  QTest::mouseClick(button(window().projectHeader(), QStringLiteral("Projectperiode aanpassen")),
+                    Qt::LeftButton);
+  settle();
+  EXPECT_EQ(state().file.project.endDate, addDays(end, 30));
+  EXPECT_EQ(state().undo.size(), steps + 1);
+  EXPECT_EQ(window().projectHeader()->findChild<QLabel*>(QStringLiteral("past-period-text")),
+            nullptr);
+}
+
 // A document replaced under an open dialog (a reload after another program changed the file)
 // closes the dialog: its rows and fields belonged to the document that is gone.
 TEST_F(Editing, ReplacingTheDocumentClosesTheOpenDialog) {

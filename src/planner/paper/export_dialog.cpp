@@ -184,6 +184,15 @@ QWidget* ExportDialog::makeFieldsColumn(QWidget* body, QPushButton** useButton) 
   auto* list = new QVBoxLayout(fields);
   list->setContentsMargins(0, 0, 4, 0);
   list->setSpacing(0);
+  // Paper shows the project's period: what runs past its end is said before anything is made.
+  if (const auto past = pastProjectPeriod(state_.file)) {
+    auto* note = new QLabel(qs(pastPeriodNotice(*past, state_.file.project.endDate)), fields);
+    note->setObjectName(QStringLiteral("past-period-text"));
+    note->setAccessibleName(note->text());
+    note->setWordWrap(true);
+    note->setContentsMargins(0, 0, 0, 8);
+    list->addWidget(note);
+  }
   list->addWidget(makeRecommendBox(fields, &recommendation_, useButton));
   makeSettingFields();
   list->addWidget(exportField(qmsg(Msg::paper), paper_, fields));
