@@ -113,16 +113,17 @@ ChartPainter::ChartPainter() {
 }
 
 void ChartPainter::cellText(QPainter& p, const QString& text, QRectF box, const QFont& font,
-                            const QColor& colour) const {
+                            const QColor& colour, Qt::TextElideMode elide) const {
   if (text.isEmpty() || box.width() <= 0) return;
   // Texts are laid out once (elided to their cell) and drawn from the cache on every paint.
   const int width = static_cast<int>(box.width());
   QString key = QString::number(reinterpret_cast<quintptr>(&font)) + QLatin1Char('|') +
-                QString::number(width) + QLatin1Char('|') + text;
+                QString::number(width) + QLatin1Char('|') + QString::number(int(elide)) +
+                QLatin1Char('|') + text;
   auto it = textCache_.find(key);
   if (it == textCache_.end()) {
     if (textCache_.size() > 20000) textCache_.clear();
-    const QString elided = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+    const QString elided = QFontMetrics(font).elidedText(text, elide, width);
     QStaticText laid(elided);
     laid.setTextFormat(Qt::PlainText);
     laid.setPerformanceHint(QStaticText::AggressiveCaching);
@@ -580,7 +581,7 @@ void ChartPainter::paintLabels(QPainter& p, const ChartModel& model, const Viewp
                    ph->second->collapsed ? QStringLiteral("▸") : QStringLiteral("▾"));
         cellText(p, qs(ph->second->name),
                      QRectF(cols.nameX + phaseNameLeft, y, cols.nameW - phaseNameLeft, h - 1),
-                     s_.phase12, s_.cell);
+                     s_.phase12, s_.cell, Qt::ElideMiddle);
         auto s = index.summaries.find(r.ref.id);
         if (s != index.summaries.end() && s->second) {
           cell(cols.startX, dateWidth, formatDayMonth(s->second->start));
@@ -603,7 +604,8 @@ void ChartPainter::paintLabels(QPainter& p, const ChartModel& model, const Viewp
         p.setRenderHint(QPainter::Antialiasing, false);
         const double nameX = dot.right() + 6;
         cellText(p, task.name.empty() ? qs(msg(Msg::unnamedTask)) : qs(task.name),
-                     QRectF(nameX, y, cols.nameX + cols.nameW - nameX, h - 1), s_.name13, s_.text);
+                     QRectF(nameX, y, cols.nameX + cols.nameW - nameX, h - 1), s_.name13, s_.text,
+                     Qt::ElideMiddle);
         cell(cols.statusX, statusWidth, std::string(statusLabel(task.status)));
         cell(cols.startX, dateWidth, formatDayMonth(task.startDate));
         cell(cols.endX, dateWidth, formatDayMonth(task.endDate));
@@ -624,7 +626,7 @@ void ChartPainter::paintLabels(QPainter& p, const ChartModel& model, const Viewp
                      s_.milestone);
         const double nameX = cols.nameX + taskIndent + 18;
         cellText(p, qs(m->second->name), QRectF(nameX, y, cols.nameX + cols.nameW - nameX, h - 1),
-                     s_.name13, s_.text);
+                     s_.name13, s_.text, Qt::ElideMiddle);
         cell(cols.statusX, statusWidth, std::string(msg(Msg::milestone)));
         cell(cols.startX, dateWidth, formatDayMonth(m->second->date));
         if (cols.varianceX >= 0) {

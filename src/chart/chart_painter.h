@@ -70,9 +70,10 @@ class ChartPainter {
   void paintWeekNumbers(QPainter& p, const std::vector<ScaleCell>& weeks,
                         const chart::Viewport& v,
                         const std::vector<std::pair<double, double>>& taken) const;
-  // One line of text in a cell, elided with an ellipsis, vertically centred.
+  // One line of text in a cell, elided with an ellipsis (at its end, or in the middle for names
+  // that differ at their ends: "Installaties E+W … 1-2"), vertically centred.
   void cellText(QPainter& p, const QString& text, QRectF box, const QFont& font,
-                const QColor& colour) const;
+                const QColor& colour, Qt::TextElideMode elide = Qt::ElideRight) const;
   void paintFocus(QPainter& p, const ChartModel& model, const chart::Viewport& v,
                   const ChartMarks& marks) const;
 

@@ -108,6 +108,18 @@ std::string dayTooltip(const ChartModel& model, const Viewport& v, double x) {
 
 }  // namespace
 
+// A name in the label column may be cut: its row's tooltip holds it whole.
+static std::string milestoneNameTooltip(const DocumentIndex& index, std::string_view id) {
+  auto m = index.milestones.find(id);
+  if (m == index.milestones.end()) return {};
+  return m->second->notes.empty() ? m->second->name : m->second->name + "\n" + m->second->notes;
+}
+
+static std::string phaseNameTooltip(const DocumentIndex& index, std::string_view id) {
+  auto p = index.phases.find(id);
+  return p == index.phases.end() ? std::string() : p->second->name;
+}
+
 std::string tooltipFor(const ChartModel& model, const Hit& hit, const Viewport& v, double x,
                        double y, const TooltipContext& context) {
   const DocumentIndex& index = model.index();
@@ -141,16 +153,12 @@ std::string tooltipFor(const ChartModel& model, const Hit& hit, const Viewport& 
         if (!t->second->notes.empty()) text += "\n" + t->second->notes;
         return text;
       }
-      if (ref.kind == RowKind::milestone) {
-        auto m = index.milestones.find(ref.id);
-        return m == index.milestones.end() ? std::string() : m->second->notes;
-      }
+      if (ref.kind == RowKind::milestone) return milestoneNameTooltip(index, ref.id);
+      if (ref.kind == RowKind::phase) return phaseNameTooltip(index, ref.id);
       return {};
     }
-    case HitPart::milestoneName: {
-      auto m = index.milestones.find(rowRef().id);
-      return m == index.milestones.end() ? std::string() : m->second->notes;
-    }
+    case HitPart::milestoneName: return milestoneNameTooltip(index, rowRef().id);
+    case HitPart::phaseName: return phaseNameTooltip(index, rowRef().id);
     case HitPart::bar:
     case HitPart::leftHandle:
     case HitPart::rightHandle: {

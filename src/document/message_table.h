@@ -400,6 +400,10 @@
   X(lookaheadEmpty, "Geen taken in de vooruitblik.") \
   X(lookaheadOverdue, "had klaar moeten zijn") \
   X(lookaheadTask, "Taak") \
+  X(lookaheadRemarks, "Opmerkingen op de bouw") \
+  X(lookaheadLegendDayOff, "Geen werkdag") \
+  X(lookaheadLegendOverdue, "Rood: had op de peildatum klaar moeten zijn") \
+  X(lookaheadLegendOverdueForecast, "Rood: had op de peildatum klaar moeten zijn; de dagen zijn die van de voorspelling") \
   X(lookaheadPhase, "Fase") \
   X(cliForecastOptionsOnly, "--weken hoort bij vooruitblik") \
   X(progressMenu, "Voortgang") \

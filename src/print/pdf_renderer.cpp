@@ -165,6 +165,37 @@ class Pdf {
     }
     return t.substr(0, keep) + "...";
   }
+  // The text in lines of at most `max` millimetres in the current font, broken between words
+  // (a word longer than a line between its characters); nothing is left out.
+  std::vector<std::string> wrapped(std::string_view utf8, double max) const {
+    const std::string t = toWinAnsi(collapseWhitespace(utf8));
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < t.size()) {
+      std::size_t next = t.find(' ', at);
+      if (next == std::string::npos) next = t.size();
+      std::string word = t.substr(at, next - at);
+      at = next + 1;
+      const std::string joined = line.empty() ? word : line + ' ' + word;
+      if (width(joined) <= max || (line.empty() && word.size() <= 1)) {
+        line = joined;
+        continue;
+      }
+      if (!line.empty()) lines.push_back(std::move(line));
+      line.clear();
+      // A word wider than a line goes on over as many lines as it takes.
+      while (width(word) > max && word.size() > 1) {
+        std::size_t keep = word.size();
+        while (keep > 1 && width(std::string_view(word).substr(0, keep)) > max) --keep;
+        lines.push_back(word.substr(0, keep));
+        word.erase(0, keep);
+      }
+      line = word;
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+  }
   void drawEncoded(const std::string& winAnsi, double x, double y, Align align) {
     if (winAnsi.empty()) return;
     double left = x;
@@ -933,6 +964,28 @@ std::string renderLookahead(const ProjectFile& file, IsoDate statusDate, int wee
   const Lookahead look = lookahead(file, statusDate, weeks);
   const int weekCount = daysBetween(look.from, look.to) / 7 + 1;
   const WorkCalendar calendar(file.project.calendar);
+  // A plan followed at a peildatum shows the voorspelling's days: what an overdue task has
+  // left falls after the peildatum, not on the days it was planned.
+  const bool tracked = file.project.statusDate || file.project.baseline;
+  std::optional<Forecast> forecast;
+  std::unordered_map<const Task*, std::size_t> places;
+  if (tracked) {
+    forecast = forecastPlan(file, calendar, statusDate);
+    std::size_t place = 0;
+    for (const Task& t : file.tasks) places.emplace(&t, place++);
+  }
+  const auto daysOf = [&](const Task& t) {
+    if (!forecast) return DateSpan{t.startDate, t.endDate};
+    return forecast->tasks[places.at(&t)].forecast;
+  };
+  std::vector<const Task*> tasks;
+  for (const Task* t : tasksInDisplayOrder(file)) {
+    const DateSpan span = daysOf(*t);
+    const bool forecastIn = forecast && !isFinished(*t) && span.start <= look.to &&
+                            span.end >= look.from;
+    if (inLookahead(*t, statusDate, look.from, look.to) || forecastIn) tasks.push_back(t);
+  }
+
   const std::string title = msgWith(Msg::lookaheadTitle, {{"n", std::to_string(weekCount)}});
   Pdf pdf;
   pdf.setInfo(HPDF_INFO_TITLE, title);
@@ -942,21 +995,53 @@ std::string renderLookahead(const ProjectFile& file, IsoDate statusDate, int wee
   const double W = a3 ? 420 : 297;  // landscape
   const double H = a3 ? 297 : 210;
   const double m = 12;
-  // The columns: phase, task, progress, then the weeks' working weekdays (Monday to Friday).
-  const double phaseW = a3 ? 52 : 38;
+  // The columns: phase, task, progress, the weeks' working weekdays (Monday to Friday), and
+  // room for the crew's remarks on site.
+  const double phaseW = a3 ? 52 : 34;
   const double taskW = a3 ? 92 : 64;
   const double progressW = 12;
+  const double remarksW = a3 ? 70 : 40;
   const double daysLeft = m + phaseW + taskW + progressW;
   const int dayCount = weekCount * 5;
-  const double dayW = (W - m - daysLeft) / dayCount;
+  const double dayW = (W - m - remarksW - daysLeft) / dayCount;
+  const double remarksX = daysLeft + dayCount * dayW;
   const auto dayOf = [&](int column) { return addDays(look.from, column / 5 * 7 + column % 5); };
-  const double rowH = 6.5;
+  const double lineH = 3.6;  // a line of a task's name
+  const double rowPad = 2.9;
   const double tableTop = m + 24;
   const double headH = 10;
   const double footerSpace = 8;
-  const auto perPage = static_cast<std::size_t>(
-      std::max(1.0, std::floor((H - m - footerSpace - tableTop - headH) / rowH)));
-  const std::size_t pages = std::max<std::size_t>(1, (look.tasks.size() + perPage - 1) / perPage);
+  const double legendH = 7;
+  const double bottom = H - m - footerSpace - legendH;
+
+  // Each row's lines: the name and, for one that should have ended, the note, never cut.
+  pdf.font(false, 8);
+  struct Row {
+    const Task* task;
+    std::vector<std::string> lines;
+    bool overdue;
+    double height;
+  };
+  std::vector<Row> rows;
+  for (const Task* t : tasks) {
+    const bool overdue = t->endDate <= statusDate && !isFinished(*t);
+    std::string name = t->name.empty() ? std::string(msg(Msg::unnamedTask)) : t->name;
+    if (overdue) name += " (" + std::string(msg(Msg::lookaheadOverdue)) + ")";
+    Row row{t, pdf.wrapped(name, taskW - 3), overdue, 0};
+    row.height = rowPad + lineH * static_cast<double>(row.lines.size());
+    rows.push_back(std::move(row));
+  }
+  // Pages of whole rows.
+  std::vector<std::size_t> pageStarts{0};
+  double filled = tableTop + headH;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (filled + rows[i].height > bottom && i > pageStarts.back()) {
+      pageStarts.push_back(i);
+      filled = tableTop + headH;
+    }
+    filled += rows[i].height;
+  }
+  const std::size_t pages = pageStarts.size();
   std::unordered_map<std::string_view, const Phase*> phases;
   for (const Phase& ph : file.phases) phases.try_emplace(ph.id, &ph);
   const IsoWeek firstWeek = isoWeekOf(look.from);
@@ -995,6 +1080,7 @@ std::string renderLookahead(const ProjectFile& file, IsoDate statusDate, int wee
     pdf.text(msg(Msg::lookaheadPhase), m + 1.5, y + 6.5);
     pdf.text(msg(Msg::lookaheadTask), m + phaseW + 1.5, y + 6.5);
     pdf.text("%", m + phaseW + taskW + progressW - 1.5, y + 6.5, Align::right);
+    pdf.text(msg(Msg::lookaheadRemarks), remarksX + 1.5, y + 6.5);
     pdf.stroke(Palette::rule, 0.15);
     for (int c = 0; c < dayCount; ++c) {
       const IsoDate day = dayOf(c);
@@ -1016,26 +1102,27 @@ std::string renderLookahead(const ProjectFile& file, IsoDate statusDate, int wee
                x + dayW / 2, y + 8.6, Align::centre);
     }
     y += headH;
-    if (look.tasks.empty()) {
+    if (rows.empty()) {
       pdf.font(false, 9);
       pdf.fill(Palette::muted);
       pdf.text(msg(Msg::lookaheadEmpty), m + 1.5, y + 6);
     }
-    const std::size_t first = page * perPage;
-    const std::size_t last = std::min(look.tasks.size(), first + perPage);
-    for (std::size_t i = first; i < last; ++i, y += rowH) {
-      const Task& t = *look.tasks[i];
-      const bool overdue = t.endDate <= statusDate;
+    const std::size_t first = pageStarts[page];
+    const std::size_t last = page + 1 < pages ? pageStarts[page + 1] : rows.size();
+    for (std::size_t i = first; i < last; ++i) {
+      const Row& row = rows[i];
+      const Task& t = *row.task;
+      const DateSpan span = daysOf(t);
       for (int c = 0; c < dayCount; ++c) {
         const IsoDate day = dayOf(c);
         const double x = daysLeft + c * dayW;
         if (!calendar.isWorkingDay(day)) {
           pdf.fill(Palette::dayOff);
-          pdf.fillRect(x, y, dayW, rowH);
-        } else if (t.startDate <= day && day <= t.endDate) {
+          pdf.fillRect(x, y, dayW, row.height);
+        } else if (span.start <= day && day <= span.end) {
           // The days the crew works on it, in its status colour.
           pdf.fill(tintColor(Palette::status(t.status), 0.45));
-          pdf.fillRect(x + 0.25, y + 1.4, dayW - 0.5, rowH - 2.8);
+          pdf.fillRect(x + 0.25, y + 1.4, dayW - 0.5, row.height - 2.8);
         }
       }
       const auto phase = phases.find(t.phaseId);
@@ -1045,25 +1132,42 @@ std::string renderLookahead(const ProjectFile& file, IsoDate statusDate, int wee
         pdf.drawEncoded(pdf.truncated(phase->second->name, phaseW - 3), m + 1.5, y + 4.4,
                         Align::left);
       }
-      pdf.fill(Palette::text);
-      std::string name = t.name.empty() ? std::string(msg(Msg::unnamedTask)) : t.name;
-      if (overdue) {
-        // Should have ended by the peildatum and is not finished.
-        pdf.fill(Palette::conflict);
-        name += " (" + std::string(msg(Msg::lookaheadOverdue)) + ")";
+      // Should have ended by the peildatum and is not finished: in the warning colour.
+      pdf.fill(row.overdue ? Palette::conflict : Palette::text);
+      for (std::size_t l = 0; l < row.lines.size(); ++l) {
+        pdf.drawEncoded(row.lines[l], m + phaseW + 1.5, y + 4.4 + lineH * static_cast<double>(l),
+                        Align::left);
       }
-      pdf.drawEncoded(pdf.truncated(name, taskW - 3), m + phaseW + 1.5, y + 4.4, Align::left);
       pdf.fill(Palette::text);
       pdf.text(std::to_string(t.progress), m + phaseW + taskW + progressW - 1.5, y + 4.4,
                Align::right);
+      y += row.height;
       pdf.stroke(Palette::grid, 0.15);
-      pdf.line(m, y + rowH, W - m, y + rowH);
+      pdf.line(m, y, W - m, y);
     }
-    // The week lines through the rows.
+    // The week lines through the rows, and the remarks column's edge.
     pdf.stroke(Palette::rule, 0.2);
     for (int c = 0; c <= dayCount; c += 5) {
       pdf.line(daysLeft + c * dayW, tableTop, daysLeft + c * dayW, y);
     }
+    // The legend: what the marks mean.
+    double x = m;
+    const double ly = H - m - footerSpace - 2;
+    pdf.font(false, 7.5);
+    const auto swatch = [&](std::string_view colour, const std::string& label) {
+      pdf.fill(colour);
+      pdf.fillRect(x, ly - 2.6, 5, 3);
+      pdf.fill(Palette::text);
+      pdf.text(label, x + 6.5, ly);
+      x += 6.5 + pdf.width(toWinAnsi(label)) + 5;
+    };
+    for (const TaskStatus s : taskStatuses) {
+      swatch(tintColor(Palette::status(s), 0.45), std::string(statusLabel(s)));
+    }
+    swatch(Palette::dayOff, std::string(msg(Msg::lookaheadLegendDayOff)));
+    pdf.fill(Palette::conflict);
+    pdf.text(msg(forecast ? Msg::lookaheadLegendOverdueForecast : Msg::lookaheadLegendOverdue), x,
+             ly);
     pdf.font(false, 8);
     pdf.fill(Palette::muted);
     pdf.text(file.project.company.empty()

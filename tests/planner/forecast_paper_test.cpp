@@ -128,6 +128,31 @@ TEST_F(ForecastPaper, TheVooruitblikIsPaginatedWithItsHeadOnEveryPage) {
       std::string::npos);
 }
 
+// A name is never cut: it goes on over lines in its row; the crew has a column for remarks on
+// site and a legend; a plan followed at a peildatum shows the voorspelling's days.
+TEST_F(ForecastPaper, TheVooruitblikKeepsNamesWholeWithALegendAndRemarks) {
+  ProjectFile f = crewPlan();
+  f.tasks.edit(0).name =
+      "Installaties elektra en water begane grond en verdieping woning 1-2 met keuring";
+  f.project.statusDate = D("2027-03-19");
+  const std::string path = write(renderLookahead(f, D("2027-03-19"), 4, PaperSize::A4), "w.pdf");
+  std::string all;
+  const std::size_t pages = pagesIn(bwtest::runCommand("pdfinfo " + path));
+  for (std::size_t p = 1; p <= pages; ++p) {
+    all += bwtest::runCommand("pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) +
+                              " -raw " + path + " -");
+  }
+  EXPECT_EQ(all.find("..."), std::string::npos);
+  for (const char* word : {"Installaties", "verdieping", "woning 1-2", "met keuring"}) {
+    EXPECT_NE(all.find(word), std::string::npos) << word;
+  }
+  EXPECT_NE(all.find("Opmerkingen op de bouw"), std::string::npos);
+  EXPECT_NE(all.find("Geen werkdag"), std::string::npos);
+  EXPECT_NE(all.find("de dagen zijn die van de voorspelling"), std::string::npos);
+  // The overdue task is still there, its note whole.
+  EXPECT_NE(all.find("Taak laat (had klaar moeten zijn)"), std::string::npos) << all;
+}
+
 TEST_F(ForecastPaper, ThePlansPdfShowsThePeildatumAndTheBaselineBarsAsChosen) {
   ProjectFile f = crewPlan();
   const std::string plain =
