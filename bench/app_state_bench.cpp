@@ -1,6 +1,6 @@
 // One undoable edit on projects of 10 000 and 50 000 tasks with a 2 MB logo, and the memory
-// that 100 undo steps hold (measured with the allocator's own statistics); Doorschuiven with
-// its undo step.
+// that 100 undo steps hold (measured with the allocator's own statistics), also with a register
+// of 10 000 days; Doorschuiven with its undo step.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -70,6 +70,37 @@ void BM_HundredUndoStepsMemory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HundredUndoStepsMemory)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A contract term whose register holds 10 000 days with 2 000-byte remarks (some 20 MB), then
+// 100 peildatum edits: what the steps hold. Each step shares the register with the document.
+void BM_PeildatumEditsWithALargeRegister(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    bw::AppState app;
+    bw::ProjectFile document = bwtest::generateProject({1000, 3, 42});
+    bw::ContractTerm term;
+    term.start = document.project.startDate;
+    std::vector<bw::UnworkableDay>& days = term.register_.edit();
+    for (int i = 0; i < 10000; ++i) {
+      bw::UnworkableDay day;
+      day.date = bw::addDays(term.start, i);
+      day.remark = std::string(2000, static_cast<char>('a' + i % 26));
+      days.push_back(std::move(day));
+    }
+    document.project.contract = std::move(term);
+    app.loadDocument(std::move(document), std::nullopt, true, bw::SaveStatus::saved);
+    const std::size_t beforeEdits = heapInUse();
+    state.ResumeTiming();
+    for (int i = 0; i < 100; ++i) {
+      bw::setStatusDate(app, bw::addDays(app.file.project.startDate, i + 1));
+    }
+    state.PauseTiming();
+    state.counters["held_by_100_steps_MB"] = static_cast<double>(heapInUse() - beforeEdits) / 1e6;
+    state.counters["undo_entries"] = static_cast<double>(app.undo.size());
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PeildatumEditsWithALargeRegister)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Doorschuiven on 50 000 tasks followed at a peildatum halfway: the voorspelling, the tasks
 // moved and the one undo step; and what that step holds against the document.

@@ -338,8 +338,8 @@ void BM_ChartPaintLinkFan(benchmark::State& state) {
   QImage target(chart.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
   const auto first = std::chrono::steady_clock::now();
   chart.viewport()->render(&target);
-  state.counters["first_ms"] = std::chrono::duration<double, std::milli>(
-                                   std::chrono::steady_clock::now() - first).count();
+  state.counters["first_ms"] =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
   for (auto _ : state) {
     chart.viewport()->render(&target);
     benchmark::ClobberMemory();

@@ -233,8 +233,8 @@ PrintOverride printOption(const std::string& option, const std::string& value) {
   if (option == "--pages") {
     // As the export dialog takes it: rounded to a whole number, 1 to 24.
     const double n = numberOption(option, value);
-    const int pages = static_cast<int>(std::clamp(bw::roundHalfUp(n), double{bw::printLimits::minPages},
-                                                       double{bw::printLimits::maxPages}));
+    const int pages = static_cast<int>(std::clamp(
+        bw::roundHalfUp(n), double{bw::printLimits::minPages}, double{bw::printLimits::maxPages}));
     return [pages](bw::PrintSettings& s) { s.horizontalPages = pages; };
   }
   if (option == "--scale") {

@@ -130,8 +130,8 @@ RegisterEntryForm registerEntryForm(const UnworkableDay& entry);
 // Saves a register row: `original` is the day as the form was filled from it (none for a new
 // day) and is found again by its values; a day no longer there is refused with a message, as is
 // a value that breaks a rule (hours below what the part needs: 5 for a whole day, 2 for a half);
-// else one undo step, the register staying in date order. Returns the row's index after the save through
-// `savedIndex` when given.
+// else one undo step, the register staying in date order. Returns the row's index after the save
+// through `savedIndex` when given.
 Validation saveRegisterEntry(AppState& state, const std::optional<UnworkableDay>& original,
                              const RegisterEntryForm& values, std::size_t* savedIndex = nullptr);
 // Sets the project's end date to the plan's last day when the plan runs past it: one undo step;

@@ -580,8 +580,8 @@ void ChartPainter::paintLabels(QPainter& p, const ChartModel& model, const Viewp
         p.drawText(rectOf(chevronBox(cols, h), 0, y), Qt::AlignCenter,
                    ph->second->collapsed ? QStringLiteral("▸") : QStringLiteral("▾"));
         cellText(p, qs(ph->second->name),
-                     QRectF(cols.nameX + phaseNameLeft, y, cols.nameW - phaseNameLeft, h - 1),
-                     s_.phase12, s_.cell, Qt::ElideMiddle);
+                 QRectF(cols.nameX + phaseNameLeft, y, cols.nameW - phaseNameLeft, h - 1),
+                 s_.phase12, s_.cell, Qt::ElideMiddle);
         auto s = index.summaries.find(r.ref.id);
         if (s != index.summaries.end() && s->second) {
           cell(cols.startX, dateWidth, formatDayMonth(s->second->start));
@@ -604,8 +604,8 @@ void ChartPainter::paintLabels(QPainter& p, const ChartModel& model, const Viewp
         p.setRenderHint(QPainter::Antialiasing, false);
         const double nameX = dot.right() + 6;
         cellText(p, task.name.empty() ? qs(msg(Msg::unnamedTask)) : qs(task.name),
-                     QRectF(nameX, y, cols.nameX + cols.nameW - nameX, h - 1), s_.name13, s_.text,
-                     Qt::ElideMiddle);
+                 QRectF(nameX, y, cols.nameX + cols.nameW - nameX, h - 1), s_.name13, s_.text,
+                 Qt::ElideMiddle);
         cell(cols.statusX, statusWidth, std::string(statusLabel(task.status)));
         cell(cols.startX, dateWidth, formatDayMonth(task.startDate));
         cell(cols.endX, dateWidth, formatDayMonth(task.endDate));
@@ -626,7 +626,7 @@ void ChartPainter::paintLabels(QPainter& p, const ChartModel& model, const Viewp
                      s_.milestone);
         const double nameX = cols.nameX + taskIndent + 18;
         cellText(p, qs(m->second->name), QRectF(nameX, y, cols.nameX + cols.nameW - nameX, h - 1),
-                     s_.name13, s_.text, Qt::ElideMiddle);
+                 s_.name13, s_.text, Qt::ElideMiddle);
         cell(cols.statusX, statusWidth, std::string(msg(Msg::milestone)));
         cell(cols.startX, dateWidth, formatDayMonth(m->second->date));
         if (cols.varianceX >= 0) {

@@ -157,8 +157,10 @@ std::string tooltipFor(const ChartModel& model, const Hit& hit, const Viewport& 
       if (ref.kind == RowKind::phase) return phaseNameTooltip(index, ref.id);
       return {};
     }
-    case HitPart::milestoneName: return milestoneNameTooltip(index, rowRef().id);
-    case HitPart::phaseName: return phaseNameTooltip(index, rowRef().id);
+    case HitPart::milestoneName:
+      return milestoneNameTooltip(index, rowRef().id);
+    case HitPart::phaseName:
+      return phaseNameTooltip(index, rowRef().id);
     case HitPart::bar:
     case HitPart::leftHandle:
     case HitPart::rightHandle: {

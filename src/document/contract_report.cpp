@@ -56,9 +56,8 @@ std::optional<TermSummary> termSummary(const ProjectFile& file, const WorkCalend
                                              {"rest", halvesText(o.remaining.value_or(0))},
                                              {"datum", dayText(o.deadline)}});
   } else {
-    const std::string what = term.kind == TermKind::date
-                                 ? std::string(label(term.kind))
-                                 : termLengthText(term);
+    const std::string what =
+        term.kind == TermKind::date ? std::string(label(term.kind)) : termLengthText(term);
     s.line = msgWith(Msg::termHeaderOther, {{"termijn", what}, {"datum", dayText(o.deadline)}});
   }
   s.late = o.penaltyDays > 0;

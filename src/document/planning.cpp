@@ -415,7 +415,9 @@ std::optional<Shift> shiftTask(const ProjectFile& file, std::string_view taskId,
   return out;
 }
 
-std::string pushBeyondCalendarMessage() { return std::string(msg(Msg::pushBeyondCalendar)); }
+std::string pushBeyondCalendarMessage() {
+  return std::string(msg(Msg::pushBeyondCalendar));
+}
 
 std::string cycleMessage(const std::vector<std::string>& names) {
   std::string list;

@@ -753,7 +753,9 @@ class Builder {
   std::string baselineId_;
 };
 
-ReadResult failure() { return ReadResult{std::nullopt, std::string(msg(Msg::invalidProject)), {}}; }
+ReadResult failure() {
+  return ReadResult{std::nullopt, std::string(msg(Msg::invalidProject)), {}};
+}
 
 ReadResult Builder::finish() {
   if (!rootRecord_ || !projectRecord_) return failure();
@@ -770,8 +772,8 @@ ReadResult Builder::finish() {
   std::vector<std::string> notes;
   if (calendarCut_) notes.emplace_back(msg(Msg::readCalendarCut));
   const auto days = contract_.is_object() ? contract_.find("register") : contract_.end();
-  if (contractCut_ ||
-      (days != contract_.end() && days->is_array() && days->size() > contractLimits::kMaxRegisterEntries)) {
+  if (contractCut_ || (days != contract_.end() && days->is_array() &&
+                       days->size() > contractLimits::kMaxRegisterEntries)) {
     notes.emplace_back(msg(Msg::readContractCut));
   }
   if (const auto& c = file.project.contract) {

@@ -1,8 +1,9 @@
-#include <clocale>
-#include <cstdlib>
+#include "host/c_runtime.h"
+
 #include <locale.h>
 
-#include "host/c_runtime.h"
+#include <clocale>
+#include <cstdlib>
 
 namespace bw::host {
 

@@ -83,7 +83,10 @@ ImportResult buildDocument(std::optional<Outline> outline, std::string_view fall
     }
   }
   const IsoDate projectStart = o.start ? *o.start : earliest ? *earliest : todayIso();
-  IsoDate projectEnd = o.projectEnd ? *o.projectEnd : o.finish ? *o.finish : latest ? *latest : projectStart;
+  IsoDate projectEnd = o.projectEnd ? *o.projectEnd
+                       : o.finish   ? *o.finish
+                       : latest     ? *latest
+                                    : projectStart;
   if (projectEnd < projectStart) projectEnd = projectStart;
   f.project.startDate = projectStart;
   f.project.endDate = projectEnd;

@@ -241,8 +241,8 @@ void ProjectHeader::commitStatusDate() {
 }
 
 void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts, bool showCritical,
-                          const std::string& termLine, bool termLate,
-                          const ProgressFacts& progress, const std::string& pastPeriod) {
+                          const std::string& termLine, bool termLate, const ProgressFacts& progress,
+                          const std::string& pastPeriod) {
   QLayout* layout = this->layout();
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* old = item->widget();

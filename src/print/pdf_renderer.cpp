@@ -981,8 +981,8 @@ std::string renderLookahead(const ProjectFile& file, IsoDate statusDate, int wee
   std::vector<const Task*> tasks;
   for (const Task* t : tasksInDisplayOrder(file)) {
     const DateSpan span = daysOf(*t);
-    const bool forecastIn = forecast && !isFinished(*t) && span.start <= look.to &&
-                            span.end >= look.from;
+    const bool forecastIn =
+        forecast && !isFinished(*t) && span.start <= look.to && span.end >= look.from;
     if (inLookahead(*t, statusDate, look.from, look.to) || forecastIn) tasks.push_back(t);
   }
 

@@ -478,12 +478,21 @@ TEST(Follow, APushPastTheLastDayIsRefused) {
   const std::string refused =
       "Deze wijziging schuift taken voorbij 31-12-9999, de laatste dag die een planning kan "
       "houden; ze is niet uitgevoerd.";
-  TaskForm form{"a", "Storten", "f", "9999-12-06", "9999-12-29", TaskStatus::not_started,
-                TaskPriority::normal, "0", "", ""};
+  TaskForm form{"a",
+                "Storten",
+                "f",
+                "9999-12-06",
+                "9999-12-29",
+                TaskStatus::not_started,
+                TaskPriority::normal,
+                "0",
+                "",
+                ""};
   EXPECT_EQ(saveTaskForm(state, form), refused);
   std::string note;
-  EXPECT_FALSE(setItemDates(state, {SelectionKind::task, "a", at("9999-12-06"), at("9999-12-29"),
-                                    std::nullopt}, nullptr, &note));
+  EXPECT_FALSE(setItemDates(
+      state, {SelectionKind::task, "a", at("9999-12-06"), at("9999-12-29"), std::nullopt}, nullptr,
+      &note));
   EXPECT_EQ(note, refused);
   EXPECT_EQ(state.file, f);
   EXPECT_TRUE(state.undo.empty());

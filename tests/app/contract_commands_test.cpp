@@ -166,7 +166,7 @@ TEST(ContractCommands, HoursThatContradictThePartAreRefused) {
   const std::string whole =
       "Een hele onwerkbare dag vraagt minstens 5 uren; vul 5 of meer in of kies een halve dag.";
   const std::string half = "Een halve onwerkbare dag vraagt minstens 2 uren; vul 2 of meer in.";
-  const Case cases[] = {{"whole", "4,5", whole}, {"whole", "5", std::nullopt},
+  const Case cases[] = {{"whole", "4,5", whole},     {"whole", "5", std::nullopt},
                         {"whole", "", std::nullopt}, {"half", "1,5", half},
                         {"half", "2", std::nullopt}, {"half", "0", half}};
   for (const Case& c : cases) {

@@ -197,16 +197,15 @@ TEST(DragGesture, DraggedDatesKeepToWorkingDays) {
        DragMode::start, 7, "2027-03-30", "2027-04-09"},
       {"the start dragged back onto a Sunday: back to Friday", "2027-03-22", "2027-04-09",
        DragMode::start, -1, "2027-03-19", "2027-04-09"},
-      {"the end dragged onto a Saturday: back to Friday", "2027-03-01", "2027-03-05",
-       DragMode::end, 1, "2027-03-01", "2027-03-05"},
-      {"the end dragged onto Koningsdag: back to Monday", "2027-04-19", "2027-04-23",
-       DragMode::end, 4, "2027-04-19", "2027-04-26"},
-      {"no days, a bar ending on a Saturday: unchanged", "2027-03-01", "2027-03-06",
-       DragMode::move, 0, "2027-03-01", "2027-03-06"},
+      {"the end dragged onto a Saturday: back to Friday", "2027-03-01", "2027-03-05", DragMode::end,
+       1, "2027-03-01", "2027-03-05"},
+      {"the end dragged onto Koningsdag: back to Monday", "2027-04-19", "2027-04-23", DragMode::end,
+       4, "2027-04-19", "2027-04-26"},
+      {"no days, a bar ending on a Saturday: unchanged", "2027-03-01", "2027-03-06", DragMode::move,
+       0, "2027-03-01", "2027-03-06"},
   };
   for (const Case& c : cases) {
-    const DateSpan span =
-        draggedSpan({D(c.start), D(c.end)}, c.mode, c.delta, &calendar);
+    const DateSpan span = draggedSpan({D(c.start), D(c.end)}, c.mode, c.delta, &calendar);
     EXPECT_EQ(span, (DateSpan{D(c.nowStart), D(c.nowEnd)})) << c.what;
   }
   // Without working days the calendar days are taken as dragged.
@@ -217,10 +216,11 @@ TEST(DragGesture, DraggedDatesKeepToWorkingDays) {
   AppState state;
   state.applyEdit([&](ProjectFile& f) {
     f.project.calendar.durationInWorkingDays = true;
-    f.tasks.editWhere([](const Task& t) { return t.id == "task-roofing"; }, [](Task& t) {
-      t.startDate = D("2026-12-14");
-      t.endDate = D("2026-12-19");
-    });
+    f.tasks.editWhere([](const Task& t) { return t.id == "task-roofing"; },
+                      [](Task& t) {
+                        t.startDate = D("2026-12-14");
+                        t.endDate = D("2026-12-19");
+                      });
   });
   DragGesture drag;
   ASSERT_TRUE(drag.begin(state.file, SelectionKind::task, "task-roofing", DragMode::move, 100));

@@ -173,8 +173,8 @@ TEST_F(Cli, PlanPrintsThePrintPlanAsJson) {
   const std::string end = "\"endDate\": \"2026-12-22\"";
   text.replace(text.find(end), end.size(), "\"endDate\": \"2026-12-15\"");
   write(path("s.bwproj"), text);
-  for (const std::string command : {"plan " + path("s.bwproj"),
-                                    "pdf " + path("s.bwproj") + " " + path("s.pdf")}) {
+  for (const std::string command :
+       {"plan " + path("s.bwproj"), "pdf " + path("s.bwproj") + " " + path("s.pdf")}) {
     ASSERT_EQ(run(command + " --today 2026-12-15", out), 0) << stderr_;
     EXPECT_EQ(stderr_,
               "5 taken en mijlpalen lopen door tot 22-12-2026, na de einddatum van het project: "

@@ -733,18 +733,18 @@ TEST_F(FileFormat, TheContractTermRoundTripsAndIsRepairedPartByPart) {
 // A count of the contract outside its bounds is the nearest bound, and the read says so; a
 // register that uses up what one member may hold leaves the members after it whole.
 TEST_F(FileFormat, ContractCountsTakeTheNearestBoundAndCutsAreSaid) {
-  const std::string termNote = "De termijn in dit bestand lag buiten 1 tot 5.000 of was geen heel getal; hij is ";
+  const std::string termNote =
+      "De termijn in dit bestand lag buiten 1 tot 5.000 of was geen heel getal; hij is ";
   struct Case {
     const char* value;
     int kept;
     bool said;
   };
-  const Case cases[] = {{"1e18", 5000, true}, {"-5", 1, true},
-                        {"0", 1, true},       {"2.5", 3, true},      {"60", 60, false},
-                        {"\"60\"", 1, false}};
+  const Case cases[] = {{"1e18", 5000, true}, {"-5", 1, true},   {"0", 1, true},
+                        {"2.5", 3, true},     {"60", 60, false}, {"\"60\"", 1, false}};
   for (const Case& c : cases) {
-    const ReadResult r = parseProjectText(std::string(R"({"project":{"contract":{"value":)") +
-                                          c.value + "}}}");
+    const ReadResult r =
+        parseProjectText(std::string(R"({"project":{"contract":{"value":)") + c.value + "}}}");
     ASSERT_TRUE(r.ok()) << c.value;
     EXPECT_EQ(r.file->project.contract->value, c.kept) << c.value;
     EXPECT_EQ(r.notes.size(), c.said ? 1u : 0u) << c.value;

@@ -289,8 +289,8 @@ TEST_F(Forecasting, DoorschuivenTwiceIsOnceAndLeavesNoConflict) {
         if (t.id == once.dependencies[l].toTaskId) successor = &t;
       }
       ASSERT_NE(successor, nullptr);
-      const bool begun = isFinished(*successor) ||
-                         (successor->progress > 0 && successor->startDate <= statusDate);
+      const bool begun =
+          isFinished(*successor) || (successor->progress > 0 && successor->startDate <= statusDate);
       if (!begun) EXPECT_EQ(analysis.linkEarly[l], 0) << "round " << round << ", link " << l;
     }
   }

@@ -333,8 +333,8 @@ TEST(PlanningFormat, LagsAndTheFollowChoiceAreStoredOnlyWhenUsed) {
 
 // What lies after the project's end date, and how it is said.
 TEST_F(Planning, WhatRunsPastTheProjectPeriodIsCountedAndSaid) {
-  ProjectFile f = plan({task("a", "2027-03-01", "2027-12-17"), task("b", "2027-12-20", "2027-12-22")},
-                       {});
+  ProjectFile f =
+      plan({task("a", "2027-03-01", "2027-12-17"), task("b", "2027-12-20", "2027-12-22")}, {});
   EXPECT_EQ(pastProjectPeriod(plan({task("a", "2027-03-01", "2027-12-17")}, {})), std::nullopt);
   ASSERT_TRUE(pastProjectPeriod(f));
   EXPECT_EQ(pastPeriodText(*pastProjectPeriod(f)),

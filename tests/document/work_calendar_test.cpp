@@ -146,14 +146,20 @@ TEST(WorkCalendar, IsoWeeksAsPeopleSayThem) {
   EXPECT_FALSE(validBouwvakWeeks({2027, 32, 30}));
   EXPECT_FALSE(validBouwvakWeeks({2027, 0, 2}));
   // Typed weeks: a bare number is in the year given.
-  const std::pair<const char*, std::optional<IsoWeek>> typed[] = {
-      {"13", IsoWeek{2027, 13}},        {"week 13", IsoWeek{2027, 13}},
-      {"Wk 13", IsoWeek{2027, 13}},     {" wk13 ", IsoWeek{2027, 13}},
-      {"2026-13", IsoWeek{2026, 13}},   {"2027-W13", IsoWeek{2027, 13}},
-      {"2026-w53", IsoWeek{2026, 53}},  {"53", std::nullopt},
-      {"0", std::nullopt},              {"week", std::nullopt},
-      {"13a", std::nullopt},            {"27-13", std::nullopt},
-      {"2027-W130", std::nullopt},      {"", std::nullopt}};
+  const std::pair<const char*, std::optional<IsoWeek>> typed[] = {{"13", IsoWeek{2027, 13}},
+                                                                  {"week 13", IsoWeek{2027, 13}},
+                                                                  {"Wk 13", IsoWeek{2027, 13}},
+                                                                  {" wk13 ", IsoWeek{2027, 13}},
+                                                                  {"2026-13", IsoWeek{2026, 13}},
+                                                                  {"2027-W13", IsoWeek{2027, 13}},
+                                                                  {"2026-w53", IsoWeek{2026, 53}},
+                                                                  {"53", std::nullopt},
+                                                                  {"0", std::nullopt},
+                                                                  {"week", std::nullopt},
+                                                                  {"13a", std::nullopt},
+                                                                  {"27-13", std::nullopt},
+                                                                  {"2027-W130", std::nullopt},
+                                                                  {"", std::nullopt}};
   for (const auto& [text, week] : typed) EXPECT_EQ(parseWeekText(text, 2027), week) << text;
 }
 

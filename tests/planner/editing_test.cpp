@@ -1,6 +1,8 @@
 // Editing from the window: the modal framework, the task, milestone and project forms, the
 // toolbar and the keyboard shortcuts, driven through the real widgets on the fake host.
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -16,20 +18,18 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
-
 #include <functional>
 
+#include "chart/row_facts.h"
 #include "contract_plan.h"
+#include "document/edits.h"
 #include "document/file_format.h"
 #include "document/forecast.h"
-#include "document/edits.h"
 #include "document/sample.h"
 #include "document/validation.h"
 #include "fake_host.h"
 #include "planner/application.h"
 #include "planner/chart/chart_accessible.h"
-#include "chart/row_facts.h"
 #include "planner/chart_view.h"
 #include "planner/dialogs/fields.h"
 #include "planner/dialogs/forms.h"

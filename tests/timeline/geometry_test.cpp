@@ -187,7 +187,9 @@ TEST_F(Geometry, LinesAreCutToTheVisiblePart) {
     std::vector<LinePiece> pieces;
   };
   const Case cases[] = {
-      {"inside: whole", {{10, 10}, {50, 10}, {50, 90}}, {{{10, 10}, {50, 10}, 0}, {{50, 10}, {50, 90}, 40}}},
+      {"inside: whole",
+       {{10, 10}, {50, 10}, {50, 90}},
+       {{{10, 10}, {50, 10}, 0}, {{50, 10}, {50, 90}, 40}}},
       {"a trunk thousands of rows down: cut at the bottom",
        {{20, 50}, {28, 50}, {28, 40050}, {10, 40050}},
        {{{20, 50}, {28, 50}, 0}, {{28, 50}, {28, 100}, 8}}},

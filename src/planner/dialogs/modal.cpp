@@ -1,5 +1,3 @@
-#include "timeline/palette.h"
-#include "print/qt_text.h"
 #include "planner/dialogs/modal.h"
 
 #include <QAbstractSpinBox>
@@ -18,6 +16,9 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#include "print/qt_text.h"
+#include "timeline/palette.h"
 
 namespace bw {
 namespace {
