@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QSessionManager>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/file_names.h"
 #include "desktop/termination.h"
@@ -604,17 +605,17 @@ void Application::onChange(ChangeKind kind) {
     if (window_->modal()->isDialogOpen()) window_->modal()->closeDialog();
   }
   if (kind == ChangeKind::all) {
+    window_->toolbar()->rebuild();
+    window_->chart()->refreshPlanner();
+    const ChartModel* model = window_->chart()->model();
     // An edit that moves the plan further past the project's end (a push, Doorschuiven) says so.
-    const auto past = pastProjectPeriod(state_.file);
+    const auto past = pastPeriodOf(model);
     if (sameDocument && past &&
         (!shownPast_ || past->last > shownPast_->last ||
          past->tasks + past->milestones > shownPast_->tasks + shownPast_->milestones)) {
       window_->showToast(pastPeriodText(*past) + ".");
     }
     shownPast_ = past;
-    window_->toolbar()->rebuild();
-    window_->chart()->refreshPlanner();
-    const ChartModel* model = window_->chart()->model();
     std::optional<TermSummary> term;
     const IsoDate statusDate = statusDateOf(state_.file);
     if (state_.file.project.contract) {
@@ -632,6 +633,22 @@ void Application::onChange(ChangeKind kind) {
   host_->setWindowTitle(windowTitleFor(state_), [](host::Answer<host::Done> answer) {
     if (!answer.ok()) qCWarning(bwUi) << "title:" << answer.error.c_str();
   });
+}
+
+std::optional<PastPeriod> Application::pastPeriodOf(const ChartModel* model) const {
+  // The phases' spans tell at once whether any task ends after the period (the common case:
+  // none); only then are the tasks counted.
+  if (model && !state_.lookaheadOnly &&
+      model->index().phases.size() == state_.file.phases.size()) {
+    const IsoDate end = state_.file.project.endDate;
+    bool beyond = std::any_of(state_.file.milestones.begin(), state_.file.milestones.end(),
+                              [&](const Milestone& m) { return m.date > end; });
+    for (const auto& [id, summary] : model->index().summaries) {
+      beyond = beyond || (summary && summary->end > end);
+    }
+    if (!beyond) return std::nullopt;
+  }
+  return pastProjectPeriod(state_.file);
 }
 
 ProgressFacts Application::progressFacts(const ChartModel* model) {

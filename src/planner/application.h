@@ -142,6 +142,9 @@ class Application {
   // The toolbar's menu of recent projects: each opens its plan, a missing one leaves the list.
   void fillRecentMenu(QMenu* menu);
   void onChange(ChangeKind kind);
+  // What of the plan lies after the project's end date, read off the chart's phase spans when
+  // it can be.
+  std::optional<PastPeriod> pastPeriodOf(const ChartModel* model) const;
   void finishStart(RestoredProject restored);
   void startupFailed(const std::string& message);
   void wireProgress();
