@@ -54,7 +54,6 @@ std::optional<WeatherCause> weatherCauseFromText(std::string_view text);
 std::optional<EntryStatus> entryStatusFromText(std::string_view text);
 // What the user reads: "werkbare werkdagen", "Halve dag", "Vorst", "Erkend".
 std::string_view label(TermKind v);
-
 std::string_view label(DayPart v);
 std::string_view label(WeatherCause v);
 std::string_view label(EntryStatus v);

@@ -25,7 +25,10 @@ class SharedList {
       : data_(std::move(items)) {}
   SharedList(std::initializer_list<T> items) : data_(std::vector<T>(items)) {}
 
-  const std::vector<T>& items() const { return data_.get(); }
+  const std::vector<T>& items() const {
+    static const std::vector<T> kNone;
+    return data_.identity() ? data_.get() : kNone;  // a list moved from is empty
+  }
   operator const std::vector<T>&() const { return items(); }  // NOLINT: reads like a vector
   std::size_t size() const { return items().size(); }
   bool empty() const { return items().empty(); }
@@ -36,7 +39,10 @@ class SharedList {
   const_iterator end() const { return items().end(); }
 
   // The list for changing, its own storage from now on.
-  std::vector<T>& edit() { return data_.mutate(); }
+  std::vector<T>& edit() {
+    if (!data_.identity()) data_ = record_list_detail::Shared<std::vector<T>>(std::vector<T>());
+    return data_.mutate();
+  }
   void push_back(T item) { edit().push_back(std::move(item)); }
   void clear() { *this = SharedList(); }
   // Whether two copies hold the very same storage (for tests and memory accounting).

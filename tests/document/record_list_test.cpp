@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/record_list.h"
+#include "document/shared_list.h"
 
 namespace bw {
 namespace {
@@ -185,6 +186,26 @@ TEST(RecordList, ACopyThatChangesOneRecordSharesEveryOtherLeaf) {
   RecordList<Item> shorter = original;
   shorter.erase(10);
   EXPECT_FALSE(shorter.forEachUnsharedRun(original, collect));
+}
+
+// A shared list: copies share their storage until one changes; a change is seen by that copy
+// alone; a list moved from reads empty and can be changed again.
+TEST(SharedList, CopiesShareUntilOneChanges) {
+  SharedList<std::string> a{"vorst", "regen"};
+  SharedList<std::string> b = a;
+  EXPECT_TRUE(b.sharesStorageWith(a));
+  b.push_back("wind");
+  EXPECT_FALSE(b.sharesStorageWith(a));
+  EXPECT_EQ(a.items(), (std::vector<std::string>{"vorst", "regen"}));
+  EXPECT_EQ(b.size(), 3u);
+  EXPECT_NE(a, b);
+  b.edit().pop_back();
+  EXPECT_EQ(a, b);
+  SharedList<std::string> moved = std::move(a);
+  EXPECT_TRUE(a.empty());  // NOLINT(bugprone-use-after-move): what is left of a list moved from
+  a.push_back("sneeuw");
+  EXPECT_EQ(a.items(), std::vector<std::string>{"sneeuw"});
+  EXPECT_EQ(moved.size(), 2u);
 }
 
 }  // namespace
