@@ -1095,9 +1095,9 @@ std::string renderLookahead(const ProjectFile& file, IsoDate statusDate, int wee
         pdf.fill(Palette::dayOff);
         pdf.fillRect(x, y + 5, dayW, headH - 5);
       }
-      pdf.font(false, dayW < 6 ? 5.5 : 6.5);
+      pdf.font(false, dayW < 7 ? 5.5 : 6.5);
       pdf.fill(Palette::muted);
-      pdf.text(std::string(weekdayAbbrev(day)).substr(0, dayW < 6 ? 1 : 2) + " " +
+      pdf.text(std::string(weekdayAbbrev(day)).substr(0, dayW < 7 ? 1 : 2) + " " +
                    std::to_string(day.day()),
                x + dayW / 2, y + 8.6, Align::centre);
     }
