@@ -201,16 +201,37 @@ bool PlanIndex::unchanged(const ProjectFile& file) const {
 
 bool PlanIndex::follow(const ProjectFile& file) {
   const bool found = !unchanged(file);
+  if (!found) {
+    tasks_ = file.tasks;
+    dependencies_ = file.dependencies;
+    return false;
+  }
+  // Tasks only added after the ones it knows (a new task, a paste): their places and ids stand,
+  // and only the new ones go into the table. The table looks at the ids in `ids_`, so they may
+  // not move: without room for the new ones it is made anew, with room to spare.
+  std::size_t known = 0;
+  if (built_ && file.tasks.size() >= ids_.size() && file.tasks.size() <= ids_.capacity()) {
+    auto it = file.tasks.begin();
+    while (known < ids_.size() && it->id == ids_[known]) {
+      ++known;
+      ++it;
+    }
+  }
   tasks_ = file.tasks;
   dependencies_ = file.dependencies;
-  if (!found) return false;
   built_ = true;
-  places_.clear();
-  ids_.clear();
-  ids_.reserve(file.tasks.size());
-  for (const Task& t : file.tasks) ids_.push_back(t.id);
+  if (known != ids_.size() || ids_.empty()) {
+    places_.clear();
+    ids_.clear();
+    ids_.reserve(file.tasks.size() + file.tasks.size() / 8 + 16);
+    known = 0;
+  }
+  for (auto it = file.tasks.begin() + static_cast<std::ptrdiff_t>(known); it != file.tasks.end();
+       ++it) {
+    ids_.push_back(it->id);
+  }
   places_.reserve(ids_.size());
-  for (std::size_t i = 0; i < ids_.size(); ++i) places_.try_emplace(ids_[i], i);
+  for (std::size_t i = known; i < ids_.size(); ++i) places_.try_emplace(ids_[i], i);
   const auto placeOf = [&](const std::string& id) {
     const auto at = places_.find(id);
     return at == places_.end() ? none : static_cast<std::uint32_t>(at->second);

@@ -219,6 +219,61 @@ TEST(PlanIndex, FollowsEditsAndFindsLinksAgainOnlyWhenTheirTasksChange) {
   EXPECT_TRUE(pushSuccessors(f, WorkCalendar(f.project.calendar), other, {"b"}).cycle.empty());
 }
 
+// An index that follows a plan through random edits — tasks added at the end (with repeated
+// ids too), removed, renamed, links added and removed — always says what an index made anew
+// says.
+TEST(PlanIndex, FollowingEditsEqualsMakingItAnew) {
+  std::mt19937 random(4242);
+  ProjectFile f = plan({task("a", "2027-03-01", "2027-03-12")}, {});
+  PlanIndex index(f);
+  int next = 0;
+  for (int step = 0; step < 500; ++step) {
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    switch (random() % 6) {
+      case 0:
+      case 1: {
+        const int count = 1 + static_cast<int>(random() % 8);
+        for (int k = 0; k < count; ++k) {
+          const std::string id = random() % 10 == 0 && !f.tasks.empty()
+                                     ? f.tasks[pick(f.tasks.size())].id
+                                     : "t" + std::to_string(next++);
+          f.tasks.push_back(task(id.c_str(), "2027-03-01", "2027-03-05"));
+        }
+        break;
+      }
+      case 2:
+        if (f.tasks.size() > 1) f.tasks.erase(pick(f.tasks.size()));
+        break;
+      case 3:
+        if (!f.tasks.empty()) f.tasks.edit(pick(f.tasks.size())).id = "t" + std::to_string(next++);
+        break;
+      case 4:
+        if (!f.tasks.empty()) {
+          f.dependencies.push_back({"l" + std::to_string(next++), f.tasks[pick(f.tasks.size())].id,
+                                    f.tasks[pick(f.tasks.size())].id, 0});
+        }
+        break;
+      default:
+        if (!f.dependencies.empty()) f.dependencies.erase(pick(f.dependencies.size()));
+        break;
+    }
+    index.follow(f);
+    const PlanIndex fresh(f);
+    ASSERT_TRUE(index.fits(f)) << step;
+    ASSERT_EQ(index.ends().size(), fresh.ends().size()) << step;
+    for (std::size_t l = 0; l < fresh.ends().size(); ++l) {
+      ASSERT_EQ(index.ends()[l].from, fresh.ends()[l].from) << step;
+      ASSERT_EQ(index.ends()[l].to, fresh.ends()[l].to) << step;
+    }
+    for (std::size_t t = 0; t < f.tasks.size(); ++t) {
+      const auto [a, b] = index.linksFrom(t);
+      const auto [c, d] = fresh.linksFrom(t);
+      ASSERT_EQ(std::vector<std::uint32_t>(a, b), std::vector<std::uint32_t>(c, d)) << step;
+      ASSERT_EQ(index.placeOf(f.tasks[t].id), fresh.placeOf(f.tasks[t].id)) << step;
+    }
+  }
+}
+
 TEST(Push, ChainsFollowJustEnoughAndNeverEarlier) {
   ProjectFile f = plan({task("a", "2027-03-01", "2027-03-12"), task("b", "2027-03-15", "2027-03-19"),
                         task("c", "2027-03-22", "2027-03-26"), task("d", "2027-06-01", "2027-06-04")},
