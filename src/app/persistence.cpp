@@ -353,6 +353,12 @@ void Persistence::outsideChange(const std::string& path, std::shared_ptr<const s
   });
 }
 
+void Persistence::noteForStart(const ReadResult& document) {
+  for (const std::string& note : document.notes) {
+    restoreMessage_ += (restoreMessage_.empty() ? "" : " ") + note;
+  }
+}
+
 void Persistence::tellReadNotes(const ReadResult& document) {
   std::string text;
   for (const std::string& note : document.notes) text += (text.empty() ? "" : " ") + note;
@@ -833,6 +839,7 @@ void Persistence::restoreWithFile(const std::string& path,
       if (!document || !document->ok()) {
         return fallBack(document ? document->error : std::string(msg(Msg::invalidProject)));
       }
+      noteForStart(*document);
       RestoredProject opened{std::move(*document->file), path, true, SaveStatus::saved};
       // The session record names it, so that the next start comes back to it.
       recordSession(path, false, [opened = std::make_shared<RestoredProject>(std::move(opened)),
@@ -935,6 +942,7 @@ void Persistence::restoreLastProject(std::function<void(RestoredProject)> done) 
               logFailure("recovery copy unreadable:", *copy);
               return restoreFromSession(done, fallback, giveUp);
             }
+            noteForStart(*document);
             recordSession(*copy, false, [=, file = std::make_shared<ProjectFile>(
                                                   std::move(*document->file))](bool) mutable {
               done(RestoredProject{std::move(*file), *copy, true, SaveStatus::saved});
@@ -966,6 +974,7 @@ void Persistence::restoreFromSession(std::function<void(RestoredProject)> done,
             if (!document || !document->ok()) {
               return giveUp(document ? document->error : "read stopped", Msg::invalidProject);
             }
+            noteForStart(*document);
             done(RestoredProject{std::move(*document->file), std::nullopt, true,
                                  SaveStatus::saved});
           });
@@ -988,6 +997,7 @@ void Persistence::restoreFromSession(std::function<void(RestoredProject)> done,
               restoreMessage_ = document ? document->error : std::string(msg(Msg::invalidProject));
               return tryAutosave();
             }
+            noteForStart(*document);
             done(RestoredProject{std::move(*document->file), last, true, SaveStatus::saved});
           });
         });

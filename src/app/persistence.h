@@ -158,6 +158,8 @@ class Persistence {
   void reloadFromDisk(const std::string& path);
   // Says what a read had to leave out of the file it took, in a toast.
   void tellReadNotes(const ReadResult& document);
+  // The same for the project start-up restores: said with the restore's message.
+  void noteForStart(const ReadResult& document);
   // The project's file is gone and its folder is not the one it was in (a removed disk): the
   // save fails and the work goes to the autosave copy.
   void folderGone(const std::string& path, std::shared_ptr<const std::string> text,

@@ -554,6 +554,21 @@ TEST_F(PersistenceTest, RestoreProblems) {
   p.restoreLastProject([](RestoredProject) {});
   for (int i = 0; i < 20; ++i) h.settle();
   EXPECT_EQ(p.takeRestoreMessage(), "Het projectbestand kon niet worden gelezen.");
+
+  // A last file that reading had to cut opens, and start-up says what was left out.
+  std::string cut = R"({"project":{"name":"Kort","contract":{"register":[)";
+  for (int i = 0; i < 10001; ++i) cut += R"({"date":"2027-03-01"},)";
+  cut += R"({"date":"2027-03-02"}]}}})";
+  FakeHost big;
+  big.files = {{kSession, session("/p/kort.bwproj", false)}, {"/p/kort.bwproj", cut}};
+  AppState bigState;
+  Persistence q(bigState, big, ui, clock);
+  std::optional<RestoredProject> opened;
+  q.restoreLastProject([&](RestoredProject r) { opened = std::move(r); });
+  for (int i = 0; i < 20; ++i) big.settle();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->file.project.name, "Kort");
+  EXPECT_EQ(q.takeRestoreMessage(), msg(Msg::readContractCut));
 }
 
 TEST_F(PersistenceTest, RestoreCallSequence) {
