@@ -7,9 +7,9 @@
 
 #include <map>
 
-#include "document/forecast.h"
-#include "document/planning.h"
-#include "document/work_calendar.h"
+#include "planning/forecast.h"
+#include "planning/network.h"
+#include "planning/work_calendar.h"
 #include "project_generator.h"
 
 namespace {

@@ -42,14 +42,14 @@
 #include <vector>
 
 #include "document/calendar.h"
-#include "document/contract_report.h"
+#include "planning/contract_report.h"
 #include "document/file_format.h"
-#include "document/forecast.h"
+#include "planning/forecast.h"
 #include "document/messages.h"
 #include "document/numbers.h"
-#include "document/planning.h"
+#include "planning/network.h"
 #include "document/sample.h"
-#include "document/work_calendar.h"
+#include "planning/work_calendar.h"
 #include "host/file_ops.h"
 #include "host/system.h"
 #include "interchange/interchange.h"

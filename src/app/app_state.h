@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "document/model.h"
-#include "document/planning.h"
+#include "planning/network.h"
 
 namespace bw {
 

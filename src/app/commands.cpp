@@ -8,10 +8,10 @@
 #include "document/edits.h"
 #include "document/messages.h"
 #include "document/numbers.h"
-#include "document/planning.h"
 #include "document/text.h"
 #include "document/validation.h"
-#include "document/work_calendar_text.h"
+#include "planning/network.h"
+#include "planning/work_calendar_text.h"
 
 namespace bw {
 namespace {

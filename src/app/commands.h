@@ -11,8 +11,8 @@
 #include <variant>
 
 #include "app/app_state.h"
-#include "document/forecast.h"
 #include "document/validation.h"
+#include "planning/forecast.h"
 #include "timeline/geometry.h"
 
 namespace bw {

@@ -6,8 +6,8 @@
 #include "document/file_format.h"
 #include "document/messages.h"
 #include "document/numbers.h"
-#include "document/planning.h"
 #include "document/text.h"
+#include "planning/network.h"
 
 namespace bw {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "document/model.h"
-#include "document/work_calendar.h"
+#include "planning/work_calendar.h"
 
 namespace bw {
 

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "planning/contract_term.h"
+
 namespace bw {
 namespace {
 

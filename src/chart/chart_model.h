@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "document/forecast.h"
-#include "document/planning.h"
+#include "planning/forecast.h"
+#include "planning/network.h"
 #include "timeline/chart_layout.h"
 #include "timeline/geometry.h"
 

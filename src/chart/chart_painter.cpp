@@ -12,8 +12,8 @@
 #include <unordered_set>
 
 #include "chart/row_facts.h"
-#include "document/forecast.h"
 #include "document/messages.h"
+#include "planning/forecast.h"
 #include "print/print_pages.h"
 #include "print/qt_text.h"
 #include "timeline/palette.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "chart/chart_model.h"
-#include "document/planning.h"
+#include "planning/network.h"
 #include "timeline/chart_layout.h"
 
 namespace bw {

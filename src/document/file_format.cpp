@@ -5,10 +5,9 @@
 #include <unordered_set>
 
 #include "document/messages.h"
-#include "document/planning.h"
 #include "document/numbers.h"
-#include "document/text.h"
 #include "document/repair_rules.h"
+#include "document/text.h"
 
 namespace bw {
 namespace {

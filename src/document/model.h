@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "document/calendar.h"
-#include "document/contract_term.h"
+#include "document/calendar_settings.h"
+#include "document/contract.h"
 #include "document/record_list.h"
 #include "document/shared_text.h"
-#include "document/work_calendar.h"
 
 namespace bw {
 
@@ -129,6 +129,10 @@ struct Milestone {
   std::string notes;
   friend bool operator==(const Milestone&, const Milestone&) = default;
 };
+
+// A link's lag in working days, as a file or a form may give it.
+inline constexpr int kMinLag = -99;
+inline constexpr int kMaxLag = 999;
 
 struct Dependency {
   std::string id;

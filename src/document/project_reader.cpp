@@ -10,11 +10,10 @@
 
 #include "document/file_format.h"
 #include "document/json_reader.h"
-#include "document/text.h"
 #include "document/messages.h"
 #include "document/numbers.h"
-#include "document/planning.h"
 #include "document/repair_rules.h"
+#include "document/text.h"
 
 namespace bw {
 namespace {

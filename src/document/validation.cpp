@@ -7,7 +7,6 @@
 
 #include "document/messages.h"
 #include "document/numbers.h"
-#include "document/planning.h"
 #include "document/text.h"
 
 namespace bw {

@@ -8,16 +8,16 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "document/contract_report.h"
 #include "document/file_format.h"
 #include "document/numbers.h"
-#include "document/planning.h"
 #include "document/text.h"
 #include "interchange/interchange.h"
 #include "interchange/mspdi_fields.h"
 #include "interchange/outline.h"
 #include "interchange/readers.h"
 #include "interchange/xml_input.h"
+#include "planning/contract_report.h"
+#include "planning/network.h"
 
 namespace bw::interchange {
 namespace {

@@ -5,10 +5,10 @@
 #include <unordered_set>
 
 #include "document/file_format.h"
-#include "document/planning.h"
 #include "document/text.h"
 #include "interchange/mspdi_fields.h"
 #include "interchange/xml_input.h"
+#include "planning/network.h"
 
 namespace bw::interchange {
 namespace {

@@ -26,7 +26,6 @@
 
 #include "app/file_names.h"
 #include "desktop/termination.h"
-#include "document/contract_report.h"
 #include "document/file_format.h"
 #include "document/messages.h"
 #include "planner/chart_view.h"
@@ -39,6 +38,7 @@
 #include "planner/paper/exports.h"
 #include "planner/progress_box.h"
 #include "planner/toolbar.h"
+#include "planning/contract_report.h"
 #include "print/print_pages.h"
 #include "print/qt_text.h"
 #include "timeline/palette.h"

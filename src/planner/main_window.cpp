@@ -14,12 +14,12 @@
 
 #include "document/logo.h"
 #include "document/messages.h"
-#include "document/planning.h"
 #include "planner/chart_view.h"
 #include "planner/dialogs/fields.h"
 #include "planner/dialogs/modal.h"
 #include "planner/focus_ring.h"
 #include "planner/toolbar.h"
+#include "planning/network.h"
 #include "print/qt_text.h"
 #include "timeline/palette.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "document/contract_report.h"
-#include "document/forecast.h"
 #include "document/messages.h"
 #include "document/numbers.h"
-#include "document/planning.h"
+#include "planning/contract_report.h"
+#include "planning/forecast.h"
+#include "planning/network.h"
 
 namespace bw {
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "document/model.h"
+#include "planning/work_calendar.h"
 
 namespace bw {
 

@@ -10,12 +10,12 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "document/contract_report.h"
-#include "document/forecast.h"
 #include "document/logo.h"
 #include "document/messages.h"
-#include "document/planning.h"
 #include "document/text.h"
+#include "planning/contract_report.h"
+#include "planning/forecast.h"
+#include "planning/network.h"
 #include "print/layout.h"
 #include "print/timescale.h"
 #include "timeline/geometry.h"

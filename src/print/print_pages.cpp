@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/forecast.h"
 #include "document/logo.h"
 #include "document/messages.h"
+#include "planning/forecast.h"
 #include "print/qt_text.h"
 #include "print/timescale.h"
 #include "timeline/palette.h"

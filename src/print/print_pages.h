@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "document/contract_term.h"
+#include "planning/contract_term.h"
 #include "print/layout.h"
 
 class QPainter;

@@ -13,6 +13,7 @@
 
 #include "document/id_map.h"
 #include "document/model.h"
+#include "planning/work_calendar.h"
 
 namespace bw {
 

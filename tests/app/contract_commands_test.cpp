@@ -5,7 +5,7 @@
 
 #include "app/commands.h"
 #include "contract_plan.h"
-#include "document/contract_report.h"
+#include "planning/contract_report.h"
 
 namespace bw {
 namespace {

@@ -11,9 +11,9 @@
 
 #include "contract_plan.h"
 #include "document/file_format.h"
-#include "document/forecast.h"
 #include "document/messages.h"
 #include "document/sample.h"
+#include "planning/forecast.h"
 #include "project_generator.h"
 
 namespace bw {

@@ -24,7 +24,6 @@
 #include "contract_plan.h"
 #include "document/edits.h"
 #include "document/file_format.h"
-#include "document/forecast.h"
 #include "document/sample.h"
 #include "document/validation.h"
 #include "fake_host.h"
@@ -37,6 +36,7 @@
 #include "planner/paper/export_dialog.h"
 #include "planner/paper/print_preview.h"
 #include "planner/toolbar.h"
+#include "planning/forecast.h"
 
 namespace bw {
 namespace {

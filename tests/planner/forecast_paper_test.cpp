@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "document/forecast.h"
+#include "planning/forecast.h"
 #include "print/pdf_renderer.h"
 #include "run_command.h"
 

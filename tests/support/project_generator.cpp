@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "document/work_calendar.h"
+#include "planning/work_calendar.h"
 
 namespace bwtest {
 namespace {

@@ -19,9 +19,9 @@
 #include "document/numbers.h"
 #include "document/text.h"
 #include "document/validation.h"
-#include "document/work_calendar_text.h"
 #include "planner/dialogs/fields.h"
 #include "planner/dialogs/modal.h"
+#include "planning/work_calendar_text.h"
 #include "print/qt_text.h"
 
 namespace bw {

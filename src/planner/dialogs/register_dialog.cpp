@@ -15,11 +15,11 @@
 #include <memory>
 
 #include "app/commands.h"
-#include "document/contract_report.h"
 #include "document/messages.h"
 #include "planner/dialogs/fields.h"
 #include "planner/dialogs/forms.h"
 #include "planner/dialogs/modal.h"
+#include "planning/contract_report.h"
 #include "print/qt_text.h"
 
 namespace bw {

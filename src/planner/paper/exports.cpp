@@ -13,11 +13,11 @@
 #include <cctype>
 
 #include "app/file_names.h"
-#include "document/forecast.h"
 #include "document/messages.h"
 #include "interchange/interchange.h"
 #include "planner/focus_return.h"
 #include "planner/progress_box.h"
+#include "planning/forecast.h"
 #include "print/csv_export.h"
 #include "print/pdf_renderer.h"
 #include "print/print_pages.h"

@@ -1,7 +1,7 @@
 // The contract term in werkbare werkdagen and the register of onwerkbare dagen: the counting
 // rules, each kind of term, and the deadlines a werkvoorbereider is asked for.
 
-#include "document/contract_term.h"
+#include "planning/contract_term.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,14 @@
 #include <random>
 #include <set>
 
-#include "document/work_calendar.h"
+#include "planning/work_calendar.h"
 
 namespace bw {
 namespace {
 
-IsoDate d(const char* text) { return *IsoDate::parse(text); }
+IsoDate d(const char* text) {
+  return *IsoDate::parse(text);
+}
 
 // Region Midden, the Friday after Ascension Day off or not.
 WorkCalendar midden(bool fridayAfterAscensionOff) {
@@ -64,27 +66,47 @@ TEST(ContractTerm, OnwerkbareDagenByStatusAndPart) {
     std::vector<IgnoredEntry> ignored;
   } cases[] = {
       {"none", {}, "2027-03-12", "2027-03-12", {}},
-      {"a whole acknowledged day", {entry("2027-03-03", EntryStatus::acknowledged)},
-       "2027-03-15", "2027-03-15", {}},
-      {"two halves make a day", {entry("2027-03-03", EntryStatus::acknowledged, DayPart::half),
-                                 entry("2027-03-04", EntryStatus::acknowledged, DayPart::half)},
-       "2027-03-15", "2027-03-15", {}},
-      {"one half: the next werkdag", {entry("2027-03-03", EntryStatus::acknowledged, DayPart::half)},
-       "2027-03-15", "2027-03-15", {}},
-      {"reported counts only as expected", {entry("2027-03-03", EntryStatus::reported),
-                                            entry("2027-03-04", EntryStatus::weeklyReport)},
-       "2027-03-12", "2027-03-16", {}},
-      {"disputed counts nowhere", {entry("2027-03-03", EntryStatus::disputed)},
-       "2027-03-12", "2027-03-12", {}},
+      {"a whole acknowledged day",
+       {entry("2027-03-03", EntryStatus::acknowledged)},
+       "2027-03-15",
+       "2027-03-15",
+       {}},
+      {"two halves make a day",
+       {entry("2027-03-03", EntryStatus::acknowledged, DayPart::half),
+        entry("2027-03-04", EntryStatus::acknowledged, DayPart::half)},
+       "2027-03-15",
+       "2027-03-15",
+       {}},
+      {"one half: the next werkdag",
+       {entry("2027-03-03", EntryStatus::acknowledged, DayPart::half)},
+       "2027-03-15",
+       "2027-03-15",
+       {}},
+      {"reported counts only as expected",
+       {entry("2027-03-03", EntryStatus::reported), entry("2027-03-04", EntryStatus::weeklyReport)},
+       "2027-03-12",
+       "2027-03-16",
+       {}},
+      {"disputed counts nowhere",
+       {entry("2027-03-03", EntryStatus::disputed)},
+       "2027-03-12",
+       "2027-03-12",
+       {}},
       {"a Saturday and a holiday are ignored",
-       {entry("2027-03-06", EntryStatus::acknowledged), entry("2027-03-29", EntryStatus::acknowledged)},
-       "2027-03-12", "2027-03-12",
-       {{d("2027-03-06"), IgnoredReason::notAWerkdag}, {d("2027-03-29"), IgnoredReason::notAWerkdag}}},
+       {entry("2027-03-06", EntryStatus::acknowledged),
+        entry("2027-03-29", EntryStatus::acknowledged)},
+       "2027-03-12",
+       "2027-03-12",
+       {{d("2027-03-06"), IgnoredReason::notAWerkdag},
+        {d("2027-03-29"), IgnoredReason::notAWerkdag}}},
       {"before the start, and a day entered twice",
-       {entry("2027-02-26", EntryStatus::acknowledged), entry("2027-03-03", EntryStatus::acknowledged),
+       {entry("2027-02-26", EntryStatus::acknowledged),
+        entry("2027-03-03", EntryStatus::acknowledged),
         entry("2027-03-03", EntryStatus::acknowledged, DayPart::half)},
-       "2027-03-15", "2027-03-15",
-       {{d("2027-02-26"), IgnoredReason::beforeStart}, {d("2027-03-03"), IgnoredReason::sameDayAgain}}},
+       "2027-03-15",
+       "2027-03-15",
+       {{d("2027-02-26"), IgnoredReason::beforeStart},
+        {d("2027-03-03"), IgnoredReason::sameDayAgain}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -109,16 +131,17 @@ TEST(ContractTerm, EveryKindOfTermAndTheVerlenging) {
     const char* deadline;
   } cases[] = {
       {"10 kalenderdagen", TermKind::calendarDays, "2027-03-01", 10, "", 0, "2027-03-10"},
-      {"2 weken end on a Sunday: the Monday", TermKind::weeks, "2027-03-01", 2, "", 0, "2027-03-15"},
+      {"2 weken end on a Sunday: the Monday", TermKind::weeks, "2027-03-01", 2, "", 0,
+       "2027-03-15"},
       {"1 maand", TermKind::months, "2027-03-01", 1, "", 0, "2027-03-31"},
-      {"1 maand from the 31st: the last of February, a Sunday", TermKind::months, "2027-01-31", 1, "",
-       0, "2027-03-01"},
+      {"1 maand from the 31st: the last of February, a Sunday", TermKind::months, "2027-01-31", 1,
+       "", 0, "2027-03-01"},
       {"13 maanden across a year", TermKind::months, "2026-12-15", 13, "", 0, "2028-01-14"},
       {"a date on Koningsdag", TermKind::date, "2027-03-01", 0, "2027-04-27", 0, "2027-04-28"},
       {"a date with 2 werkdagen verlenging", TermKind::date, "2027-03-01", 0, "2027-04-27", 2,
        "2027-04-30"},
-      {"kalenderdagen ending just before Hemelvaart, plus one", TermKind::calendarDays, "2027-05-01",
-       5, "", 1, "2027-05-10"},
+      {"kalenderdagen ending just before Hemelvaart, plus one", TermKind::calendarDays,
+       "2027-05-01", 5, "", 1, "2027-05-10"},
       {"werkdagen with verlenging and the onwerkbare dag", TermKind::workingDays, "2027-03-01", 10,
        "", 2, "2027-03-17"},
   };

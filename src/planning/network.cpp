@@ -1,4 +1,4 @@
-#include "document/planning.h"
+#include "planning/network.h"
 
 #include <algorithm>
 #include <deque>
@@ -21,8 +21,10 @@ WorkingDayTable::WorkingDayTable(const WorkCalendar& calendar, IsoDate from, Iso
   if (to < from || to.dayNumber() - from.dayNumber() > kMostTabledDays) return;
   // A margin on both sides: lags and pushes look a little past the plan.
   const std::int64_t margin = 3 * 366;
-  first_ = IsoDate::fromDayNumber(std::max<std::int64_t>(IsoDate::kMin.dayNumber(), from.dayNumber() - margin));
-  last_ = IsoDate::fromDayNumber(std::min<std::int64_t>(IsoDate::kMax.dayNumber(), to.dayNumber() + margin));
+  first_ = IsoDate::fromDayNumber(
+      std::max<std::int64_t>(IsoDate::kMin.dayNumber(), from.dayNumber() - margin));
+  last_ = IsoDate::fromDayNumber(
+      std::min<std::int64_t>(IsoDate::kMax.dayNumber(), to.dayNumber() + margin));
   const std::size_t count = static_cast<std::size_t>(last_.dayNumber() - first_.dayNumber() + 1);
   std::vector<bool> off(count, false);
   for (IsoDate d : calendar.weekdaysOff(first_, last_)) {
@@ -92,10 +94,11 @@ IsoDate latestEnd(const WorkingDayTable& days, IsoDate successorStart, int lag) 
   // The successor works from its first working day; the predecessor may end the day before
   // the day that would make that too early.
   const IsoDate works = days.forward(successorStart, 1);
-  const IsoDate limit = lag >= 0 ? days.back(works, lag + 1LL)
-                                 : (works == IsoDate::kMax
-                                        ? IsoDate::kMax
-                                        : days.forward(addDays(works, 1), -static_cast<long long>(lag)));
+  const IsoDate limit = lag >= 0
+                            ? days.back(works, lag + 1LL)
+                            : (works == IsoDate::kMax
+                                   ? IsoDate::kMax
+                                   : days.forward(addDays(works, 1), -static_cast<long long>(lag)));
   return limit == IsoDate::kMin ? limit : addDays(limit, -1);
 }
 

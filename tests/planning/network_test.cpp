@@ -1,18 +1,21 @@
 // Planning in working days: the link rule with its lag, early starts, speling, durations that
 // keep their working days, and pushes along chains.
 
+#include "planning/network.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "document/file_format.h"
-#include "document/planning.h"
 #include "document/sample.h"
 
 namespace bw {
 namespace {
 
-IsoDate D(const char* text) { return *IsoDate::parse(text); }
+IsoDate D(const char* text) {
+  return *IsoDate::parse(text);
+}
 
 // Region Midden, Good Friday a working day, the project's own bouwvak 2027 in weeks 30–32
 // (26-07 … 13-08-2027), and a closing week at the year's end.
@@ -159,9 +162,10 @@ TEST_F(Planning, MovedTasksKeepTheirWorkingDays) {
 TEST(PlanAnalysis, ConflictsSpelingAndTheCriticalTasks) {
   // a → b (lag 2, starts 2 wd too early), a → c (in time, 3 wd to spare), c ends with the
   // project; d stands alone and ends a week before the project.
-  ProjectFile f = plan({task("a", "2027-03-01", "2027-03-12"), task("b", "2027-03-15", "2027-03-26"),
-                        task("c", "2027-03-18", "2027-12-17"), task("d", "2027-11-29", "2027-12-10")},
-                       {{"l1", "a", "b", 2}, {"l2", "a", "c", 0}});
+  ProjectFile f =
+      plan({task("a", "2027-03-01", "2027-03-12"), task("b", "2027-03-15", "2027-03-26"),
+            task("c", "2027-03-18", "2027-12-17"), task("d", "2027-11-29", "2027-12-10")},
+           {{"l1", "a", "b", 2}, {"l2", "a", "c", 0}});
   const PlanAnalysis p = analysePlan(f, WorkCalendar(f.project.calendar));
   EXPECT_EQ(p.conflicts, 1u);
   EXPECT_EQ(p.linkEarly, (std::vector<long long>{2, 0}));
@@ -179,9 +183,10 @@ TEST(PlanAnalysis, ConflictsSpelingAndTheCriticalTasks) {
 }
 
 TEST(PlanIndex, FollowsEditsAndFindsLinksAgainOnlyWhenTheirTasksChange) {
-  ProjectFile f = plan({task("a", "2027-03-01", "2027-03-12"), task("b", "2027-03-15", "2027-03-26"),
-                        task("c", "2027-03-29", "2027-04-09")},
-                       {{"l1", "a", "b", 0}, {"l2", "b", "c", 0}, {"l3", "a", "gone", 0}});
+  ProjectFile f =
+      plan({task("a", "2027-03-01", "2027-03-12"), task("b", "2027-03-15", "2027-03-26"),
+            task("c", "2027-03-29", "2027-04-09")},
+           {{"l1", "a", "b", 0}, {"l2", "b", "c", 0}, {"l3", "a", "gone", 0}});
   PlanIndex index(f);
   using Ends = PlanIndex::Ends;
   const auto endsOf = [&] {
@@ -190,7 +195,8 @@ TEST(PlanIndex, FollowsEditsAndFindsLinksAgainOnlyWhenTheirTasksChange) {
     return out;
   };
   constexpr auto none = PlanIndex::none;
-  EXPECT_EQ(endsOf(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 1}, {1, 2}, {none, none}}));
+  EXPECT_EQ(endsOf(),
+            (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 1}, {1, 2}, {none, none}}));
   const auto [first, last] = index.linksFrom(0);
   EXPECT_EQ(std::vector<std::uint32_t>(first, last), std::vector<std::uint32_t>{0});
   // Dates and lags change no link's tasks: nothing is looked up again, and the analysis reads
@@ -275,9 +281,10 @@ TEST(PlanIndex, FollowingEditsEqualsMakingItAnew) {
 }
 
 TEST(Push, ChainsFollowJustEnoughAndNeverEarlier) {
-  ProjectFile f = plan({task("a", "2027-03-01", "2027-03-12"), task("b", "2027-03-15", "2027-03-19"),
-                        task("c", "2027-03-22", "2027-03-26"), task("d", "2027-06-01", "2027-06-04")},
-                       {{"l1", "a", "b", 0}, {"l2", "b", "c", 1}, {"l3", "c", "d", 0}});
+  ProjectFile f =
+      plan({task("a", "2027-03-01", "2027-03-12"), task("b", "2027-03-15", "2027-03-19"),
+            task("c", "2027-03-22", "2027-03-26"), task("d", "2027-06-01", "2027-06-04")},
+           {{"l1", "a", "b", 0}, {"l2", "b", "c", 1}, {"l3", "c", "d", 0}});
   f.tasks.edit(0).endDate = D("2027-03-16");  // a ends two working days later
   const Push push = pushSuccessors(f, WorkCalendar(f.project.calendar), {"a"});
   ASSERT_TRUE(push.cycle.empty());
@@ -291,9 +298,10 @@ TEST(Push, ChainsFollowJustEnoughAndNeverEarlier) {
 }
 
 TEST(Push, ACycleStopsThePushAndIsNamed) {
-  ProjectFile f = plan({task("a", "2027-03-01", "2027-03-12"), task("b", "2027-03-15", "2027-03-19"),
-                        task("c", "2027-03-22", "2027-03-26")},
-                       {{"l1", "a", "b", 0}, {"l2", "b", "c", 0}, {"l3", "c", "b", 0}});
+  ProjectFile f =
+      plan({task("a", "2027-03-01", "2027-03-12"), task("b", "2027-03-15", "2027-03-19"),
+            task("c", "2027-03-22", "2027-03-26")},
+           {{"l1", "a", "b", 0}, {"l2", "b", "c", 0}, {"l3", "c", "b", 0}});
   f.tasks.edit(0).endDate = D("2027-03-18");
   const Push push = pushSuccessors(f, WorkCalendar(f.project.calendar), {"a"});
   EXPECT_TRUE(push.moved.empty());
@@ -301,8 +309,9 @@ TEST(Push, ACycleStopsThePushAndIsNamed) {
 }
 
 TEST(Shift, MovesByWorkingDaysWithTheProjectsChoices) {
-  ProjectFile f = plan({task("a", "2027-03-01", "2027-03-12"), task("b", "2027-03-15", "2027-03-19")},
-                       {{"l1", "a", "b", 0}});
+  ProjectFile f =
+      plan({task("a", "2027-03-01", "2027-03-12"), task("b", "2027-03-15", "2027-03-19")},
+           {{"l1", "a", "b", 0}});
   // Successors stay where they are unless the project says they follow.
   auto shifted = shiftTask(f, "a", 3);
   ASSERT_TRUE(shifted);

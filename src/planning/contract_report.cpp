@@ -1,4 +1,4 @@
-#include "document/contract_report.h"
+#include "planning/contract_report.h"
 
 #include <cmath>
 

@@ -15,13 +15,9 @@
 #include "document/calendar.h"
 #include "document/id_map.h"
 #include "document/model.h"
-#include "document/work_calendar.h"
+#include "planning/work_calendar.h"
 
 namespace bw {
-
-// A link's lag in working days, as a file or a form may give it.
-inline constexpr int kMinLag = -99;
-inline constexpr int kMaxLag = 999;
 
 // Working days over a span of dates, counted once from the calendar into a table, so that a
 // whole plan's questions cost a lookup each. Questions outside the span ask the calendar.
@@ -136,12 +132,12 @@ DateSpan movedSpan(const WorkingDayTable& days, bool inWorkingDays, DateSpan spa
 // What the rules say of a whole plan.
 struct TaskPlanning {
   long long workingDays = 0;
-  long long early = 0;     // working days it starts too early for its predecessor (0: none)
-  long long slack = 0;     // speling: working days it may end later (negative: too late)
-  bool critical = false;   // slack <= 0
+  long long early = 0;    // working days it starts too early for its predecessor (0: none)
+  long long slack = 0;    // speling: working days it may end later (negative: too late)
+  bool critical = false;  // slack <= 0
 };
 struct PlanAnalysis {
-  std::vector<TaskPlanning> tasks;  // by the tasks' places in the document
+  std::vector<TaskPlanning> tasks;   // by the tasks' places in the document
   std::vector<long long> linkEarly;  // by the links' places: working days too early, 0 when not
   std::size_t conflicts = 0;         // links whose successor starts too early
 };

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "document/contract_term.h"
 #include "document/model.h"
+#include "planning/contract_term.h"
 
 namespace bw {
 

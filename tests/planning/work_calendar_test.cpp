@@ -1,8 +1,7 @@
 // The building calendar's holidays for a century against independent rules, and the worked
 // examples of counting working days.
 
-#include "document/work_calendar.h"
-#include "document/work_calendar_text.h"
+#include "planning/work_calendar.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,8 @@
 #include <random>
 #include <set>
 #include <variant>
+
+#include "planning/work_calendar_text.h"
 
 namespace bw {
 namespace {
@@ -230,12 +231,10 @@ TEST(WorkCalendar, OwnClosingDaysAreNamedAndCountedOnce) {
   EXPECT_EQ(calendar.nonWorkingWeekdays(day("2026-12-21"), day("2027-01-08")).size(), 8u);
   EXPECT_EQ(calendar.endAfterWorkingDays(day("2026-12-23"), 2), day("2027-01-05"));
   // However many ranges cover a day, its name lists three of them.
-  settings.closingDays = {{"A", day("2027-03-01"), day("2027-03-31")},
-                          {"B", day("2027-03-01"), day("2027-03-31")},
-                          {"A", day("2027-03-10"), day("2027-03-10")},
-                          {"C", day("2027-03-01"), day("2027-03-31")},
-                          {"D", day("2027-03-01"), day("2027-03-31")},
-                          {"E", day("2027-03-01"), day("2027-03-31")}};
+  settings.closingDays = {
+      {"A", day("2027-03-01"), day("2027-03-31")}, {"B", day("2027-03-01"), day("2027-03-31")},
+      {"A", day("2027-03-10"), day("2027-03-10")}, {"C", day("2027-03-01"), day("2027-03-31")},
+      {"D", day("2027-03-01"), day("2027-03-31")}, {"E", day("2027-03-01"), day("2027-03-31")}};
   EXPECT_EQ(holidayName(day("2027-03-10"), settings), "A / B / C / …");
   // A range up to the last date is counted per year, without running off its end.
   settings.closingDays = {{"Altijd dicht", day("9990-01-01"), IsoDate::kMax}};
@@ -326,14 +325,14 @@ TEST(WorkCalendar, AnyCalendarCountsAsAWalkOverItsDaysDoes) {
       const int a = pick(0, span);
       const int b = q % 4 == 0 ? pick(0, span) : std::min(span, a + pick(0, 60));
       const IsoDate from = addDays(first, a), to = addDays(first, b);
-      const long long want = b < a ? 0 : before[static_cast<std::size_t>(b) + 1] -
-                                             before[static_cast<std::size_t>(a)];
+      const long long want =
+          b < a ? 0 : before[static_cast<std::size_t>(b) + 1] - before[static_cast<std::size_t>(a)];
       ASSERT_EQ(calendar.workingDaysBetween(from, to), want)
           << formatDate(from) << " .. " << formatDate(to);
       if (b - a < 400) {
         long long offWeekdays = 0;
-        for (int i = a; i <= b; ++i) offWeekdays += !isWeekend(addDays(first, i)) &&
-                                                    offByRule(addDays(first, i));
+        for (int i = a; i <= b; ++i)
+          offWeekdays += !isWeekend(addDays(first, i)) && offByRule(addDays(first, i));
         ASSERT_EQ(static_cast<long long>(calendar.weekdaysOff(from, to).size()), offWeekdays);
         ASSERT_EQ(calendar.nonWorkingWeekdays(from, to).size(),
                   calendar.weekdaysOff(from, to).size());
@@ -396,10 +395,12 @@ TEST(WorkCalendarText, BouwvakAndClosingDayLinesAsTypedAndShown) {
   const Closing closing[] = {
       {"28-12-2026 t/m 31-12-2026 Roostervrije dagen",
        {{"Roostervrije dagen", day("2026-12-28"), day("2026-12-31")}}},
-      {"28/12/26 - 2026-12-31   Kerst  \n4-1-2027", {{"Kerst", day("2026-12-28"), day("2026-12-31")},
-                                                     {"Sluitingsdag", day("2027-01-04"), day("2027-01-04")}}},
+      {"28/12/26 - 2026-12-31   Kerst  \n4-1-2027",
+       {{"Kerst", day("2026-12-28"), day("2026-12-31")},
+        {"Sluitingsdag", day("2027-01-04"), day("2027-01-04")}}},
       {"28-12-2026 \u2013 31-12-2026", {{"Sluitingsdag", day("2026-12-28"), day("2026-12-31")}}},
-      {"05-06-2026 Dag na Hemelvaart - vrij", {{"Dag na Hemelvaart - vrij", day("2026-06-05"), day("2026-06-05")}}},
+      {"05-06-2026 Dag na Hemelvaart - vrij",
+       {{"Dag na Hemelvaart - vrij", day("2026-06-05"), day("2026-06-05")}}},
       {"31-12-2026 t/m 28-12-2026 Terug", {}, 1},
       {"\n30-02-2026 Geen dag", {}, 2},
       {"28-12-2026 t/m Kerst", {}, 1},
@@ -425,11 +426,21 @@ TEST(WorkCalendarText, BouwvakAndClosingDayLinesAsTypedAndShown) {
 
 TEST(WorkCalendarText, DatesAsTyped) {
   const std::pair<const char*, const char*> cases[] = {
-      {"28-12-2026", "2026-12-28"}, {" 4-1-2027 ", "2027-01-04"}, {"4/1/27", "2027-01-04"},
-      {"04.01.2027", "2027-01-04"}, {"2027-01-04", "2027-01-04"}, {"29-02-2028", "2028-02-29"},
-      {"29-02-2027", ""},           {"2027-1-4", ""},             {"04-01-027", ""},
-      {"004-01-2027", ""},          {"04--01-2027", ""},          {"04-01-2027x", ""},
-      {"", ""},                     {"04-01", ""},                {"-04-01-2027", ""},
+      {"28-12-2026", "2026-12-28"},
+      {" 4-1-2027 ", "2027-01-04"},
+      {"4/1/27", "2027-01-04"},
+      {"04.01.2027", "2027-01-04"},
+      {"2027-01-04", "2027-01-04"},
+      {"29-02-2028", "2028-02-29"},
+      {"29-02-2027", ""},
+      {"2027-1-4", ""},
+      {"04-01-027", ""},
+      {"004-01-2027", ""},
+      {"04--01-2027", ""},
+      {"04-01-2027x", ""},
+      {"", ""},
+      {"04-01", ""},
+      {"-04-01-2027", ""},
   };
   for (const auto& [typed, iso] : cases) {
     const auto parsed = parseTypedDate(typed);

@@ -2,7 +2,7 @@
 // voorspelling along the links, Doorschuiven and the vooruitblik; the basisplanning and the
 // peildatum in the file.
 
-#include "document/forecast.h"
+#include "planning/forecast.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 
 #include "document/calendar.h"
 #include "document/model.h"
-#include "document/planning.h"
-#include "document/work_calendar.h"
+#include "planning/network.h"
+#include "planning/work_calendar.h"
 
 namespace bw {
 

@@ -1,4 +1,4 @@
-#include "document/work_calendar_text.h"
+#include "planning/work_calendar_text.h"
 
 #include <map>
 

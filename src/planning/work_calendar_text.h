@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "document/work_calendar.h"
+#include "planning/work_calendar.h"
 
 namespace bw {
 

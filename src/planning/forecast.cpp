@@ -1,10 +1,10 @@
-#include "document/forecast.h"
+#include "planning/forecast.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "document/contract_report.h"
 #include "document/messages.h"
+#include "planning/contract_report.h"
 
 namespace bw {
 
