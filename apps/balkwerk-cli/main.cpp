@@ -11,6 +11,14 @@
 //   balkwerk-cli mspdi IN OUT.xml        write the plan as MS Project XML
 //   balkwerk-cli kalender YEAR [--regio R] [--project FILE]
 //                                        the year's non-working weekdays as JSON lines
+//   balkwerk-cli planning FILE          each task and milestone with its links, conflicts,
+//                                        speling and driving link, as JSON lines
+//   balkwerk-cli verschuif FILE TASK N OUT.bwproj
+//                                        moves a task N working days; successors follow when
+//                                        the plan says so
+//   balkwerk-cli doorrekenen FILE OUT.bwproj
+//                                        moves what has not started to the earliest day its
+//                                        links allow ("Planning doorrekenen")
 //   balkwerk-cli termijn FILE [--peildatum YYYY-MM-DD]
 //                                        the contract term at the peildatum as one JSON object
 //   balkwerk-cli register FILE OUT.csv   the register of onwerkbare dagen as CSV
@@ -42,21 +50,22 @@
 #include <vector>
 
 #include "document/calendar.h"
-#include "planning/contract_report.h"
 #include "document/file_format.h"
-#include "planning/forecast.h"
 #include "document/messages.h"
 #include "document/numbers.h"
-#include "planning/network.h"
 #include "document/sample.h"
-#include "planning/work_calendar.h"
 #include "host/file_ops.h"
 #include "host/system.h"
 #include "interchange/interchange.h"
 #include "plan_json.h"
+#include "planning/contract_report.h"
+#include "planning/forecast.h"
+#include "planning/network.h"
+#include "planning/work_calendar.h"
 #include "print/csv_export.h"
 #include "print/layout.h"
 #include "print/pdf_renderer.h"
+#include "timeline/geometry.h"
 
 namespace {
 
@@ -73,31 +82,75 @@ std::string taskLineStart(const bw::Task& t) {
   return line;
 }
 
-// One JSON line per task in chart order: its dates, working days, predecessor and lag, how
-// many working days too early it starts, its speling and whether it is critical.
+// One JSON line per task and milestone in chart order: its dates, working days, its links from
+// predecessors (and the first finish-to-start one from a task, as the form shows it), how many
+// working days too early it lies, its speling (null on a cycle), whether it is critical, and
+// the predecessor whose link drives it.
 void writePlanningLines(const bw::ProjectFile& file, std::ostream& out) {
-  const bw::PlanAnalysis analysis = bw::analysePlan(file, bw::WorkCalendar(file.project.calendar));
+  const bw::PlanIndex index(file);
+  const bw::PlanAnalysis analysis =
+      bw::analysePlan(file, bw::WorkCalendar(file.project.calendar), index);
+  const auto idOf = [&](std::size_t place) -> const std::string& {
+    return index.isMilestone(place) ? file.milestones[place - index.taskCount()].id
+                                    : file.tasks[place].id;
+  };
+  const auto line = [&](std::size_t place, std::string_view kind, const std::string& name,
+                        bw::IsoDate start, bw::IsoDate end) {
+    const bw::TaskPlanning& p = analysis.item(index, place);
+    std::string text = "{\"id\": ";
+    bw::appendJsonString(text, idOf(place));
+    text += ", \"kind\": ";
+    bw::appendJsonString(text, kind);
+    text += ", \"name\": ";
+    bw::appendJsonString(text, name);
+    text += ", \"start\": ";
+    bw::appendJsonString(text, start.text());
+    text += ", \"end\": ";
+    bw::appendJsonString(text, end.text());
+    text += ", \"workingDays\": " + std::to_string(p.workingDays) + ", \"predecessors\": [";
+    const bw::Dependency* first = nullptr;
+    const auto [b, e] = index.linksInto(place);
+    for (const std::uint32_t* l = b; l != e; ++l) {
+      const bw::Dependency& d = file.dependencies[*l];
+      const std::uint32_t from = index.ends()[*l].from;
+      if (from == place) continue;
+      if (l != b) text += ", ";
+      text += "{\"id\": ";
+      bw::appendJsonString(text, d.fromTaskId);
+      text += ", \"type\": ";
+      bw::appendJsonString(text, bw::toText(d.type));
+      text += ", \"lag\": " + std::to_string(d.lag) + "}";
+      if (!first && d.type == bw::LinkType::FS && !index.isMilestone(from)) first = &d;
+    }
+    text += "], \"predecessor\": ";
+    if (first) {
+      bw::appendJsonString(text, first->fromTaskId);
+    } else {
+      text += "null";
+    }
+    text += ", \"lag\": " + std::to_string(first ? first->lag : 0);
+    text += ", \"conflict\": " + std::to_string(p.early) + ", \"float\": ";
+    text += p.inCycle ? std::string("null") : std::to_string(p.slack);
+    text += std::string(", \"critical\": ") + (p.critical ? "true" : "false") + ", \"driving\": ";
+    if (p.driving != bw::PlanIndex::none) {
+      bw::appendJsonString(text, idOf(index.ends()[p.driving].from));
+    } else {
+      text += "null";
+    }
+    out << text << "}\n";
+  };
   std::unordered_map<const bw::Task*, std::size_t> places;
   std::size_t at = 0;
   for (const bw::Task& t : file.tasks) places.emplace(&t, at++);
-  std::unordered_map<std::string_view, const bw::Dependency*> incoming;
-  for (const bw::Dependency& d : file.dependencies) incoming.try_emplace(d.toTaskId, &d);
   const bw::PhaseGroups groups = bw::groupTasksByPhase(file);
   for (const bw::Task* t : groups.tasks) {
-    const bw::TaskPlanning& p = analysis.tasks[places.at(t)];
-    const auto link = incoming.find(t->id);
-    std::string line = taskLineStart(*t);
-    line += ", \"workingDays\": " + std::to_string(p.workingDays) + ", \"predecessor\": ";
-    if (link != incoming.end()) {
-      bw::appendJsonString(line, link->second->fromTaskId);
-    } else {
-      line += "null";
-    }
-    line += ", \"lag\": " + std::to_string(link != incoming.end() ? link->second->lag : 0);
-    line +=
-        ", \"conflict\": " + std::to_string(p.early) + ", \"float\": " + std::to_string(p.slack);
-    line += std::string(", \"critical\": ") + (p.critical ? "true" : "false") + "}\n";
-    out << line;
+    line(places.at(t), "task", t->name, t->startDate, t->endDate);
+  }
+  std::unordered_map<const bw::Milestone*, std::size_t> milestonePlaces;
+  at = index.taskCount();
+  for (const bw::Milestone& m : file.milestones) milestonePlaces.emplace(&m, at++);
+  for (const bw::Milestone* m : bw::sortedMilestones(file)) {
+    line(milestonePlaces.at(m), "milestone", m->name, m->date, m->date);
   }
 }
 
@@ -443,6 +496,22 @@ int run(const std::vector<std::string>& argv) {
     if (!file) return 1;
     writePlanningLines(*file, std::cout);
     return std::cout.good() ? 0 : 1;
+  }
+  if (command == "doorrekenen") {
+    if (args.size() != 3) return usage();
+    auto file = readProject(args[1], false);
+    if (!file) return 1;
+    const bw::PlanIndex index(*file);
+    const bw::Push done =
+        bw::recalculatePlan(*file, bw::WorkCalendar(file->project.calendar), index);
+    if (done.beyondCalendar) {
+      std::cerr << bw::pushBeyondCalendarMessage() << "\n";
+      return 1;
+    }
+    if (!done.cycle.empty()) std::cerr << bw::recalculateCycleText(done.cycle) << "\n";
+    bw::applyMoves(*file, index, done.moved);
+    std::cerr << bw::recalculatedText(done.moved.size()) << "\n";
+    return writeProject(args[2], *file);
   }
   if (command == "verschuif") {
     if (args.size() != 5) return usage();

@@ -123,19 +123,16 @@ void EditingCommands::openSelection() {
 
 namespace {
 
-// After a task ends later in `f`: its successors pushed, when the plan lets them follow. False
-// (and `f` unchanged) when the push would run past the last day a plan can hold.
-bool pushAfter(ProjectFile& f, PlanIndex& index, const std::string& taskId, std::string* note) {
+// After an item moved later in `f` (its start or its end): its successors pushed, when the plan
+// lets them follow. False (and `f` unchanged) when the push would run past the last day a plan
+// can hold.
+bool pushAfter(ProjectFile& f, PlanIndex& index, const std::string& itemId, std::string* note) {
   if (!f.project.calendar.successorsFollow) return true;
   index.follow(f);
-  const Push push = pushSuccessors(f, WorkCalendar(f.project.calendar), index, {taskId});
+  const Push push = pushSuccessors(f, WorkCalendar(f.project.calendar), index, {itemId});
   if (push.beyondCalendar) return false;
   if (!push.cycle.empty() && note) *note = cycleMessage(push.cycle);
-  for (const auto& [at, span] : push.moved) {
-    Task& t = f.tasks.edit(at);
-    t.startDate = span.start;
-    t.endDate = span.end;
-  }
+  applyMoves(f, index, push.moved);
   return true;
 }
 
@@ -149,8 +146,12 @@ Validation saveTaskForm(AppState& state, const TaskForm& values) {
   const IsoDate startDate = *IsoDate::parse(values.startDate);
   const IsoDate endDate = *IsoDate::parse(values.endDate);
   IsoDate endBefore = endDate;
+  IsoDate startBefore = startDate;
   for (const Task& t : state.file.tasks) {
-    if (existing && t.id == id) endBefore = t.endDate;
+    if (existing && t.id == id) {
+      endBefore = t.endDate;
+      startBefore = t.startDate;
+    }
   }
   // Worked out on a copy first: an edit whose push cannot be made is refused whole.
   ProjectFile next = state.file;
@@ -182,7 +183,8 @@ Validation saveTaskForm(AppState& state, const TaskForm& values) {
     const std::string lagText(trimWhiteSpace(values.lag));
     setPredecessor(f, id, values.predecessorId,
                    lagText.empty() ? 0 : static_cast<int>(parseNumericText(lagText)));
-    if (endBefore < endDate && !pushAfter(f, state.planIndex, id, nullptr)) {
+    if ((endBefore < endDate || startBefore < startDate) &&
+        !pushAfter(f, state.planIndex, id, nullptr)) {
       return pushBeyondCalendarMessage();
     }
   }
@@ -195,16 +197,19 @@ Validation saveMilestoneForm(AppState& state, const MilestoneForm& values) {
   if (Validation problem = validateMilestone(values.name, values.date)) return problem;
   const std::string id = values.id.value_or(newId());
   const IsoDate when = *IsoDate::parse(values.date);
+  ProjectFile next = state.file;
+  bool later = false;
+  if (Milestone* ms = next.milestones.editIf([&](const Milestone& m) { return m.id == id; })) {
+    later = ms->date < when;
+    ms->name = trimmed(values.name);
+    ms->date = when;
+    ms->notes = trimmed(values.notes);
+  } else {
+    next.milestones.push_back(Milestone{id, trimmed(values.name), when, trimmed(values.notes)});
+  }
+  if (later && !pushAfter(next, state.planIndex, id, nullptr)) return pushBeyondCalendarMessage();
   state.selection = Selection{SelectionKind::milestone, id};
-  state.applyEdit([&](ProjectFile& f) {
-    if (Milestone* ms = f.milestones.editIf([&](const Milestone& m) { return m.id == id; })) {
-      ms->name = trimmed(values.name);
-      ms->date = when;
-      ms->notes = trimmed(values.notes);
-      return;
-    }
-    f.milestones.push_back(Milestone{id, trimmed(values.name), when, trimmed(values.notes)});
-  });
+  state.applyEdit([&](ProjectFile& f) { f = std::move(next); });
   return std::nullopt;
 }
 
@@ -404,6 +409,19 @@ std::size_t shiftToForecast(AppState& state) {
   return forecast.moving.size();
 }
 
+std::string recalculatePlanNow(AppState& state) {
+  state.planIndex.follow(state.file);
+  const Push done =
+      recalculatePlan(state.file, WorkCalendar(state.file.project.calendar), state.planIndex);
+  if (done.beyondCalendar) return pushBeyondCalendarMessage();
+  if (!done.moved.empty()) {
+    state.applyEdit([&](ProjectFile& f) { applyMoves(f, state.planIndex, done.moved); });
+  }
+  std::string said = recalculatedText(done.moved.size());
+  if (!done.cycle.empty()) said += "\n" + recalculateCycleText(done.cycle);
+  return said;
+}
+
 ProjectFile lookaheadDocument(const ProjectFile& file, IsoDate statusDate, int weeks) {
   const Lookahead look = lookahead(file, statusDate, weeks);
   ProjectFile out = file;
@@ -416,13 +434,16 @@ ProjectFile lookaheadDocument(const ProjectFile& file, IsoDate statusDate, int w
       kept.insert(t.id);
     }
   }
+  std::vector<Milestone> milestones;
+  for (const Milestone& m : file.milestones) {
+    if (m.date >= look.from && m.date <= look.to) {
+      milestones.push_back(m);
+      kept.insert(m.id);
+    }
+  }
   std::vector<Dependency> links;
   for (const Dependency& d : file.dependencies) {
     if (kept.contains(d.fromTaskId) && kept.contains(d.toTaskId)) links.push_back(d);
-  }
-  std::vector<Milestone> milestones;
-  for (const Milestone& m : file.milestones) {
-    if (m.date >= look.from && m.date <= look.to) milestones.push_back(m);
   }
   out.tasks = RecordList<Task>(std::move(tasks));
   out.dependencies = RecordList<Dependency>(std::move(links));
@@ -557,7 +578,8 @@ bool setItemDates(AppState& state, const ItemDates& dates, ProjectFile* made, st
   if (dates.kind == SelectionKind::task) {
     const auto at = placeOf(state.file.tasks, dates.id, dates.place);
     if (!at) return false;
-    const bool later = state.file.tasks[*at].endDate < dates.end;
+    const bool later =
+        state.file.tasks[*at].endDate < dates.end || state.file.tasks[*at].startDate < dates.start;
     const bool madeFits = made && *at < made->tasks.size() && made->tasks[*at].id == dates.id &&
                           made->tasks[*at].startDate == dates.start &&
                           made->tasks[*at].endDate == dates.end;
@@ -580,7 +602,14 @@ bool setItemDates(AppState& state, const ItemDates& dates, ProjectFile* made, st
     state.applyEdit([&](ProjectFile& f) { f = std::move(*made); });
     return true;
   }
-  state.applyEdit([&](ProjectFile& f) { f.milestones.edit(*at).date = dates.start; });
+  ProjectFile next = state.file;
+  next.milestones.edit(*at).date = dates.start;
+  if (state.file.milestones[*at].date < dates.start &&
+      !pushAfter(next, state.planIndex, dates.id, note)) {
+    if (note) *note = pushBeyondCalendarMessage();
+    return false;
+  }
+  state.applyEdit([&](ProjectFile& f) { f = std::move(next); });
   return true;
 }
 

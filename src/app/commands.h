@@ -157,6 +157,10 @@ Forecast currentForecast(AppState& state);
 // Doorschuiven: the tasks to their voorspelling, one undo step; returns how many moved (none:
 // no step).
 std::size_t shiftToForecast(AppState& state);
+// "Planning doorrekenen": what has not started moves to the earliest day its links allow, one
+// undo step (none when nothing moves, or when a date would pass 31-12-9999). Returns what the
+// status line says.
+std::string recalculatePlanNow(AppState& state);
 // The document the chart shows: the plan, or with "Alleen vooruitblik" only the vooruitblik's
 // tasks (with the links between them and the milestones in its weeks).
 ProjectFile lookaheadDocument(const ProjectFile& file, IsoDate statusDate,

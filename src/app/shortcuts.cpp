@@ -21,6 +21,10 @@ ShortcutDecision decideShortcut(const KeyPress& k) {
   if (k.key == Qt::Key_Delete) {
     return quiet ? ShortcutDecision{} : ShortcutDecision{ShortcutAction::deleteSelection, true};
   }
+  // F9: Planning doorrekenen, outside dialogs.
+  if (k.key == Qt::Key_F9 && !k.command && !k.shift) {
+    return k.dialogOpen ? ShortcutDecision{} : ShortcutDecision{ShortcutAction::recalculate, true};
+  }
   if (k.key == Qt::Key_Return || k.key == Qt::Key_Enter) {
     return quiet ? ShortcutDecision{} : ShortcutDecision{ShortcutAction::openSelection, false};
   }

@@ -4,8 +4,18 @@
 
 namespace bw {
 
-enum class ShortcutAction { none, save, saveAs, open, newProject, undo, redo, deleteSelection,
-                            openSelection };
+enum class ShortcutAction {
+  none,
+  save,
+  saveAs,
+  open,
+  newProject,
+  undo,
+  redo,
+  deleteSelection,
+  openSelection,
+  recalculate
+};
 
 struct KeyPress {
   int key = 0;               // Qt::Key

@@ -181,22 +181,24 @@ bool DragGesture::writePreview() {
     changed.startDate = item.nowStart;
     changed.endDate = item.nowEnd;
     item.pushed = 0;
-    if (follow && item.end < item.nowEnd) {
-      index_.follow(preview_);
-      const Push push = pushSuccessors(preview_, calendar_, index_, {item.id});
-      for (const auto& [place, span] : push.moved) {
-        Task& pushed = preview_.tasks.edit(place);
-        pushed.startDate = span.start;
-        pushed.endDate = span.end;
-      }
-      item.pushed = push.moved.size();
-    }
+    if (follow && (item.end < item.nowEnd || item.start < item.nowStart)) pushFrom(item);
     return true;
   }
   const auto at = positionOf(preview_.milestones, item.id, position_);
   if (!at || preview_.milestones[*at].date == item.nowStart) return false;
+  const bool follow = base_.project.calendar.successorsFollow;
+  if (follow && item.pushed > 0) preview_ = base_;
   preview_.milestones.edit(*at).date = item.nowStart;
+  item.pushed = 0;
+  if (follow && item.start < item.nowStart) pushFrom(item);
   return true;
+}
+
+void DragGesture::pushFrom(Item& item) {
+  index_.follow(preview_);
+  const Push push = pushSuccessors(preview_, calendar_, index_, {item.id});
+  applyMoves(preview_, index_, push.moved);
+  item.pushed = push.moved.size();
 }
 
 std::optional<DragStep> DragGesture::move(double x, double dayWidth) {

@@ -109,6 +109,7 @@ class DragGesture {
     std::size_t pushed = 0;     // successors the preview pushed along
   };
   bool writePreview();
+  void pushFrom(Item& item);
 
   std::optional<Item> item_;
   WorkCalendar calendar_;  // the plan's, while a task is dragged

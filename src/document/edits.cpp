@@ -3,39 +3,64 @@
 #include <unordered_set>
 
 namespace bw {
+namespace {
+
+bool isTask(const ProjectFile& file, std::string_view id) {
+  for (const Task& t : file.tasks) {
+    if (t.id == id) return true;
+  }
+  return false;
+}
+
+// The place of the task's first predecessor link, if it has one.
+std::optional<std::size_t> firstPredecessorLink(const ProjectFile& file, std::string_view taskId) {
+  std::size_t i = 0;
+  for (const Dependency& d : file.dependencies) {
+    if (d.toTaskId == taskId && d.type == LinkType::FS && isTask(file, d.fromTaskId)) return i;
+    ++i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::string predecessorOf(const ProjectFile& file, std::string_view taskId) {
-  for (const Dependency& d : file.dependencies) {
-    if (d.toTaskId == taskId) return d.fromTaskId;
-  }
-  return {};
+  const auto at = firstPredecessorLink(file, taskId);
+  return at ? file.dependencies[*at].fromTaskId : std::string();
 }
 
 void setPredecessor(ProjectFile& file, std::string_view taskId, std::string_view predecessorId,
                     std::optional<int> lag) {
   const std::string task(taskId);  // taskId may point into a link that is about to go
   const std::string from(predecessorId);
-  bool kept = false;
-  file.dependencies.eraseIf([&](const Dependency& d) {
-    if (d.toTaskId != task) return false;
-    if (!kept && !from.empty() && d.fromTaskId == from) return !(kept = true);
-    return true;
-  });
-  if (kept) {
-    if (lag) {
-      file.dependencies.editWhere([&](const Dependency& d) { return d.toTaskId == task; },
-                                  [&](Dependency& d) { d.lag = *lag; });
-    }
+  auto at = firstPredecessorLink(file, task);
+  if (at && file.dependencies[*at].fromTaskId == from) {
+    if (lag) file.dependencies.edit(*at).lag = *lag;
     return;
   }
-  if (!from.empty()) file.dependencies.push_back(Dependency{newId(), from, task, lag.value_or(0)});
+  if (from.empty()) {
+    if (at) file.dependencies.erase(*at);
+    return;
+  }
+  // A later finish-to-start link from it would repeat the first one.
+  file.dependencies.eraseIf([&](const Dependency& d) {
+    return d.toTaskId == task && d.fromTaskId == from && d.type == LinkType::FS;
+  });
+  at = firstPredecessorLink(file, task);
+  if (!at) {
+    file.dependencies.push_back(Dependency{newId(), from, task, lag.value_or(0)});
+    return;
+  }
+  // The first link changes in place, so that it stays the first.
+  Dependency& d = file.dependencies.edit(*at);
+  d.id = newId();
+  d.fromTaskId = from;
+  d.lag = lag.value_or(0);
 }
 
 int predecessorLag(const ProjectFile& file, std::string_view taskId) {
-  for (const Dependency& d : file.dependencies) {
-    if (d.toTaskId == taskId) return d.lag;
-  }
-  return 0;
+  const auto at = firstPredecessorLink(file, taskId);
+  return at ? file.dependencies[*at].lag : 0;
 }
 
 void removeTask(ProjectFile& file, std::string_view taskId) {
@@ -48,6 +73,8 @@ void removeTask(ProjectFile& file, std::string_view taskId) {
 void removeMilestone(ProjectFile& file, std::string_view milestoneId) {
   const std::string id(milestoneId);
   file.milestones.eraseIf([&](const Milestone& m) { return m.id == id; });
+  file.dependencies.eraseIf(
+      [&](const Dependency& d) { return d.fromTaskId == id || d.toTaskId == id; });
 }
 
 void removePhase(ProjectFile& file, std::string_view phaseId) {

@@ -364,7 +364,14 @@ std::string serializeProject(const ProjectFile& file) {
     out += "  ],\n";
   }
 
-  const std::vector<std::size_t> kept = repair::survivingLinks(file.dependencies, taskIds);
+  std::unordered_set<std::string_view> milestoneIds;
+  milestoneIds.reserve(milestones.size());
+  for (const Milestone* m : milestones) {
+    if (!m->id.empty()) milestoneIds.insert(m->id);
+  }
+  const repair::WrittenLinks written =
+      repair::writtenLinks(file.dependencies, taskIds, milestoneIds);
+  const std::vector<std::size_t>& kept = written.dependencies;
   if (kept.empty()) {
     out += "  \"dependencies\": [],\n";
   } else {
@@ -378,6 +385,22 @@ std::string serializeProject(const ProjectFile& file) {
       appendStringMember(out, "      \"toTaskId\": ", d.toTaskId, lag == 0);
       if (lag != 0) appendNumberMember(out, "      \"lag\": ", lag, true);
       out += i + 1 < kept.size() ? "    },\n" : "    }\n";
+    }
+    out += "  ],\n";
+  }
+  // Links the list above cannot hold, only when there are any.
+  if (!written.links.empty()) {
+    out += "  \"links\": [\n";
+    for (std::size_t i = 0; i < written.links.size(); ++i) {
+      const Dependency& d = file.dependencies[written.links[i]];
+      out += "    {\n";
+      appendStringMember(out, "      \"id\": ", d.id.empty() ? newId() : d.id);
+      appendStringMember(out, "      \"fromId\": ", d.fromTaskId);
+      appendStringMember(out, "      \"toId\": ", d.toTaskId);
+      const int lag = std::clamp(d.lag, kMinLag, kMaxLag);
+      appendStringMember(out, "      \"type\": ", toText(d.type), lag == 0);
+      if (lag != 0) appendNumberMember(out, "      \"lag\": ", lag, true);
+      out += i + 1 < written.links.size() ? "    },\n" : "    }\n";
     }
     out += "  ],\n";
   }

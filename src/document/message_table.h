@@ -204,6 +204,7 @@
       "  balkwerk-cli kalender JAAR [--regio noord|midden|zuid] [--project BESTAND]\n" \
       "  balkwerk-cli planning IN|sample\n" \
       "  balkwerk-cli verschuif IN TAAK-ID N UIT.bwproj\n" \
+      "  balkwerk-cli doorrekenen IN UIT.bwproj\n" \
       "  balkwerk-cli termijn IN [--peildatum JJJJ-MM-DD]\n" \
       "  balkwerk-cli register IN UIT.csv\n" \
       "  balkwerk-cli weekrapport IN --week JJJJ-Www UIT.pdf\n" \
@@ -257,6 +258,11 @@
   X(inTheBouwvak, "de bouwvak") \
   X(inTheWeekend, "het weekend") \
   X(successorsMoving, "+{n} opvolgers") \
+  X(recalculated, "Planning doorgerekend: {n} taken en mijlpalen verschoven") \
+  X(recalculatedOne, "Planning doorgerekend: 1 taak of mijlpaal verschoven") \
+  X(recalculatedNothing, "Planning doorgerekend: niets verschoven") \
+  X(recalculateCycle, "{taken} volgen elkaar in een kring en bleven staan.") \
+  X(recalculateMenu, "Planning doorrekenen (F9)") \
   X(successorMoving, "+1 opvolger") \
   X(workingDaysField, "Duur (werkdagen)") \
   X(startsEarlyShort, "begint {n} werkdagen te vroeg") \

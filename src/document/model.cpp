@@ -28,6 +28,7 @@ constexpr std::array<std::string_view, 5> kFitTexts = {"auto", "width", "height"
                                                        "custom"};
 constexpr std::array<std::string_view, 3> kMarginTexts = {"small", "normal", "large"};
 constexpr std::array<std::string_view, 3> kMultiPageTexts = {"off", "auto", "manual"};
+constexpr std::array<std::string_view, 4> kLinkTypeTexts = {"FS", "SS", "FF", "SF"};
 
 template <typename Enum, std::size_t N>
 std::string_view textOf(const std::array<std::string_view, N>& texts, Enum v) {
@@ -43,6 +44,9 @@ std::string_view toText(PaperSize v) { return textOf(kPaperTexts, v); }
 std::string_view toText(PageOrientation v) { return textOf(kOrientationTexts, v); }
 std::string_view toText(FitMode v) { return textOf(kFitTexts, v); }
 std::string_view toText(MarginSize v) { return textOf(kMarginTexts, v); }
+std::string_view toText(LinkType v) {
+  return textOf(kLinkTypeTexts, v);
+}
 std::string_view toText(MultiPageMode v) { return textOf(kMultiPageTexts, v); }
 
 std::optional<TaskStatus> taskStatusFromText(std::string_view t) {
@@ -63,6 +67,9 @@ std::optional<MarginSize> marginSizeFromText(std::string_view t) {
 }
 std::optional<MultiPageMode> multiPageFromText(std::string_view t) {
   return lookup<MultiPageMode>(kMultiPageTexts, t);
+}
+std::optional<LinkType> linkTypeFromText(std::string_view t) {
+  return lookup<LinkType>(kLinkTypeTexts, t);
 }
 
 PaperDimensions paperPortrait(PaperSize size) {

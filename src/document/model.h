@@ -27,6 +27,11 @@ enum class MarginSize { small, normal, large };
 enum class MultiPageMode { off, automatic, manual };
 // The chart's zoom. A view setting held in memory only, never stored in the file.
 enum class ZoomLevel { day, week, month, quarter };
+// How a link ties its successor to its predecessor: finish-to-start (einde-begin, EB),
+// start-to-start (BB), finish-to-finish (EE) and start-to-finish (BE).
+enum class LinkType { FS, SS, FF, SF };
+inline constexpr std::array<LinkType, 4> linkTypes = {LinkType::FS, LinkType::SS, LinkType::FF,
+                                                      LinkType::SF};
 
 inline constexpr std::array<TaskStatus, 5> taskStatuses = {
     TaskStatus::not_started, TaskStatus::planned, TaskStatus::in_progress, TaskStatus::completed,
@@ -44,6 +49,7 @@ std::string_view toText(PageOrientation v);
 std::string_view toText(FitMode v);
 std::string_view toText(MarginSize v);
 std::string_view toText(MultiPageMode v);
+std::string_view toText(LinkType v);  // "FS", "SS", "FF", "SF"
 std::optional<TaskStatus> taskStatusFromText(std::string_view text);
 std::optional<TaskPriority> taskPriorityFromText(std::string_view text);
 std::optional<PaperSize> paperSizeFromText(std::string_view text);
@@ -51,6 +57,7 @@ std::optional<PageOrientation> orientationFromText(std::string_view text);
 std::optional<FitMode> fitModeFromText(std::string_view text);
 std::optional<MarginSize> marginSizeFromText(std::string_view text);
 std::optional<MultiPageMode> multiPageFromText(std::string_view text);
+std::optional<LinkType> linkTypeFromText(std::string_view text);
 
 // The dates of one task or milestone in a basisplanning (a milestone's date is both).
 struct BaselineDates {
@@ -134,13 +141,16 @@ struct Milestone {
 inline constexpr int kMinLag = -99;
 inline constexpr int kMaxLag = 999;
 
+// A link between two items of the plan. Each end names a task or a milestone; the plan keeps
+// any number of links into an item, at most one per pair of ends and type.
 struct Dependency {
   std::string id;
-  std::string fromTaskId;  // predecessor
-  std::string toTaskId;    // successor
-  // Working days the successor waits after the predecessor's end (negative: it may start that
-  // many working days before); kept within -99 … 999.
+  std::string fromTaskId;  // predecessor: a task's or milestone's id
+  std::string toTaskId;    // successor: a task's or milestone's id
+  // Working days the successor waits after what the type ties it to (negative: that many
+  // working days before); kept within -99 … 999.
   int lag = 0;
+  LinkType type = LinkType::FS;
   friend bool operator==(const Dependency&, const Dependency&) = default;
 };
 

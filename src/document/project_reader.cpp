@@ -35,6 +35,7 @@ enum class Key : std::uint8_t {
   tasks,
   milestones,
   dependencies,
+  links,
   print,
   // records
   id,
@@ -56,6 +57,9 @@ enum class Key : std::uint8_t {
   date,
   fromTaskId,
   toTaskId,
+  fromId,
+  toId,
+  type,
   paperSize,
   orientation,
   fitMode,
@@ -82,6 +86,7 @@ Key keyOf(std::string_view k) {
       {"tasks", Key::tasks},
       {"milestones", Key::milestones},
       {"dependencies", Key::dependencies},
+      {"links", Key::links},
       {"print", Key::print},
       {"id", Key::id},
       {"name", Key::name},
@@ -102,6 +107,9 @@ Key keyOf(std::string_view k) {
       {"date", Key::date},
       {"fromTaskId", Key::fromTaskId},
       {"toTaskId", Key::toTaskId},
+      {"fromId", Key::fromId},
+      {"toId", Key::toId},
+      {"type", Key::type},
       {"paperSize", Key::paperSize},
       {"orientation", Key::orientation},
       {"fitMode", Key::fitMode},
@@ -313,6 +321,12 @@ struct TaskDraft {
   std::optional<IsoDate> end;
 };
 
+// A link of the `links` list: its type is kept only when it is one the plan knows.
+struct LinkDraft {
+  Dependency link;
+  std::optional<LinkType> type;
+};
+
 struct MilestoneDraft {
   Milestone milestone;
   std::optional<IsoDate> date;
@@ -450,8 +464,9 @@ class Builder {
           next.kind = isObject ? Frame::project : Frame::skip;
         } else if (f.key == Key::print) {
           next.kind = isObject ? Frame::print : Frame::skip;
-        } else if (!isObject && (f.key == Key::phases || f.key == Key::tasks ||
-                                 f.key == Key::milestones || f.key == Key::dependencies)) {
+        } else if (!isObject &&
+                   (f.key == Key::phases || f.key == Key::tasks || f.key == Key::milestones ||
+                    f.key == Key::dependencies || f.key == Key::links)) {
           next.kind = Frame::list;
           next.listKey = f.key;
         }
@@ -569,6 +584,9 @@ class Builder {
       case Key::tasks: tasks_.clear(); break;
       case Key::milestones: milestones_.clear(); break;
       case Key::dependencies: dependencies_.clear(); break;
+      case Key::links:
+        links_.clear();
+        break;
       case Key::print: print_ = PrintDraft{true, record, {}}; break;
       default: break;
     }
@@ -669,6 +687,9 @@ class Builder {
       case Key::tasks: tasks_.emplace_back(); break;
       case Key::milestones: milestones_.emplace_back(); break;
       case Key::dependencies: dependencies_.emplace_back(); break;
+      case Key::links:
+        links_.emplace_back();
+        break;
       default: break;
     }
   }
@@ -721,12 +742,27 @@ class Builder {
         else if (key == Key::lag) d.lag = lagOf(v);
         break;
       }
+      case Key::links: {
+        LinkDraft& d = links_.back();
+        if (key == Key::id)
+          d.link.id = takeText(v);
+        else if (key == Key::fromId)
+          d.link.fromTaskId = takeText(v);
+        else if (key == Key::toId)
+          d.link.toTaskId = takeText(v);
+        else if (key == Key::lag)
+          d.link.lag = lagOf(v);
+        else if (key == Key::type)
+          d.type = linkTypeFromText(enumText(v));
+        break;
+      }
       default: break;
     }
   }
 
   std::size_t recordCount() const {
-    return phases_.size() + tasks_.size() + milestones_.size() + dependencies_.size();
+    return phases_.size() + tasks_.size() + milestones_.size() + dependencies_.size() +
+           links_.size();
   }
 
   std::vector<Frame> frames_;
@@ -737,6 +773,7 @@ class Builder {
   std::vector<TaskDraft> tasks_;
   std::vector<MilestoneDraft> milestones_;
   std::vector<Dependency> dependencies_;
+  std::vector<LinkDraft> links_;
   PrintDraft print_;
   std::string progressText_;
   json calendar_;                // the project's "calendar" member, or null
@@ -828,14 +865,6 @@ ReadResult Builder::finish() {
   taskIds.reserve(file.tasks.size());
   for (const Task& t : file.tasks) taskIds.insert(t.id);
 
-  const std::vector<std::size_t> kept = repair::survivingLinks(dependencies_, taskIds);
-  file.dependencies.reserve(kept.size());
-  for (std::size_t i : kept) {
-    Dependency& d = dependencies_[i];
-    if (d.id.empty()) d.id = newId();
-    file.dependencies.push_back(std::move(d));
-  }
-
   for (MilestoneDraft& d : milestones_) {
     Milestone& m = d.milestone;
     const std::string_view name = repair::keptName(m.name);
@@ -844,6 +873,30 @@ ReadResult Builder::finish() {
     m.date = *d.date;
     if (m.id.empty()) m.id = newId();
     file.milestones.push_back(std::move(m));
+  }
+
+  const std::vector<std::size_t> kept = repair::survivingLinks(dependencies_, taskIds);
+  file.dependencies.reserve(kept.size() + links_.size());
+  for (std::size_t i : kept) {
+    Dependency& d = dependencies_[i];
+    if (d.id.empty()) d.id = newId();
+    file.dependencies.push_back(std::move(d));
+  }
+  if (!links_.empty()) {
+    // The other links: ends that name items, a known type, not a link the plan has already.
+    std::unordered_set<std::string_view> milestoneIds;
+    for (const Milestone& m : file.milestones) milestoneIds.insert(m.id);
+    repair::LinkKeys seen;
+    for (const Dependency& d : file.dependencies) seen.insert(repair::linkKey(d));
+    for (LinkDraft& draft : links_) {
+      Dependency& d = draft.link;
+      if (!draft.type) continue;
+      d.type = *draft.type;
+      if (!repair::namesItems(d, taskIds, milestoneIds)) continue;
+      if (!seen.insert(repair::linkKey(d)).second) continue;
+      if (d.id.empty()) d.id = newId();
+      file.dependencies.push_back(std::move(d));
+    }
   }
 
   file.print = print_.record ? print_.settings : defaultPrintSettings();

@@ -67,4 +67,63 @@ std::vector<std::size_t> survivingLinks(const Links& links,
   return kept;
 }
 
+// A link's ends and type, to find a second link with the same ones.
+inline std::string linkKey(const Dependency& d) {
+  std::string key;
+  key.reserve(d.fromTaskId.size() + d.toTaskId.size() + 2);
+  key += d.fromTaskId;
+  key += '\0';
+  key += d.toTaskId;
+  key += static_cast<char>('0' + static_cast<int>(d.type));
+  return key;
+}
+using LinkKeys = std::unordered_set<std::string>;
+
+// Both ends name an item of the plan (a task or a milestone), and not the same one.
+inline bool namesItems(const Dependency& d, const std::unordered_set<std::string_view>& taskIds,
+                       const std::unordered_set<std::string_view>& milestoneIds) {
+  const auto known = [&](const std::string& id) {
+    return !id.empty() && (taskIds.contains(id) || milestoneIds.contains(id));
+  };
+  return d.fromTaskId != d.toTaskId && known(d.fromTaskId) && known(d.toTaskId);
+}
+
+// Where each link is written: the `dependencies` list holds, for each successor task, its first
+// finish-to-start link from a task (read by that list's own rules); every other link that names
+// two items and repeats no earlier link's ends and type goes into `links`; the rest are dropped.
+struct WrittenLinks {
+  std::vector<std::size_t> dependencies;
+  std::vector<std::size_t> links;
+};
+template <typename Links>
+WrittenLinks writtenLinks(const Links& links, const std::unordered_set<std::string_view>& taskIds,
+                          const std::unordered_set<std::string_view>& milestoneIds) {
+  WrittenLinks out;
+  out.dependencies.reserve(links.size());
+  std::unordered_set<std::string_view> claimed;
+  claimed.reserve(links.size());
+  std::vector<std::size_t> rest;
+  std::size_t i = 0;
+  for (auto it = links.begin(); it != links.end(); ++it, ++i) {
+    const Dependency& d = *it;
+    if (d.type == LinkType::FS && !d.fromTaskId.empty() && d.fromTaskId != d.toTaskId &&
+        taskIds.contains(d.fromTaskId) && taskIds.contains(d.toTaskId) &&
+        claimed.insert(d.toTaskId).second) {
+      out.dependencies.push_back(i);
+    } else {
+      rest.push_back(i);
+    }
+  }
+  if (rest.empty()) return out;
+  LinkKeys seen;
+  for (std::size_t k : out.dependencies) seen.insert(linkKey(links[k]));
+  for (std::size_t k : rest) {
+    const Dependency& d = links[k];
+    if (namesItems(d, taskIds, milestoneIds) && seen.insert(linkKey(d)).second) {
+      out.links.push_back(k);
+    }
+  }
+  return out;
+}
+
 }  // namespace bw::repair

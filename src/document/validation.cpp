@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "document/messages.h"
 #include "document/numbers.h"
@@ -81,18 +82,23 @@ Validation validateMilestone(std::string_view name, std::string_view date) {
 bool createsCycle(const ProjectFile& file, std::string_view taskId, std::string_view predecessorId) {
   if (predecessorId.empty()) return false;
   if (predecessorId == taskId) return true;
-  std::unordered_map<std::string_view, std::string_view> predecessor;
-  predecessor.reserve(file.dependencies.size());
-  for (const Dependency& d : file.dependencies) predecessor[d.toTaskId] = d.fromTaskId;
-  std::unordered_set<std::string_view> visited;
-  std::string_view current = predecessorId;
-  while (true) {
-    if (current == taskId) return true;
-    if (!visited.insert(current).second) return false;
-    auto it = predecessor.find(current);
-    if (it == predecessor.end()) return false;
-    current = it->second;
+  // A new link predecessor -> task closes a cycle when the task is already among the
+  // predecessor's predecessors, along links of any type.
+  std::unordered_multimap<std::string_view, std::string_view> predecessors;
+  predecessors.reserve(file.dependencies.size());
+  for (const Dependency& d : file.dependencies) predecessors.emplace(d.toTaskId, d.fromTaskId);
+  std::unordered_set<std::string_view> visited{predecessorId};
+  std::vector<std::string_view> next{predecessorId};
+  while (!next.empty()) {
+    const std::string_view current = next.back();
+    next.pop_back();
+    const auto [first, last] = predecessors.equal_range(current);
+    for (auto it = first; it != last; ++it) {
+      if (it->second == taskId) return true;
+      if (visited.insert(it->second).second) next.push_back(it->second);
+    }
   }
+  return false;
 }
 
 }  // namespace bw

@@ -447,6 +447,7 @@ void Application::wireProgress() {
     state_.lookaheadOnly = !state_.lookaheadOnly;
     state_.notifyChange(ChangeKind::all);
   };
+  header->onRecalculate = [this] { recalculate(); };
   header->onShiftForecast = [this] {
     const Forecast forecast = currentForecast(state_);
     if (!forecast.cycle.empty()) window_->showToast(forecastCycleMessage(forecast.cycle));
@@ -474,7 +475,14 @@ void Application::installInputRules() {
   handlers.redo = [this] { if (!window_->chart()->dragging()) state_.redoEdit(); };
   handlers.deleteSelection = [this] { commands_->deleteSelection(); };
   handlers.openSelection = [this] { commands_->openSelection(); };
+  handlers.recalculate = [this] { recalculate(); };
   new InputRules(*window_, *window_->modal(), *window_->toolbar(), std::move(handlers));
+}
+
+void Application::recalculate() {
+  // Not while a drag holds an item: the drag ends on the document it began on.
+  if (window_->chart()->dragging()) return;
+  window_->showToast(recalculatePlanNow(state_));
 }
 
 void Application::saveShortcut(bool saveAs) {

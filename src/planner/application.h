@@ -153,6 +153,7 @@ class Application {
   void installInputRules();
   // Ctrl+S: the focused field applies its change first; an open form must submit.
   void saveShortcut(bool saveAs);
+  void recalculate();
   void openHeldFile();
   void writeRecoveryCopy(std::function<void()> then);
 

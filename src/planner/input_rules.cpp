@@ -61,6 +61,9 @@ bool InputRules::onKey(QWidget* target, QKeyEvent* event) {
     case ShortcutAction::undo: run(handlers_.undo); break;
     case ShortcutAction::redo: run(handlers_.redo); break;
     case ShortcutAction::deleteSelection: run(handlers_.deleteSelection); break;
+    case ShortcutAction::recalculate:
+      run(handlers_.recalculate);
+      break;
     case ShortcutAction::openSelection:
       // Enter on a focused button activates that button and nothing else.
       if (qobject_cast<QAbstractButton*>(target)) return false;

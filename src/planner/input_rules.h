@@ -18,7 +18,7 @@ class InputRules : public QObject {
  public:
   struct Handlers {
     std::function<void(bool saveAs)> save;
-    std::function<void()> open, newProject, undo, redo, deleteSelection, openSelection;
+    std::function<void()> open, newProject, undo, redo, deleteSelection, openSelection, recalculate;
   };
   InputRules(QWidget& window, ModalHost& modal, Toolbar& toolbar, Handlers handlers);
 

@@ -172,6 +172,7 @@ ProjectHeader::ProjectHeader(QWidget* parent) : QWidget(parent) {
   clearBaseline_ = command(Msg::baselineClear, &ProjectHeader::onClearBaseline);
   showBaseline_ = toggle(Msg::baselineShow, &ProjectHeader::onToggleBaseline);
   command(Msg::shiftForecastMenu, &ProjectHeader::onShiftForecast);
+  command(Msg::recalculateMenu, &ProjectHeader::onRecalculate);
   lookahead_ = toggle(Msg::lookaheadOnly, &ProjectHeader::onToggleLookahead);
   command(Msg::statusDateToday, &ProjectHeader::onStatusDateToday);
   auto* shadow = new QGraphicsDropShadowEffect(progressPopup_);

@@ -70,7 +70,7 @@ class ProjectHeader : public QWidget {
   std::function<void()> onStatusDateInvalid;
   // The "Voortgang" menu's commands.
   std::function<void()> onStatusDateToday, onTakeBaseline, onClearBaseline, onToggleBaseline,
-      onShiftForecast, onToggleLookahead;
+      onShiftForecast, onToggleLookahead, onRecalculate;
   std::function<void()> onProgressMenu;  // opens or closes the menu under its button
   void setProgressOpen(bool open);
   QWidget* progressPopup() const { return progressPopup_; }

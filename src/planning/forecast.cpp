@@ -43,78 +43,6 @@ int expectedOf(Elapsed e, DateSpan span, IsoDate statusDate) {
       roundHalfUp(100.0 * static_cast<double>(e.done) / static_cast<double>(e.total)));
 }
 
-// The strongly connected groups of tasks along the links (Tarjan's, without recursion), in
-// the order that puts every group after the groups with links into it.
-struct Groups {
-  std::vector<std::uint32_t> order;  // task places, group by group
-  std::vector<std::uint32_t> start;  // where each group starts in `order`, one more at the end
-};
-Groups linkGroups(const PlanIndex& index, std::size_t count) {
-  constexpr std::uint32_t unseen = PlanIndex::none;
-  std::vector<std::uint32_t> number(count, unseen), low(count, 0);
-  std::vector<bool> onStack(count, false);
-  std::vector<std::uint32_t> stack;
-  struct Visit {
-    std::uint32_t task;
-    const std::uint32_t* next;
-    const std::uint32_t* end;
-  };
-  std::vector<Visit> visits;
-  Groups reversed;
-  std::uint32_t counter = 0;
-  const auto enter = [&](std::uint32_t t) {
-    number[t] = low[t] = counter++;
-    stack.push_back(t);
-    onStack[t] = true;
-    const auto [b, e] = index.linksFrom(t);
-    visits.push_back({t, b, e});
-  };
-  for (std::uint32_t root = 0; root < count; ++root) {
-    if (number[root] != unseen) continue;
-    enter(root);
-    while (!visits.empty()) {
-      Visit& v = visits.back();
-      if (v.next != v.end) {
-        const std::uint32_t s = index.ends()[*v.next++].to;
-        if (s == PlanIndex::none || s == v.task) continue;
-        if (number[s] == unseen) {
-          enter(s);  // may move `v`
-        } else if (onStack[s]) {
-          low[v.task] = std::min(low[v.task], number[s]);
-        }
-        continue;
-      }
-      const std::uint32_t t = v.task;
-      visits.pop_back();
-      if (!visits.empty()) low[visits.back().task] = std::min(low[visits.back().task], low[t]);
-      if (low[t] != number[t]) continue;
-      reversed.start.push_back(static_cast<std::uint32_t>(reversed.order.size()));
-      std::uint32_t member;
-      do {
-        member = stack.back();
-        stack.pop_back();
-        onStack[member] = false;
-        reversed.order.push_back(member);
-      } while (member != t);
-    }
-  }
-  // Tarjan's finishes a group after every group it links into: turned round for the links'
-  // order.
-  Groups out;
-  out.order.reserve(reversed.order.size());
-  out.start.reserve(reversed.start.size() + 1);
-  for (std::size_t g = reversed.start.size(); g-- > 0;) {
-    const std::uint32_t b = reversed.start[g];
-    const std::uint32_t e = g + 1 < reversed.start.size()
-                                ? reversed.start[g + 1]
-                                : static_cast<std::uint32_t>(reversed.order.size());
-    out.start.push_back(static_cast<std::uint32_t>(out.order.size()));
-    out.order.insert(out.order.end(), reversed.order.begin() + b, reversed.order.begin() + e);
-  }
-  out.start.push_back(static_cast<std::uint32_t>(out.order.size()));
-  return out;
-}
-
 }  // namespace
 
 IsoDate statusDateOf(const ProjectFile& file) {
@@ -153,20 +81,26 @@ Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, Iso
   tasks.reserve(n);
   for (const Task& t : file.tasks) tasks.push_back(&t);
 
-  // The links' lags, read once in order (the records lie apart in memory).
-  std::vector<int> lags;
-  lags.reserve(file.dependencies.size());
-  for (const Dependency& d : file.dependencies) lags.push_back(d.lag);
-  // The first day each task's predecessors allow, from their forecast ends.
-  std::vector<IsoDate> allowed(n, IsoDate::kMin);
-  const Groups groups = linkGroups(index, n);
+  // The first slot each item's predecessors allow, from their forecasts (milestones pass it
+  // on from their own date or later).
+  const std::size_t items = index.itemCount();
+  std::vector<std::optional<long long>> allowed(items);
+  std::vector<Slots> forecastSlots(items);
+  const LinkGroups groups = linkGroups(index);
   std::vector<bool> circled(n, false);
-  for (std::size_t g = 0; g + 1 < groups.start.size(); ++g) {
+  for (std::size_t g = 0; g < groups.groups(); ++g) {
     const std::uint32_t* b = groups.order.data() + groups.start[g];
     const std::uint32_t* e = groups.order.data() + groups.start[g + 1];
-    const bool circle = e - b > 1;
+    const bool circle = groups.cyclic(g);
     for (const std::uint32_t* at = b; at != e; ++at) {
       const std::uint32_t place = *at;
+      if (index.isMilestone(place)) {
+        const Slots own = milestoneSlots(days, file.milestones[place - n].date);
+        const long long first =
+            circle ? own.first : std::max(own.first, allowed[place].value_or(own.first));
+        forecastSlots[place] = {first, first};
+        continue;
+      }
       const Task& task = *tasks[place];
       TaskForecast& f = out.tasks[place];
       const DateSpan span{task.startDate, task.endDate};
@@ -190,7 +124,7 @@ Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, Iso
       } else if (!underWay) {
         // Not begun: not before its predecessors allow, and for one whose start has passed not
         // before the first working day after the peildatum; it keeps its working days.
-        IsoDate earliest = allowed[place];
+        IsoDate earliest = allowed[place] ? days.workingDay(*allowed[place] + 1) : IsoDate::kMin;
         if (started) earliest = std::max(earliest, days.forward(addDays(statusDate, 1), 1));
         if (earliest > span.start) f.forecast = movedSpan(days, true, span, earliest);
       } else {
@@ -207,12 +141,20 @@ Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, Iso
       }
     }
     for (const std::uint32_t* at = b; at != e; ++at) {
+      if (!index.isMilestone(*at)) {
+        const DateSpan f = out.tasks[*at].forecast;
+        forecastSlots[*at] = taskSlots(days, f.start, f.end);
+      }
       const auto [lb, le] = index.linksFrom(*at);
       for (const std::uint32_t* l = lb; l != le; ++l) {
         const std::uint32_t s = index.ends()[*l].to;
         if (s == PlanIndex::none || s == *at) continue;
-        const IsoDate earliest = earliestStart(days, out.tasks[*at].forecast.end, lags[*l]);
-        allowed[s] = std::max(allowed[s], earliest);
+        const Dependency& link = file.dependencies[*l];
+        const long long length =
+            index.isMilestone(s) ? 0
+                                 : taskSlots(days, tasks[s]->startDate, tasks[s]->endDate).length();
+        const long long first = requiredFirst(link.type, link.lag, forecastSlots[*at], length);
+        allowed[s] = allowed[s] ? std::max(*allowed[s], first) : first;
       }
     }
   }

@@ -17,7 +17,7 @@ constexpr std::int64_t kMostTabledDays = 200'000;
 // ---- the table ----
 
 WorkingDayTable::WorkingDayTable(const WorkCalendar& calendar, IsoDate from, IsoDate to)
-    : calendar_(calendar) {
+    : calendar_(calendar), first_(std::min(from, to)) {
   if (to < from || to.dayNumber() - from.dayNumber() > kMostTabledDays) return;
   // A margin on both sides: lags and pushes look a little past the plan.
   const std::int64_t margin = 3 * 366;
@@ -80,6 +80,36 @@ IsoDate WorkingDayTable::back(IsoDate end, long long n) const {
   return nth(want);
 }
 
+long long WorkingDayTable::count(IsoDate date) const {
+  if (covers(date)) return upTo(date);
+  // Outside the table (or without one) the calendar counts from first_.
+  const long long inTable = tabled_ ? static_cast<long long>(days_.size()) : 0;
+  const IsoDate after = tabled_ ? last_ : addDays(first_, -1);
+  if (after < date) return inTable + calendar_.workingDaysBetween(addDays(after, 1), date);
+  if (date == IsoDate::kMax) return inTable;
+  return -calendar_.workingDaysBetween(addDays(date, 1), addDays(first_, -1));
+}
+
+long long WorkingDayTable::countBefore(IsoDate date) const {
+  if (covers(date))
+    return date == first_
+               ? 0
+               : running_[static_cast<std::size_t>(date.dayNumber() - first_.dayNumber() - 1)];
+  return count(date) - (isWorkingDay(date) ? 1 : 0);
+}
+
+IsoDate WorkingDayTable::workingDay(long long k) const {
+  const long long inTable = tabled_ ? static_cast<long long>(days_.size()) : 0;
+  if (k >= 1 && k <= inTable) return nth(k);
+  if (k > inTable) {
+    const IsoDate after = tabled_ ? last_ : addDays(first_, -1);
+    if (after == IsoDate::kMax) return IsoDate::kMax;
+    return calendar_.endAfterWorkingDays(addDays(after, 1), k - inTable);
+  }
+  if (first_ == IsoDate::kMin) return IsoDate::kMin;
+  return calendar_.workingDayBack(addDays(first_, -1), 1 - k);
+}
+
 // ---- one link ----
 
 IsoDate earliestStart(const WorkingDayTable& days, IsoDate predecessorEnd, int lag) {
@@ -124,25 +154,69 @@ DateSpan movedSpan(const WorkingDayTable& days, bool inWorkingDays, DateSpan spa
   return {start, addDays(start, length)};
 }
 
-// ---- the whole plan ----
-
-namespace {
-
-// The plan's dates, for the table.
-std::pair<IsoDate, IsoDate> planRange(const ProjectFile& file) {
-  IsoDate from = file.project.startDate, to = file.project.endDate;
-  if (to < from) std::swap(from, to);
-  for (const Task& t : file.tasks) {
-    from = std::min(from, std::min(t.startDate, t.endDate));
-    to = std::max(to, std::max(t.startDate, t.endDate));
-  }
-  return {from, to};
+Slots taskSlots(const WorkingDayTable& days, IsoDate start, IsoDate end) {
+  const long long first = days.countBefore(start);
+  return {first, std::max(first, days.count(end))};
 }
 
-}  // namespace
+Slots milestoneSlots(const WorkingDayTable& days, IsoDate date) {
+  const long long at = days.count(date);
+  return {at, at};
+}
+
+long long requiredFirst(LinkType type, int lag, Slots predecessor, long long length) {
+  switch (type) {
+    case LinkType::FS:
+      return predecessor.end + lag;
+    case LinkType::SS:
+      return predecessor.first + lag;
+    case LinkType::FF:
+      return predecessor.end + lag - length;
+    case LinkType::SF:
+      return predecessor.first + lag - length;
+  }
+  return predecessor.end + lag;
+}
+
+long long latestEndFor(LinkType type, int lag, long long successorLatestEnd,
+                       long long successorLength, long long length) {
+  const long long latestFirst = successorLatestEnd - successorLength;
+  switch (type) {
+    case LinkType::FS:
+      return latestFirst - lag;
+    case LinkType::SS:
+      return latestFirst - lag + length;
+    case LinkType::FF:
+      return successorLatestEnd - lag;
+    case LinkType::SF:
+      return successorLatestEnd - lag + length;
+  }
+  return latestFirst - lag;
+}
+
+std::string_view linkTypeLabel(LinkType type) {
+  switch (type) {
+    case LinkType::FS:
+      return "EB";
+    case LinkType::SS:
+      return "BB";
+    case LinkType::FF:
+      return "EE";
+    case LinkType::SF:
+      return "BE";
+  }
+  return "EB";
+}
+
+// ---- the plan's span ----
 
 DateSpan planDates(const ProjectFile& file) {
-  auto [from, to] = planRange(file);
+  IsoDate from = std::min(file.project.startDate, file.project.endDate);
+  IsoDate to = std::max(file.project.startDate, file.project.endDate);
+  for (const Task& t : file.tasks) {
+    from = std::min({from, t.startDate, t.endDate});
+    to = std::max({to, t.startDate, t.endDate});
+  }
   for (const Milestone& m : file.milestones) {
     from = std::min(from, m.date);
     to = std::max(to, m.date);
@@ -183,13 +257,27 @@ std::string pastPeriodNotice(const PastPeriod& past, IsoDate periodEnd) {
 
 // ---- the index ----
 
+bool PlanIndex::sameMilestones(const ProjectFile& file) const {
+  if (file.milestones.size() != milestoneIds_.size()) return false;
+  std::size_t i = 0;
+  for (const Milestone& m : file.milestones) {
+    if (m.id != milestoneIds_[i++]) return false;
+  }
+  return true;
+}
+
 bool PlanIndex::unchanged(const ProjectFile& file) const {
   if (!built_) return false;
-  // Only the records either copy holds alone can differ; for those the ids and the links' tasks
+  // Only the records either copy holds alone can differ; for those the ids and the links' ends
   // are compared. A list that gained or lost records is never unchanged.
   bool same = true;
   const auto sameTasks = [&](std::size_t start, std::size_t end) {
     for (std::size_t i = start; i < end && same; ++i) same = file.tasks[i].id == tasks_[i].id;
+  };
+  const auto sameMilestoneIds = [&](std::size_t start, std::size_t end) {
+    for (std::size_t i = start; i < end && same; ++i) {
+      same = file.milestones[i].id == milestones_[i].id;
+    }
   };
   const auto sameLinks = [&](std::size_t start, std::size_t end) {
     for (std::size_t i = start; i < end && same; ++i) {
@@ -199,6 +287,7 @@ bool PlanIndex::unchanged(const ProjectFile& file) const {
     }
   };
   return file.tasks.forEachUnsharedRun(tasks_, sameTasks) && same &&
+         file.milestones.forEachUnsharedRun(milestones_, sameMilestoneIds) && same &&
          file.dependencies.forEachUnsharedRun(dependencies_, sameLinks) && same;
 }
 
@@ -206,14 +295,17 @@ bool PlanIndex::follow(const ProjectFile& file) {
   const bool found = !unchanged(file);
   if (!found) {
     tasks_ = file.tasks;
+    milestones_ = file.milestones;
     dependencies_ = file.dependencies;
     return false;
   }
-  // Tasks only added after the ones it knows (a new task, a paste): their places and ids stand,
-  // and only the new ones go into the table. The table looks at the ids in `ids_`, so they may
-  // not move: without room for the new ones it is made anew, with room to spare.
+  // Tasks only added after the ones it knows (a new task, a paste), the milestones as they
+  // were: the places and ids stand, and only the new ones go into the table. The table looks
+  // at the ids in `ids_`, so they may not move: without room for the new ones it is made anew,
+  // with room to spare.
   std::size_t known = 0;
-  if (built_ && file.tasks.size() >= ids_.size() && file.tasks.size() <= ids_.capacity()) {
+  const bool milestonesKept = built_ && sameMilestones(file);
+  if (milestonesKept && file.tasks.size() >= ids_.size() && file.tasks.size() <= ids_.capacity()) {
     auto it = file.tasks.begin();
     while (known < ids_.size() && it->id == ids_[known]) {
       ++known;
@@ -221,9 +313,11 @@ bool PlanIndex::follow(const ProjectFile& file) {
     }
   }
   tasks_ = file.tasks;
+  milestones_ = file.milestones;
   dependencies_ = file.dependencies;
   built_ = true;
-  if (known != ids_.size() || ids_.empty()) {
+  const bool anew = known != ids_.size() || ids_.empty() || !milestonesKept;
+  if (anew) {
     places_.clear();
     ids_.clear();
     ids_.reserve(file.tasks.size() + file.tasks.size() / 8 + 16);
@@ -233,34 +327,197 @@ bool PlanIndex::follow(const ProjectFile& file) {
        ++it) {
     ids_.push_back(it->id);
   }
-  places_.reserve(ids_.size());
+  places_.reserve(ids_.size() + file.milestones.size());
   for (std::size_t i = known; i < ids_.size(); ++i) places_.try_emplace(ids_[i], i);
+  if (anew) {
+    milestoneIds_.clear();
+    milestoneIds_.reserve(file.milestones.size());
+    for (const Milestone& m : file.milestones) milestoneIds_.push_back(m.id);
+    for (std::size_t i = 0; i < milestoneIds_.size(); ++i) {
+      places_.try_emplace(milestoneIds_[i], kMilestoneMark | i);
+    }
+  }
+  taskCount_ = file.tasks.size();
+  const std::size_t items = taskCount_ + file.milestones.size();
   const auto placeOf = [&](const std::string& id) {
     const auto at = places_.find(id);
-    return at == places_.end() ? none : static_cast<std::uint32_t>(at->second);
+    if (at == places_.end()) return none;
+    const std::size_t v = at->second;
+    return static_cast<std::uint32_t>(v & kMilestoneMark ? taskCount_ + (v & ~kMilestoneMark) : v);
   };
   ends_.clear();
   ends_.reserve(file.dependencies.size());
-  outStart_.assign(file.tasks.size() + 1, 0);
+  outStart_.assign(items + 1, 0);
+  inStart_.assign(items + 1, 0);
   for (const Dependency& d : file.dependencies) {
     Ends e{placeOf(d.fromTaskId), placeOf(d.toTaskId)};
     if (e.from == none || e.to == none) e = {};
     ends_.push_back(e);
-    if (e.from != none) ++outStart_[e.from + 1];
+    if (e.from != none) {
+      ++outStart_[e.from + 1];
+      ++inStart_[e.to + 1];
+    }
   }
-  for (std::size_t t = 1; t < outStart_.size(); ++t) outStart_[t] += outStart_[t - 1];
+  for (std::size_t t = 1; t <= items; ++t) {
+    outStart_[t] += outStart_[t - 1];
+    inStart_[t] += inStart_[t - 1];
+  }
   outLinks_.assign(outStart_.back(), 0);
-  std::vector<std::uint32_t> fill(outStart_.begin(), outStart_.end() - 1);
+  inLinks_.assign(inStart_.back(), 0);
+  std::vector<std::uint32_t> fillOut(outStart_.begin(), outStart_.end() - 1);
+  std::vector<std::uint32_t> fillIn(inStart_.begin(), inStart_.end() - 1);
   for (std::uint32_t l = 0; l < ends_.size(); ++l) {
-    if (ends_[l].from != none) outLinks_[fill[ends_[l].from]++] = l;
+    if (ends_[l].from == none) continue;
+    outLinks_[fillOut[ends_[l].from]++] = l;
+    inLinks_[fillIn[ends_[l].to]++] = l;
   }
   return true;
 }
 
-std::optional<std::size_t> PlanIndex::placeOf(std::string_view taskId) const {
-  const auto at = places_.find(taskId);
+std::optional<std::size_t> PlanIndex::placeOf(std::string_view id) const {
+  const auto at = places_.find(id);
   if (at == places_.end()) return std::nullopt;
-  return at->second;
+  const std::size_t v = at->second;
+  return v & kMilestoneMark ? taskCount_ + (v & ~kMilestoneMark) : v;
+}
+
+// ---- the links' order ----
+
+namespace {
+
+LinkGroups groupsFrom(const PlanIndex& index, const std::vector<std::uint32_t>* roots) {
+  constexpr std::uint32_t unseen = PlanIndex::none;
+  const std::size_t count = index.itemCount();
+  std::vector<std::uint32_t> number(count, unseen), low(count, 0);
+  std::vector<bool> onStack(count, false);
+  std::vector<std::uint32_t> stack;
+  struct Visit {
+    std::uint32_t item;
+    const std::uint32_t* next;
+    const std::uint32_t* end;
+  };
+  std::vector<Visit> visits;
+  LinkGroups reversed;
+  std::uint32_t counter = 0;
+  const auto enter = [&](std::uint32_t t) {
+    number[t] = low[t] = counter++;
+    stack.push_back(t);
+    onStack[t] = true;
+    const auto [b, e] = index.linksFrom(t);
+    visits.push_back({t, b, e});
+  };
+  const auto visitFrom = [&](std::uint32_t root) {
+    if (root >= count || number[root] != unseen) return;
+    enter(root);
+    while (!visits.empty()) {
+      Visit& v = visits.back();
+      if (v.next != v.end) {
+        const std::uint32_t s = index.ends()[*v.next++].to;
+        if (s == PlanIndex::none || s == v.item) continue;
+        if (number[s] == unseen) {
+          enter(s);  // may move `v`
+        } else if (onStack[s]) {
+          low[v.item] = std::min(low[v.item], number[s]);
+        }
+        continue;
+      }
+      const std::uint32_t t = v.item;
+      visits.pop_back();
+      if (!visits.empty()) low[visits.back().item] = std::min(low[visits.back().item], low[t]);
+      if (low[t] != number[t]) continue;
+      reversed.start.push_back(static_cast<std::uint32_t>(reversed.order.size()));
+      std::uint32_t member;
+      do {
+        member = stack.back();
+        stack.pop_back();
+        onStack[member] = false;
+        reversed.order.push_back(member);
+      } while (member != t);
+    }
+  };
+  if (roots) {
+    for (std::uint32_t r : *roots) visitFrom(r);
+  } else {
+    for (std::uint32_t r = 0; r < count; ++r) visitFrom(r);
+  }
+  // Tarjan's finishes a group after every group it links into: turned round for the links'
+  // order.
+  LinkGroups out;
+  out.order.reserve(reversed.order.size());
+  out.start.reserve(reversed.start.size() + 1);
+  for (std::size_t g = reversed.start.size(); g-- > 0;) {
+    const std::uint32_t b = reversed.start[g];
+    const std::uint32_t e = g + 1 < reversed.start.size()
+                                ? reversed.start[g + 1]
+                                : static_cast<std::uint32_t>(reversed.order.size());
+    out.start.push_back(static_cast<std::uint32_t>(out.order.size()));
+    out.order.insert(out.order.end(), reversed.order.begin() + b, reversed.order.begin() + e);
+  }
+  out.start.push_back(static_cast<std::uint32_t>(out.order.size()));
+  return out;
+}
+
+// The plan's items as the rules read them: dates read once (the records lie apart in memory).
+struct Items {
+  std::vector<DateSpan> spans;  // by place; a milestone's date is both ends
+  std::size_t tasks = 0;
+};
+
+Items itemsOf(const ProjectFile& file) {
+  Items out;
+  out.tasks = file.tasks.size();
+  out.spans.reserve(file.tasks.size() + file.milestones.size());
+  for (const Task& t : file.tasks) out.spans.push_back({t.startDate, t.endDate});
+  for (const Milestone& m : file.milestones) out.spans.push_back({m.date, m.date});
+  return out;
+}
+
+Slots slotsOf(const WorkingDayTable& days, const Items& items, std::size_t place, DateSpan span) {
+  return place < items.tasks ? taskSlots(days, span.start, span.end)
+                             : milestoneSlots(days, span.start);
+}
+
+std::string nameOf(const ProjectFile& file, const PlanIndex& index, std::size_t place) {
+  return index.isMilestone(place) ? file.milestones[place - index.taskCount()].name
+                                  : file.tasks[place].name;
+}
+
+// The names of the items on the groups' cycles, in the document's order.
+std::vector<std::string> cycleNames(const ProjectFile& file, const PlanIndex& index,
+                                    const LinkGroups& groups) {
+  std::vector<std::uint32_t> places;
+  for (std::size_t g = 0; g < groups.groups(); ++g) {
+    if (!groups.cyclic(g)) continue;
+    places.insert(places.end(), groups.order.begin() + groups.start[g],
+                  groups.order.begin() + groups.start[g + 1]);
+  }
+  std::sort(places.begin(), places.end());
+  std::vector<std::string> names;
+  names.reserve(places.size());
+  for (std::uint32_t p : places) names.push_back(nameOf(file, index, p));
+  return names;
+}
+
+// The span an item gets when its slots must start at `first` (a milestone: lie at `first`):
+// a task keeps its working days, or its calendar days when it has none or the calendar counts
+// calendar days.
+DateSpan spanAt(const WorkingDayTable& days, bool milestone, bool inWorkingDays, DateSpan span,
+                long long first) {
+  if (milestone) {
+    const IsoDate date = days.workingDay(first);
+    return {date, date};
+  }
+  return movedSpan(days, inWorkingDays, span, days.workingDay(first + 1));
+}
+
+}  // namespace
+
+LinkGroups linkGroups(const PlanIndex& index) {
+  return groupsFrom(index, nullptr);
+}
+
+LinkGroups linkGroups(const PlanIndex& index, const std::vector<std::uint32_t>& roots) {
+  return groupsFrom(index, &roots);
 }
 
 // ---- the whole plan ----
@@ -273,47 +530,79 @@ PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar,
                          const PlanIndex& index) {
   // An index made for another version of the plan is not trusted with its places.
   if (!index.fits(file)) return analysePlan(file, calendar);
-  // The tasks' dates, read once (the records lie apart in memory), and the plan's span.
-  IsoDate from = std::min(file.project.startDate, file.project.endDate);
-  IsoDate to = std::max(file.project.startDate, file.project.endDate);
-  std::vector<DateSpan> spans;
-  spans.reserve(file.tasks.size());
-  for (const Task& t : file.tasks) {
-    spans.push_back({t.startDate, t.endDate});
-    from = std::min({from, t.startDate, t.endDate});
-    to = std::max({to, t.startDate, t.endDate});
-  }
-  const WorkingDayTable days(calendar, from, to);
+  const Items items = itemsOf(file);
+  const DateSpan range = planDates(file);
+  const WorkingDayTable days(calendar, range.start, range.end);
+  const std::size_t n = items.spans.size();
+  std::vector<Slots> slots(n);
+  for (std::size_t i = 0; i < n; ++i) slots[i] = slotsOf(days, items, i, items.spans[i]);
 
   PlanAnalysis out;
-  out.tasks.resize(spans.size());
-  std::vector<IsoDate> latest(spans.size(), file.project.endDate);
-  std::vector<bool> hasSuccessor(spans.size(), false);
-  out.linkEarly.reserve(file.dependencies.size());
-  std::size_t l = 0;
-  for (const Dependency& d : file.dependencies) {
-    const PlanIndex::Ends e = index.ends()[l++];
-    if (e.from == PlanIndex::none || e.from == e.to) {
-      out.linkEarly.push_back(0);
+  std::vector<TaskPlanning> all(n);
+  // The links' types and lags, read once in order.
+  std::vector<std::pair<LinkType, int>> kinds;
+  kinds.reserve(file.dependencies.size());
+  for (const Dependency& d : file.dependencies) kinds.emplace_back(d.type, d.lag);
+
+  // Forward: how early each link's successor lies, and the tightest link into each item.
+  out.linkEarly.assign(kinds.size(), 0);
+  std::vector<long long> tightest(n, 0);
+  for (std::uint32_t l = 0; l < kinds.size(); ++l) {
+    const PlanIndex::Ends e = index.ends()[l];
+    if (e.from == PlanIndex::none || e.from == e.to) continue;
+    const Slots& s = slots[e.to];
+    const long long early =
+        requiredFirst(kinds[l].first, kinds[l].second, slots[e.from], s.length()) - s.first;
+    if (early > 0) {
+      out.linkEarly[l] = early;
+      ++out.conflicts;
+    }
+    TaskPlanning& p = all[e.to];
+    if (p.driving == PlanIndex::none || early > tightest[e.to]) {
+      p.driving = l;
+      tightest[e.to] = early;
+    }
+    p.early = std::max(p.early, early);
+  }
+
+  // Backward, in the links' order turned round: the latest end of each item that keeps the
+  // plan's end, which is the latest end of any item.
+  long long planEnd = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    planEnd = i == 0 ? slots[i].end : std::max(planEnd, slots[i].end);
+  std::vector<long long> latest(n, planEnd);
+  const LinkGroups groups = linkGroups(index);
+  std::vector<bool> circled(n, false);
+  for (std::size_t g = groups.groups(); g-- > 0;) {
+    if (groups.cyclic(g)) {
+      for (std::uint32_t k = groups.start[g]; k < groups.start[g + 1]; ++k) {
+        circled[groups.order[k]] = true;
+      }
       continue;
     }
-    const DateSpan& pred = spans[e.from];
-    const DateSpan& succ = spans[e.to];
-    const long long early = workingDaysEarly(days, pred.end, d.lag, succ.start);
-    out.linkEarly.push_back(early);
-    if (early > 0) ++out.conflicts;
-    TaskPlanning& s = out.tasks[e.to];
-    s.early = std::max(s.early, early);
-    const IsoDate limit = latestEnd(days, succ.start, d.lag);
-    if (!hasSuccessor[e.from] || limit < latest[e.from]) latest[e.from] = limit;
-    hasSuccessor[e.from] = true;
+    const std::uint32_t t = groups.order[groups.start[g]];
+    const auto [b, e] = index.linksFrom(t);
+    for (const std::uint32_t* l = b; l != e; ++l) {
+      const std::uint32_t s = index.ends()[*l].to;
+      if (s == t || circled[s]) continue;
+      latest[t] = std::min(latest[t], latestEndFor(kinds[*l].first, kinds[*l].second, latest[s],
+                                                   slots[s].length(), slots[t].length()));
+    }
   }
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    TaskPlanning& p = out.tasks[i];
-    p.workingDays = days.between(spans[i].start, spans[i].end);
-    p.slack = workingDaysSlack(days, spans[i].end, latest[i]);
+  out.cycle = cycleNames(file, index, groups);
+  for (std::size_t i = 0; i < n; ++i) {
+    TaskPlanning& p = all[i];
+    p.workingDays = slots[i].length();
+    if (circled[i]) {
+      p.inCycle = true;
+      continue;
+    }
+    p.slack = latest[i] - slots[i].end;
     p.critical = p.slack <= 0;
   }
+  out.milestones.assign(all.begin() + static_cast<std::ptrdiff_t>(items.tasks), all.end());
+  all.resize(items.tasks);
+  out.tasks = std::move(all);
   return out;
 }
 
@@ -326,79 +615,125 @@ Push pushSuccessors(const ProjectFile& file, const WorkCalendar& calendar, const
                     const std::vector<std::string>& changed) {
   if (!index.fits(file)) return pushSuccessors(file, calendar, changed);
   Push out;
-  // The links out of a task: (successor, lag), skipping links to itself.
-  const auto forEachNext = [&](std::size_t t, auto f) {
-    const auto [first, last] = index.linksFrom(t);
-    for (const std::uint32_t* l = first; l != last; ++l) {
-      const std::uint32_t s = index.ends()[*l].to;
-      if (s != t) f(static_cast<std::size_t>(s), file.dependencies[*l].lag);
-    }
-  };
-  // The tasks the push reaches, and how many links into each come from within them.
-  std::vector<std::size_t> reached;
-  std::unordered_map<std::size_t, int> incoming;
-  std::deque<std::size_t> queue;
+  std::vector<std::uint32_t> roots;
   for (const std::string& id : changed) {
-    if (const auto at = index.placeOf(id); at && !incoming.contains(*at)) {
-      incoming.emplace(*at, 0);
-      queue.push_back(*at);
-    }
+    if (const auto at = index.placeOf(id)) roots.push_back(static_cast<std::uint32_t>(*at));
   }
-  while (!queue.empty()) {
-    const std::size_t t = queue.front();
-    queue.pop_front();
-    reached.push_back(t);
-    forEachNext(t, [&](std::size_t s, int) {
-      if (incoming.try_emplace(s, 0).second) queue.push_back(s);
-      ++incoming[s];
-    });
-  }
-  // In link order (each task after all its predecessors within the push); what is left over
-  // lies on a cycle or after one.
+  // What the push reaches, in the links' order; a cycle among it stops the push.
+  const LinkGroups groups = linkGroups(index, roots);
+  out.cycle = cycleNames(file, index, groups);
+  if (!out.cycle.empty()) return out;
+
+  const DateSpan range = planDates(file);
+  const WorkingDayTable days(calendar, range.start, range.end);
+  const bool inWorkingDays = calendar.settings().durationInWorkingDays;
+  const std::size_t tasks = index.taskCount();
   std::unordered_map<std::size_t, DateSpan> spans;
   const auto spanOf = [&](std::size_t t) {
     const auto it = spans.find(t);
     if (it != spans.end()) return it->second;
-    const Task& task = file.tasks[t];
-    return DateSpan{task.startDate, task.endDate};
+    if (t < tasks) return DateSpan{file.tasks[t].startDate, file.tasks[t].endDate};
+    const IsoDate date = file.milestones[t - tasks].date;
+    return DateSpan{date, date};
   };
-  std::vector<std::size_t> order;
-  for (std::size_t t : reached) {
-    if (incoming[t] == 0) queue.push_back(t);
-  }
-  while (!queue.empty()) {
-    const std::size_t t = queue.front();
-    queue.pop_front();
-    order.push_back(t);
-    forEachNext(t, [&](std::size_t s, int) {
-      if (--incoming[s] == 0) queue.push_back(s);
-    });
-  }
-  if (order.size() < reached.size()) {
-    for (std::size_t t : reached) {
-      if (incoming[t] > 0) out.cycle.push_back(file.tasks[t].name);
+  const auto slotsAt = [&](std::size_t t, DateSpan span) {
+    return t < tasks ? taskSlots(days, span.start, span.end) : milestoneSlots(days, span.start);
+  };
+  for (std::uint32_t t : groups.order) {
+    const Slots from = slotsAt(t, spanOf(t));
+    const auto [b, e] = index.linksFrom(t);
+    for (const std::uint32_t* l = b; l != e; ++l) {
+      const std::uint32_t s = index.ends()[*l].to;
+      if (s == t) continue;
+      const Dependency& link = file.dependencies[*l];
+      DateSpan now = spanOf(s);
+      Slots at = slotsAt(s, now);
+      // A task that keeps its calendar days may gain or lose working days on the way: moved
+      // again until the link holds (its end only grows with its start).
+      bool moved = false;
+      for (int round = 0; round < 64; ++round) {
+        const long long early = requiredFirst(link.type, link.lag, from, at.length()) - at.first;
+        if (early <= 0) break;
+        now = spanAt(days, s >= tasks, inWorkingDays, now, at.first + early);
+        at = slotsAt(s, now);
+        moved = true;
+        if (now.end >= IsoDate::kMax) break;
+      }
+      if (moved) spans[s] = now;
     }
-    return out;
   }
-  const auto [from, to] = planRange(file);
-  const WorkingDayTable days(calendar, from, to);
-  const bool inWorkingDays = calendar.settings().durationInWorkingDays;
-  for (std::size_t t : order) {
-    const DateSpan span = spanOf(t);
-    forEachNext(t, [&](std::size_t s, int lag) {
-      const DateSpan now = spanOf(s);
-      if (workingDaysEarly(days, span.end, lag, now.start) == 0) return;
-      spans[s] = movedSpan(days, inWorkingDays, now, earliestStart(days, span.end, lag));
-    });
-  }
-  for (std::size_t t : order) {
+  for (std::uint32_t t : groups.order) {
     if (const auto it = spans.find(t); it != spans.end()) {
       out.moved.emplace_back(t, it->second);
-      // Dates end on 31-12-9999: a push that reaches it would pile tasks on that day.
+      // Dates end on 31-12-9999: a push that reaches it would pile items on that day.
       if (it->second.end >= IsoDate::kMax) out.beyondCalendar = true;
     }
   }
   return out;
+}
+
+void applyMoves(ProjectFile& file, const PlanIndex& index,
+                const std::vector<std::pair<std::size_t, DateSpan>>& moved) {
+  for (const auto& [at, span] : moved) {
+    if (index.isMilestone(at)) {
+      file.milestones.edit(at - index.taskCount()).date = span.start;
+    } else {
+      Task& t = file.tasks.edit(at);
+      t.startDate = span.start;
+      t.endDate = span.end;
+    }
+  }
+}
+
+Push recalculatePlan(const ProjectFile& file, const WorkCalendar& calendar,
+                     const PlanIndex& index) {
+  if (!index.fits(file)) return recalculatePlan(file, calendar, PlanIndex(file));
+  Push out;
+  const Items items = itemsOf(file);
+  const DateSpan range = planDates(file);
+  const WorkingDayTable days(calendar, range.start, range.end);
+  const std::size_t n = items.spans.size();
+  std::vector<DateSpan> spans = items.spans;
+  std::vector<Slots> slots(n);
+  for (std::size_t i = 0; i < n; ++i) slots[i] = slotsOf(days, items, i, spans[i]);
+  const auto movable = [&](std::size_t i) {
+    if (i >= items.tasks) return true;
+    const Task& t = file.tasks[i];
+    return t.progress == 0 && t.status != TaskStatus::in_progress &&
+           t.status != TaskStatus::completed;
+  };
+  const LinkGroups groups = linkGroups(index);
+  out.cycle = cycleNames(file, index, groups);
+  for (std::size_t g = 0; g < groups.groups(); ++g) {
+    if (groups.cyclic(g)) continue;
+    const std::uint32_t t = groups.order[groups.start[g]];
+    if (!movable(t)) continue;
+    const auto [b, e] = index.linksInto(t);
+    std::optional<long long> first;
+    for (const std::uint32_t* l = b; l != e; ++l) {
+      const std::uint32_t p = index.ends()[*l].from;
+      if (p == t) continue;
+      const Dependency& link = file.dependencies[*l];
+      const long long want = requiredFirst(link.type, link.lag, slots[p], slots[t].length());
+      first = first ? std::max(*first, want) : want;
+    }
+    // Already on the working day its links allow (a start on the weekend before it too).
+    if (!first || *first == slots[t].first) continue;
+    // Its working days kept, as the links count them.
+    const DateSpan span = spanAt(days, t >= items.tasks, true, spans[t], *first);
+    if (span.start == spans[t].start && span.end == spans[t].end) continue;
+    spans[t] = span;
+    slots[t] = slotsOf(days, items, t, span);
+    out.moved.emplace_back(t, span);
+    if (span.end >= IsoDate::kMax) out.beyondCalendar = true;
+  }
+  return out;
+}
+
+std::string recalculatedText(std::size_t moved) {
+  if (moved == 0) return std::string(msg(Msg::recalculatedNothing));
+  if (moved == 1) return std::string(msg(Msg::recalculatedOne));
+  return msgWith(Msg::recalculated, {{"n", std::to_string(moved)}});
 }
 
 std::optional<Shift> shiftTask(const ProjectFile& file, std::string_view taskId, long long n) {
@@ -414,8 +749,8 @@ std::optional<Shift> shiftTask(const ProjectFile& file, std::string_view taskId,
   }
   if (!place) return std::nullopt;
   const Task& task = file.tasks[*place];
-  const auto [from, to] = planRange(file);
-  const WorkingDayTable days(calendar, from, to);
+  const DateSpan range = planDates(file);
+  const WorkingDayTable days(calendar, range.start, range.end);
   // The day it works first, moved by n working days.
   const IsoDate works = days.forward(task.startDate, 1);
   const IsoDate start = n > 0   ? days.forward(addDays(works, 1), n)
@@ -429,12 +764,9 @@ std::optional<Shift> shiftTask(const ProjectFile& file, std::string_view taskId,
   moved.endDate = span.end;
   if (span.end >= IsoDate::kMax && span.end != task.endDate) out.push.beyondCalendar = true;
   if (file.project.calendar.successorsFollow && task.endDate < span.end) {
-    out.push = pushSuccessors(out.file, calendar, {std::string(taskId)});
-    for (const auto& [at, s] : out.push.moved) {
-      Task& t = out.file.tasks.edit(at);
-      t.startDate = s.start;
-      t.endDate = s.end;
-    }
+    const PlanIndex index(out.file);
+    out.push = pushSuccessors(out.file, calendar, index, {std::string(taskId)});
+    applyMoves(out.file, index, out.push.moved);
   }
   return out;
 }
@@ -443,10 +775,20 @@ std::string pushBeyondCalendarMessage() {
   return std::string(msg(Msg::pushBeyondCalendar));
 }
 
-std::string cycleMessage(const std::vector<std::string>& names) {
+namespace {
+std::string nameList(const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
-  return msgWith(Msg::pushCycle, {{"taken", list}});
+  return list;
+}
+}  // namespace
+
+std::string cycleMessage(const std::vector<std::string>& names) {
+  return msgWith(Msg::pushCycle, {{"taken", nameList(names)}});
+}
+
+std::string recalculateCycleText(const std::vector<std::string>& names) {
+  return msgWith(Msg::recalculateCycle, {{"taken", nameList(names)}});
 }
 
 // ---- texts ----

@@ -34,6 +34,14 @@ class WorkingDayTable {
   // The n-th working day counted back from `end` (end itself first when it is one).
   IsoDate back(IsoDate end, long long n) const;
 
+  // Working days numbered along the calendar: count(d) is the number of working days up to and
+  // including d from a fixed day on (negative before it), so that count(d) - count(d - 1) is 1
+  // on a working day and 0 on a day off; countBefore(d) leaves d out. workingDay(k) is the
+  // working day whose count is k (31-12-9999 or 1-1-0001 where the calendar ends).
+  long long count(IsoDate date) const;
+  long long countBefore(IsoDate date) const;
+  IsoDate workingDay(long long k) const;
+
  private:
   bool covers(IsoDate date) const { return tabled_ && first_ <= date && date <= last_; }
   long long upTo(IsoDate date) const;  // working days from first_ through date
@@ -41,19 +49,20 @@ class WorkingDayTable {
 
   const WorkCalendar& calendar_;
   bool tabled_ = false;
-  IsoDate first_, last_;
+  IsoDate first_, last_;               // without a table: the day counts start at first_
   std::vector<std::int32_t> running_;  // working days from first_ through each day
   std::vector<std::int32_t> days_;     // the n-th working day's distance from first_, by n - 1
 };
 
-// The links of a plan resolved to the places of their tasks, with the links out of each task.
-// Following the next version of the document costs a look at what changed between the two:
-// found again only when a task's id or a link's tasks changed, or records came or went.
+// The links of a plan resolved to the places of their items: the tasks in the document's order,
+// then the milestones in theirs. Following the next version of the document costs a look at
+// what changed between the two: found again only when an item's id or a link's ends changed,
+// or records came or went.
 class PlanIndex {
  public:
   static constexpr std::uint32_t none = static_cast<std::uint32_t>(-1);
   struct Ends {
-    std::uint32_t from = none;  // predecessor's place; none when the link names no task
+    std::uint32_t from = none;  // predecessor's place; none when the link names no item
     std::uint32_t to = none;
   };
 
@@ -67,31 +76,79 @@ class PlanIndex {
   // Returns whether the links were found again.
   bool follow(const ProjectFile& file);
 
+  std::size_t taskCount() const { return taskCount_; }
+  std::size_t itemCount() const { return outStart_.empty() ? 0 : outStart_.size() - 1; }
+  bool isMilestone(std::size_t place) const { return place >= taskCount_; }
   // By the links' places.
   const std::vector<Ends>& ends() const { return ends_; }
-  // The places of the links out of the task at `place`.
+  // The places of the links out of and into the item at `place`.
   std::pair<const std::uint32_t*, const std::uint32_t*> linksFrom(std::size_t place) const {
     return {outLinks_.data() + outStart_[place], outLinks_.data() + outStart_[place + 1]};
   }
-  std::optional<std::size_t> placeOf(std::string_view taskId) const;
-  // Whether it was made for a plan of this many tasks and links (the rules that take an index
-  // check it, and make their own for any other plan).
+  std::pair<const std::uint32_t*, const std::uint32_t*> linksInto(std::size_t place) const {
+    return {inLinks_.data() + inStart_[place], inLinks_.data() + inStart_[place + 1]};
+  }
+  // The place of the task or milestone with this id (a task first where both have it).
+  std::optional<std::size_t> placeOf(std::string_view id) const;
+  // Whether it was made for a plan of this many tasks, milestones and links (the rules that
+  // take an index check it, and make their own for any other plan).
   bool fits(const ProjectFile& file) const {
-    return built_ && outStart_.size() == file.tasks.size() + 1 &&
+    return built_ && taskCount_ == file.tasks.size() &&
+           itemCount() == file.tasks.size() + file.milestones.size() &&
            ends_.size() == file.dependencies.size();
   }
 
  private:
+  static constexpr std::size_t kMilestoneMark = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
   bool unchanged(const ProjectFile& file) const;
-  std::vector<std::string> ids_;  // the tasks' ids by place, the keys of places_
-  IdMap<std::size_t> places_;     // the first task of each id
-  RecordList<Task> tasks_;        // what was resolved: copies sharing the document's
+  bool sameMilestones(const ProjectFile& file) const;
+  std::vector<std::string> ids_;           // the tasks' ids by place, keys of places_
+  std::vector<std::string> milestoneIds_;  // the milestones' ids, keys of places_
+  IdMap<std::size_t> places_;  // the first item of each id: a task's place, or a milestone's
+                               // number with kMilestoneMark
+  RecordList<Task> tasks_;     // what was resolved: copies sharing the document's
+  RecordList<Milestone> milestones_;
   RecordList<Dependency> dependencies_;
   bool built_ = false;
+  std::size_t taskCount_ = 0;
   std::vector<Ends> ends_;
-  std::vector<std::uint32_t> outStart_;  // by task place, one more at the end
+  std::vector<std::uint32_t> outStart_;  // by item place, one more at the end
   std::vector<std::uint32_t> outLinks_;
+  std::vector<std::uint32_t> inStart_;
+  std::vector<std::uint32_t> inLinks_;
 };
+
+// The items in the links' order: their strongly connected groups (Tarjan's, without recursion),
+// each group after every group with a link into it. A group of more than one item is a cycle.
+// Given `roots`, only the items reached from them along the links.
+struct LinkGroups {
+  std::vector<std::uint32_t> order;  // item places, group by group
+  std::vector<std::uint32_t> start;  // where each group starts in `order`, one more at the end
+  std::size_t groups() const { return start.empty() ? 0 : start.size() - 1; }
+  bool cyclic(std::size_t g) const { return start[g + 1] - start[g] > 1; }
+};
+LinkGroups linkGroups(const PlanIndex& index);
+LinkGroups linkGroups(const PlanIndex& index, const std::vector<std::uint32_t>& roots);
+
+// Where an item lies in the numbered working days: a task occupies [first, end), from its
+// first working day on or after its start to one past its last working day on or before its
+// end; a milestone is a point at the end of its day (first = end).
+struct Slots {
+  long long first = 0;
+  long long end = 0;
+  long long length() const { return end - first; }
+};
+Slots taskSlots(const WorkingDayTable& days, IsoDate start, IsoDate end);
+Slots milestoneSlots(const WorkingDayTable& days, IsoDate date);
+// The slot a link asks its successor (of `length` working days) to start at, at the least:
+// FS: the predecessor's end + lag; SS: its first + lag; FF and SF the same for the successor's end.
+long long requiredFirst(LinkType type, int lag, Slots predecessor, long long length);
+// The slot a link lets its predecessor (of `length` working days) end by, at the most, for a
+// successor that must end by `successorLatestEnd`.
+long long latestEndFor(LinkType type, int lag, long long successorLatestEnd,
+                       long long successorLength, long long length);
+// "EB", "BB", "EE", "BE": how the planner names the types.
+std::string_view linkTypeLabel(LinkType type);
 
 // The first day a link lets its successor start: the (lag + 1)-th working day after the
 // predecessor's end (lag 0: the next working day). A negative lag counts back: −1 is the
@@ -129,29 +186,42 @@ std::string pastPeriodNotice(const PastPeriod& past, IsoDate periodEnd);
 // any keeps its calendar days); else it keeps its calendar days.
 DateSpan movedSpan(const WorkingDayTable& days, bool inWorkingDays, DateSpan span, IsoDate start);
 
-// What the rules say of a whole plan.
+// What the rules say of a whole plan. Every link of every type counts, between tasks and
+// milestones; the speling is the total float: how many working days an item may end later
+// without moving the plan's end (the latest end of any task or milestone), along every chain of
+// links after it.
 struct TaskPlanning {
   long long workingDays = 0;
-  long long early = 0;    // working days it starts too early for its predecessor (0: none)
-  long long slack = 0;    // speling: working days it may end later (negative: too late)
-  bool critical = false;  // slack <= 0
+  long long early = 0;    // working days it starts (or ends) too early for a link (0: none)
+  long long slack = 0;    // speling in working days (0 for an item on a cycle)
+  bool critical = false;  // slack <= 0: on the longest path
+  bool inCycle = false;   // on a cycle of links: no speling
+  // The link that sets its earliest start (the tightest), when it has predecessors.
+  std::uint32_t driving = PlanIndex::none;
 };
 struct PlanAnalysis {
-  std::vector<TaskPlanning> tasks;   // by the tasks' places in the document
+  std::vector<TaskPlanning> tasks;       // by the tasks' places in the document
+  std::vector<TaskPlanning> milestones;  // by the milestones' places
   std::vector<long long> linkEarly;  // by the links' places: working days too early, 0 when not
-  std::size_t conflicts = 0;         // links whose successor starts too early
+  std::size_t conflicts = 0;         // links broken
+  std::vector<std::string> cycle;    // the names of the items on cycles
+  const TaskPlanning& item(const PlanIndex& index, std::size_t place) const {
+    return index.isMilestone(place) ? milestones[place - index.taskCount()] : tasks[place];
+  }
 };
-// The latest end of a task without successors is the project's end. `index` follows `file`.
+// `index` follows `file`.
 PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar);
 PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar,
                          const PlanIndex& index);
 
-// Successors pushed forward after the tasks `changed` ended later: each just enough for its
-// link, keeping its length (working days when the calendar counts them, else calendar days),
-// along whole chains; never earlier. A cycle among the tasks the push reaches stops it: nothing
-// moves and the cycle's task names are given.
+// Successors pushed later after the items `changed` moved: each just enough for its links of
+// every type, keeping its length (working days when the calendar counts them, else calendar
+// days), along whole chains; never earlier. A cycle among the items the push reaches stops it:
+// nothing moves and the cycle's names are given.
 struct Push {
-  std::vector<std::pair<std::size_t, DateSpan>> moved;  // task places with their new spans
+  // Item places (tasks, then milestones as in PlanIndex) with their new spans (a milestone's
+  // date is both ends).
+  std::vector<std::pair<std::size_t, DateSpan>> moved;
   std::vector<std::string> cycle;
   // A task would be pushed onto 31-12-9999, the last day a plan can hold: the edit that asks
   // for it is refused (pushMessage).
@@ -161,6 +231,19 @@ Push pushSuccessors(const ProjectFile& file, const WorkCalendar& calendar,
                     const std::vector<std::string>& changed);
 Push pushSuccessors(const ProjectFile& file, const WorkCalendar& calendar, const PlanIndex& index,
                     const std::vector<std::string>& changed);
+// Puts what a push or a recalculation moved into the document.
+void applyMoves(ProjectFile& file, const PlanIndex& index,
+                const std::vector<std::pair<std::size_t, DateSpan>>& moved);
+
+// "Planning doorrekenen": every task that has not started (no progress, status neither in
+// progress nor completed) and every milestone that has predecessors moves to the earliest day
+// its links allow, earlier or later, keeping its working days; the rest keep their dates.
+// Items on a cycle stay where they are and are named.
+Push recalculatePlan(const ProjectFile& file, const WorkCalendar& calendar, const PlanIndex& index);
+// "Planning doorgerekend: 3 taken en mijlpalen verschoven", "… niets verschoven"
+std::string recalculatedText(std::size_t moved);
+// "Taak b, Taak c volgen elkaar in een kring en bleven staan."
+std::string recalculateCycleText(const std::vector<std::string>& names);
 
 // Moves the task `n` working days (negative: earlier) as a drag does with the project's
 // choices: its length kept as the calendar counts it, successors pushed when the project says

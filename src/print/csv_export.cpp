@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "document/messages.h"
 #include "document/numbers.h"
@@ -72,22 +73,30 @@ std::string buildCsv(const ProjectFile& file, bool withSlack) {
     out += ';';
     appendCsvField(out, msg(Msg::workingDays));
   }
-  // The predecessors with their lags, once the plan gives any link one.
-  const bool lags = std::any_of(file.dependencies.begin(), file.dependencies.end(),
-                                [](const Dependency& d) { return d.lag != 0; });
+  // The predecessors with their types and lags, once the plan gives any link a lag or a type
+  // other than einde-begin.
+  const bool lags =
+      std::any_of(file.dependencies.begin(), file.dependencies.end(),
+                  [](const Dependency& d) { return d.lag != 0 || d.type != LinkType::FS; });
   std::unordered_map<std::string_view, std::string> predecessors;
   if (lags) {
     out += ';';
     appendCsvField(out, msg(Msg::predecessor));
-    std::unordered_map<std::string_view, const Task*> tasks;
-    tasks.reserve(file.tasks.size());
-    for (const Task& t : file.tasks) tasks.try_emplace(t.id, &t);
+    std::unordered_map<std::string_view, const std::string*> names;
+    std::unordered_set<std::string_view> tasks;
+    names.reserve(file.tasks.size() + file.milestones.size());
+    for (const Task& t : file.tasks) {
+      names.try_emplace(t.id, &t.name);
+      tasks.insert(t.id);
+    }
+    for (const Milestone& m : file.milestones) names.try_emplace(m.id, &m.name);
     for (const Dependency& d : file.dependencies) {
-      const auto from = tasks.find(d.fromTaskId);
-      if (from == tasks.end() || !tasks.contains(d.toTaskId)) continue;
+      const auto from = names.find(d.fromTaskId);
+      if (from == names.end() || !tasks.contains(d.toTaskId)) continue;
       std::string& text = predecessors[d.toTaskId];
       if (!text.empty()) text += ", ";
-      text += from->second->name;
+      text += *from->second;
+      if (d.type != LinkType::FS) text += " " + std::string(linkTypeLabel(d.type));
       if (d.lag != 0) text += " " + lagText(d.lag);
     }
   }

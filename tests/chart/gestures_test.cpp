@@ -460,7 +460,7 @@ TEST_F(Gestures, HoverTextsTellConflictsLagsAndSpeling) {
   // Speling only with the critical path shown.
   const Hit bar = hit(HitPart::bar, RowKind::task, "task-planning");
   EXPECT_EQ(tooltipFor(model, bar, v, 0, 0).find("Speling"), std::string::npos);
-  EXPECT_NE(tooltipFor(model, bar, v, 0, 0, {true}).find(" · Speling: -5 wd"), std::string::npos);
+  EXPECT_NE(tooltipFor(model, bar, v, 0, 0, {true}).find(" · Speling: -44 wd"), std::string::npos);
 
   // A lag is part of the link's text.
   ProjectFile f = sampleProject();

@@ -287,13 +287,15 @@ TEST_F(Cli, PlanningAndVerschuifFollowTheLinkRule) {
   "dependencies": [{"id": "l", "fromTaskId": "a", "toTaskId": "b", "lag": 2}]})");
   const std::string out = path("planning.txt");
   ASSERT_EQ(run("planning " + plan, out), 0) << stderr_;
-  EXPECT_EQ(read(out),
-            "{\"id\": \"a\", \"name\": \"Storten\", \"start\": \"2027-03-01\", \"end\": \"2027-03-12\", "
-            "\"workingDays\": 10, \"predecessor\": null, \"lag\": 0, \"conflict\": 0, \"float\": -2, "
-            "\"critical\": true}\n"
-            "{\"id\": \"b\", \"name\": \"Uitharden\", \"start\": \"2027-03-15\", \"end\": \"2027-03-26\", "
-            "\"workingDays\": 10, \"predecessor\": \"a\", \"lag\": 2, \"conflict\": 2, \"float\": 186, "
-            "\"critical\": false}\n");
+  EXPECT_EQ(
+      read(out),
+      "{\"id\": \"a\", \"kind\": \"task\", \"name\": \"Storten\", \"start\": \"2027-03-01\", "
+      "\"end\": \"2027-03-12\", \"workingDays\": 10, \"predecessors\": [], \"predecessor\": null, "
+      "\"lag\": 0, \"conflict\": 0, \"float\": -2, \"critical\": true, \"driving\": null}\n"
+      "{\"id\": \"b\", \"kind\": \"task\", \"name\": \"Uitharden\", \"start\": \"2027-03-15\", "
+      "\"end\": \"2027-03-26\", \"workingDays\": 10, \"predecessors\": [{\"id\": \"a\", \"type\": "
+      "\"FS\", \"lag\": 2}], \"predecessor\": \"a\", \"lag\": 2, \"conflict\": 2, \"float\": 0, "
+      "\"critical\": true, \"driving\": \"a\"}\n");
 
   const std::string moved = path("verschoven.bwproj");
   ASSERT_EQ(run("verschuif " + plan + " a 3 " + moved), 0) << stderr_;
@@ -305,7 +307,9 @@ TEST_F(Cli, PlanningAndVerschuifFollowTheLinkRule) {
   // Tweede Paasdag; A now ends just in time for it.
   EXPECT_NE(lines.find("\"start\": \"2027-03-22\", \"end\": \"2027-04-05\", \"workingDays\": 10"),
             std::string::npos) << lines;
-  EXPECT_NE(lines.find("\"conflict\": 0, \"float\": 0, \"critical\": true"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("\"conflict\": 0, \"float\": 0, \"critical\": true, \"driving\": null"),
+            std::string::npos)
+      << lines;
   EXPECT_NE(lines.find("\"lag\": 2, \"conflict\": 0"), std::string::npos) << lines;
 
   EXPECT_EQ(run("verschuif " + plan + " x 3 " + path("x.bwproj")), 1);

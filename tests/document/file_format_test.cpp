@@ -326,6 +326,75 @@ TEST_F(FileFormat, KeepsOnlyValidLinksFirstPerSuccessor) {
   EXPECT_EQ(cyc.dependencies[0].id.size(), 36u);
 }
 
+// Links beyond the first finish-to-start link from a task into each task go into `links`: of
+// every type, to and from milestones, written only when there are any and read back as they
+// were; bad entries are dropped and the rest kept.
+TEST_F(FileFormat, TheLinksListHoldsEveryOtherLinkAndIsRepairedEntryByEntry) {
+  ProjectFile f = read(kDakText);
+  f.tasks.push_back(Task{"a", "p1", "Storten", D("2026-09-01"), D("2026-09-04")});
+  f.tasks.push_back(Task{"b", "p1", "Riolering", D("2026-09-01"), D("2026-09-03")});
+  f.tasks.push_back(Task{"c", "p1", "Begane grondvloer", D("2026-09-08"), D("2026-09-11")});
+  f.milestones.push_back(Milestone{"m", "Oplevering", D("2026-09-11"), ""});
+  f.dependencies.push_back(Dependency{"l1", "a", "c", 5});
+  f.dependencies.push_back(Dependency{"l2", "b", "c", 0});
+  f.dependencies.push_back(Dependency{"l3", "a", "b", -2, LinkType::SS});
+  f.dependencies.push_back(Dependency{"l4", "c", "m", 0, LinkType::FF});
+  f.dependencies.push_back(Dependency{"l5", "m", "a", 0});
+  const std::string text = serializeProject(f);
+  EXPECT_NE(text.find(R"(  "dependencies": [
+    {
+      "id": "l1",
+      "fromTaskId": "a",
+      "toTaskId": "c",
+      "lag": 5
+    }
+  ],
+  "links": [
+    {
+      "id": "l2",
+      "fromId": "b",
+      "toId": "c",
+      "type": "FS"
+    },
+    {
+      "id": "l3",
+      "fromId": "a",
+      "toId": "b",
+      "type": "SS",
+      "lag": -2
+    },)"),
+            std::string::npos)
+      << text;
+  const ProjectFile back = read(text);
+  EXPECT_EQ(back.dependencies, f.dependencies);
+  EXPECT_EQ(serializeProject(back), text);
+  // A plan with only first links is written as before: no `links` member.
+  f.dependencies.eraseIf([](const Dependency& d) { return d.id != "l1"; });
+  EXPECT_EQ(serializeProject(f).find("\"links\""), std::string::npos);
+
+  const ProjectFile repaired = read(R"({"project":{},"tasks":[{"id":"a"},{"id":"b"}],
+    "milestones":[{"id":"m","name":"Oplevering","date":"2026-09-11"}],
+    "dependencies":[{"id":"1","fromTaskId":"a","toTaskId":"b"}],
+    "links":[
+      {"id":"2","fromId":"a","toId":"b","type":"SS","lag":3},
+      {"id":"3","fromId":"a","toId":"b","type":"SS","lag":7},
+      {"id":"4","fromId":"a","toId":"b","type":"FS"},
+      {"id":"5","fromId":"a","toId":"m","type":"XX"},
+      {"id":"6","fromId":"a","toId":"m"},
+      {"id":"7","fromId":"ghost","toId":"m","type":"FS"},
+      {"id":"8","fromId":"m","toId":"m","type":"FS"},
+      {"id":"9","fromId":"b","toId":"m","type":"FF","lag":5000},
+      {"fromId":"m","toId":"a","type":"SF"},
+      "x", null]})");
+  std::vector<std::string> kept;
+  for (const Dependency& d : repaired.dependencies) {
+    kept.push_back(d.fromTaskId + ">" + d.toTaskId + " " + std::string(toText(d.type)) + " " +
+                   std::to_string(d.lag));
+  }
+  EXPECT_EQ(kept, (std::vector<std::string>{"a>b FS 0", "a>b SS 3", "b>m FF 999", "m>a SF 0"}));
+  EXPECT_EQ(repaired.dependencies[3].id.size(), 36u);
+}
+
 TEST_F(FileFormat, RepairsMilestones) {
   const ProjectFile f = read(R"({"project":{},"milestones":[
       {"id":"m1","name":"  Oplevering ","date":"2026-12-22","notes":"n"},

@@ -144,6 +144,38 @@ TEST(EditOperations, SetPredecessorKeepsALinkThatStays) {
   EXPECT_EQ(f.dependencies.size(), before - 1);
 }
 
+// The form's one "Voorganger" is the task's first finish-to-start link from a task: changing it
+// leaves the task's other links (other types, from milestones, further predecessors) alone, and
+// the cycle rule looks along links of every type.
+TEST(EditOperations, TheFirstPredecessorLeavesTheOtherLinksAlone) {
+  ProjectFile f = chain();
+  f.milestones = {{"M", "Mijlpaal", {}, ""}};
+  f.dependencies.push_back(Dependency{"d5", "M", "C", 0});
+  f.dependencies.push_back(Dependency{"d6", "A", "C", 2, LinkType::SS});
+  f.dependencies.push_back(Dependency{"d7", "T", "C", 1});
+  setPredecessor(f, "C", "X", 3);
+  EXPECT_EQ(predecessorOf(f, "C"), "X");
+  EXPECT_EQ(f.dependencies[1].fromTaskId, "X");  // in place: still the first
+  std::vector<std::string> ids;
+  for (const Dependency& d : f.dependencies) ids.push_back(d.id);
+  EXPECT_EQ(ids[4], "d5");
+  EXPECT_EQ(ids[5], "d6");
+  EXPECT_EQ(ids[6], "d7");
+  // Choosing T, which links into C further on, makes that the first without a second copy.
+  setPredecessor(f, "C", "T");
+  EXPECT_EQ(predecessorOf(f, "C"), "T");
+  EXPECT_EQ(f.dependencies.size(), 6u);
+  setPredecessor(f, "C", "");
+  EXPECT_EQ(f.dependencies.size(), 5u);
+  EXPECT_EQ(predecessorOf(f, "C"), "");  // the milestone's and the BB link stay
+
+  EXPECT_TRUE(createsCycle(f, "A", "C"));  // C waits for A by a BB link
+  EXPECT_TRUE(createsCycle(f, "M", "C"));  // C waits for the milestone
+  EXPECT_FALSE(createsCycle(f, "C", "M"));
+  removeMilestone(f, "M");
+  for (const Dependency& d : f.dependencies) EXPECT_NE(d.fromTaskId, "M");
+}
+
 TEST(Validation, ALagIsAWholeNumberOfWorkingDaysInItsRange) {
   const ProjectFile f = chain();
   TaskForm t = form("C");

@@ -76,7 +76,13 @@ TEST(Csv, PredecessorsWithLagsAndTheSpeling) {
   l = lines(buildCsv(file, true).substr(3));
   EXPECT_EQ(l[0],
             "Taak;Fase;Start;Einde;Duur;Status;Prioriteit;Voortgang;Notities;Werkdagen;Voorganger;Speling");
-  EXPECT_EQ(l[1], "Planning;Voorbereiding;2026-09-01;2026-09-11;11;Gereed;Normaal;100;;9;;-5");
+  // The sample runs late: Planning's speling is negative, by its successors' conflicts.
+  EXPECT_EQ(l[1], "Planning;Voorbereiding;2026-09-01;2026-09-11;11;Gereed;Normaal;100;;9;;-49");
+  // Links of other types, and from milestones, say so.
+  file.dependencies.push_back(Dependency{"x1", "task-planning", "task-survey", 3, LinkType::SS});
+  file.dependencies.push_back(Dependency{"x2", "ms-start", "task-survey", 0, LinkType::FS});
+  l = lines(buildCsv(file).substr(3));
+  EXPECT_EQ(l[4].substr(l[4].rfind(';') + 1), "Planning BB +3 wd, Start fundering");
   // Without a lag the columns are today's.
   EXPECT_EQ(buildCsv(sampleProject(), true).substr(0, 100).find("Voorganger"), std::string::npos);
 }

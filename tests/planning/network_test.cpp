@@ -160,8 +160,8 @@ TEST_F(Planning, MovedTasksKeepTheirWorkingDays) {
 }
 
 TEST(PlanAnalysis, ConflictsSpelingAndTheCriticalTasks) {
-  // a → b (lag 2, starts 2 wd too early), a → c (in time, 3 wd to spare), c ends with the
-  // project; d stands alone and ends a week before the project.
+  // a → b (lag 2, starts 2 wd too early), a → c (in time, 3 wd to spare), c ends the plan;
+  // d stands alone and ends a week before it.
   ProjectFile f =
       plan({task("a", "2027-03-01", "2027-03-12"), task("b", "2027-03-15", "2027-03-26"),
             task("c", "2027-03-18", "2027-12-17"), task("d", "2027-11-29", "2027-12-10")},
@@ -171,14 +171,15 @@ TEST(PlanAnalysis, ConflictsSpelingAndTheCriticalTasks) {
   EXPECT_EQ(p.linkEarly, (std::vector<long long>{2, 0}));
   EXPECT_EQ(p.tasks[1].early, 2);
   EXPECT_EQ(p.tasks[0].workingDays, 10);
-  // For b, a must end by Wednesday 10-3: it ends two working days too late.
-  EXPECT_EQ(p.tasks[0].slack, -2);
-  EXPECT_TRUE(p.tasks[0].critical);
-  EXPECT_EQ(p.tasks[2].slack, 0);  // ends on the project's end
+  // The speling is total float against the plan's end (c's, 17-12): b's conflict is no
+  // speling of a's; a may end three working days later before c has to move.
+  EXPECT_EQ(p.tasks[0].slack, 3);
+  EXPECT_FALSE(p.tasks[0].critical);
+  EXPECT_EQ(p.tasks[2].slack, 0);  // ends the plan
   EXPECT_TRUE(p.tasks[2].critical);
   EXPECT_EQ(p.tasks[3].slack, 5);
   EXPECT_FALSE(p.tasks[3].critical);
-  // b, without successors, may run to the project's end.
+  // b, without successors, may run to the plan's end.
   EXPECT_GT(p.tasks[1].slack, 100);
 }
 
