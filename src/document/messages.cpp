@@ -105,15 +105,11 @@ std::string paperReason(PaperReason reason, int months) {
 std::string notFitLabel(NotFit kind, long long count) {
   const char* what = "";
   switch (kind) {
-    case NotFit::otherLinkTypes:
-      what = "Koppelingen van een ander type dan einde-begin (niet overgenomen)";
-      break;
-    case NotFit::linkLag: what = "Koppelingen met een wachttijd of overlap (overgenomen zonder die tijd)"; break;
-    case NotFit::extraPredecessors:
-      what = "Extra voorgangers (een taak houdt er één, die het eerst eindigt)";
+    case NotFit::linkLag:
+      what = "Koppelingen met een wachttijd of overlap (overgenomen zonder die tijd)";
       break;
     case NotFit::otherLinks:
-      what = "Koppelingen met een fase of mijlpaal (niet overgenomen)";
+      what = "Koppelingen met een fase (niet overgenomen)";
       break;
     case NotFit::resources: what = "Resources (niet overgenomen)"; break;
     case NotFit::assignments: what = "Toewijzingen van resources (niet overgenomen)"; break;

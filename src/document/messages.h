@@ -55,10 +55,8 @@ enum class PaperReason { onePage, readable, largest };
 std::string paperReason(PaperReason reason, int months);
 // What an imported plan held that a Balkwerk plan cannot: each kind with its count.
 enum class NotFit {
-  otherLinkTypes,     // links other than finish-to-start (not taken over)
-  linkLag,            // finish-to-start links with a lag or lead (taken over without it)
-  extraPredecessors,  // predecessors beyond the one a task keeps
-  otherLinks,         // links from or to a phase or a milestone (not taken over)
+  linkLag,     // links with a lag or lead in other units (taken over without it)
+  otherLinks,  // links from or to a phase (not taken over)
   resources,
   assignments,
   calendars,     // calendars with other working times or days off

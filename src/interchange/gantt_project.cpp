@@ -171,7 +171,11 @@ class GanReader {
         if (full()) return;
         const QXmlStreamAttributes d = xml_.attributes();
         OutlineLink link;
-        link.finishToStart = integerOf(d.value(QLatin1StringView("type")), 2) == 2;
+        // GanttProject's types: 1 start-start, 2 finish-start, 3 finish-finish, 4 start-finish.
+        static constexpr LinkType kTypes[] = {LinkType::SS, LinkType::FS, LinkType::FF,
+                                              LinkType::SF};
+        const long long type = integerOf(d.value(QLatin1StringView("type")), 2);
+        link.type = type >= 1 && type <= 4 ? kTypes[type - 1] : LinkType::FS;
         // The difference in days: kept as working days; one that cannot be read is told.
         const QStringView differenceText = d.value(QLatin1StringView("difference"));
         const long long difference = integerOf(differenceText, 0);

@@ -410,7 +410,10 @@ class MspdiReader {
       else
         xml_.skipCurrentElement();
     }
-    link.finishToStart = type == 1;
+    // MS Project's types: 0 finish-to-finish, 1 finish-to-start, 2 start-to-finish, 3
+    // start-to-start.
+    static constexpr LinkType kTypes[] = {LinkType::FF, LinkType::FS, LinkType::SF, LinkType::SS};
+    link.type = type >= 0 && type <= 3 ? kTypes[type] : LinkType::FS;
     if (lag != 0) {
       // Working time (minutes, hours, days, weeks, months, estimated or not) counts 4 800 tenths
       // of a minute a working day; elapsed time and percentages are no working days.
@@ -654,8 +657,12 @@ class MspdiWriter {
     int progress = 0;
     TaskPriority priority = TaskPriority::normal;
     std::string notes;
-    std::string predecessorUid, linkId;
-    int lag = 0;  // working days
+    struct Link {
+      long long predecessorUid = 0;
+      LinkType type = LinkType::FS;
+      int lag = 0;  // working days
+    };
+    std::vector<Link> links;
     std::vector<std::pair<OwnField, std::string>> own;
     std::optional<IsoDate> deadline;
     std::optional<BaselineDates> baseline;  // its dates in the basisplanning
@@ -689,12 +696,16 @@ class MspdiWriter {
     }
     if (r.deadline) text("Deadline", finishTime(*r.deadline));
     if (!r.notes.empty()) text("Notes", r.notes);
-    if (!r.predecessorUid.empty()) {
+    for (const Row::Link& link : r.links) {
+      // MS Project's types: 0 finish-to-finish, 1 finish-to-start, 2 start-to-finish, 3
+      // start-to-start.
+      static constexpr const char* kTypes[] = {"1", "3", "0", "2"};  // by LinkType
       xml_.writeStartElement(QStringLiteral("PredecessorLink"));
-      text("PredecessorUID", r.predecessorUid);
-      text("Type", "1");
+      text("PredecessorUID", std::to_string(link.predecessorUid));
+      text("Type", kTypes[static_cast<int>(link.type)]);
       text("CrossProject", "0");
-      text("LinkLag", std::to_string(4800LL * r.lag));  // tenths of a minute: 4 800 a working day
+      // Tenths of a minute: 4 800 a working day.
+      text("LinkLag", std::to_string(4800LL * link.lag));
       text("LagFormat", "7");
       xml_.writeEndElement();
     }
@@ -769,8 +780,26 @@ class MspdiWriter {
       for (std::size_t k = groups.start[i]; k < groups.start[i + 1]; ++k)
         uidOf[groups.tasks[k]->id] = next++;
     }
-    std::unordered_map<std::string_view, const Dependency*> linkTo;
-    for (const Dependency& d : file.dependencies) linkTo.try_emplace(d.toTaskId, &d);
+    for (const Milestone& m : file.milestones) uidOf.try_emplace(m.id, next++);
+    // The links into each item; a task's first finish-to-start link from a task keeps its id.
+    std::unordered_map<std::string_view, std::vector<const Dependency*>> linksTo;
+    for (const Dependency& d : file.dependencies) {
+      if (uidOf.contains(d.fromTaskId)) linksTo[d.toTaskId].push_back(&d);
+    }
+    std::unordered_set<std::string_view> taskIds;
+    for (const Task& t : file.tasks) taskIds.insert(t.id);
+    const auto addLinks = [&](Row& row, const std::string& id, bool task) {
+      const auto in = linksTo.find(id);
+      if (in == linksTo.end()) return;
+      bool first = task;
+      for (const Dependency* d : in->second) {
+        row.links.push_back({uidOf.at(d->fromTaskId), d->type, d->lag});
+        if (first && d->type == LinkType::FS && taskIds.contains(d->fromTaskId)) {
+          row.own.emplace_back(OwnField::linkId, d->id);
+          first = false;
+        }
+      }
+    };
 
     next = 1;
     for (std::size_t i = 0; i < groups.phases.size(); ++i) {
@@ -807,13 +836,7 @@ class MspdiWriter {
                     {OwnField::status, std::string(toText(t.status))},
                     {OwnField::order, formatNumber(t.order)}};
         task.baseline = baselineOf(t.id);
-        if (auto d = linkTo.find(t.id); d != linkTo.end()) {
-          if (auto from = uidOf.find(d->second->fromTaskId); from != uidOf.end()) {
-            task.predecessorUid = std::to_string(from->second);
-            task.lag = d->second->lag;
-            task.own.emplace_back(OwnField::linkId, d->second->id);
-          }
-        }
+        addLinks(task, t.id, true);
         writeRow(next++, task);
       }
     }
@@ -827,6 +850,7 @@ class MspdiWriter {
       row.notes = m.notes;
       row.own = {{OwnField::id, m.id}};
       row.baseline = baselineOf(m.id);
+      addLinks(row, m.id, false);
       writeRow(next++, row);
     }
   }

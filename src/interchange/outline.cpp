@@ -180,38 +180,47 @@ ImportResult buildDocument(std::optional<Outline> outline, std::string_view fall
     f.tasks.push_back(std::move(task));
   }
 
-  // Links: one finish-to-start predecessor per task, the one that finishes first.
+  // Links of every type between tasks and milestones. Of a task's finish-to-start links from
+  // tasks the one that finishes first comes first (the link its form shows), and keeps the
+  // link's own id; links with a phase are told.
+  std::vector<Dependency> others;
+  const auto linkable = [](const Placed& p) {
+    return p.kind == Became::task || p.kind == Became::milestone;
+  };
   for (const OutlineTask& t : tasks) {
     const auto self = placed.find(t.key);
     if (self == placed.end()) continue;
     const OutlineLink* chosen = nullptr;
     const Placed* chosenFrom = nullptr;
-    long long candidates = 0;
     for (const OutlineLink& link : t.predecessors) {
       const auto from = placed.find(link.predecessor);
       if (from == placed.end()) continue;
-      if (!link.finishToStart) {
-        result.report.add(NotFit::otherLinkTypes, 1, t.name);
-        continue;
-      }
-      if (self->second.kind != Became::task || from->second.kind != Became::task) {
+      if (!linkable(self->second) || !linkable(from->second)) {
         result.report.add(NotFit::otherLinks, 1, t.name);
         continue;
       }
-      ++candidates;
-      if (!chosen || from->second.finish < chosenFrom->finish) {
+      if (link.type == LinkType::FS && self->second.kind == Became::task &&
+          from->second.kind == Became::task &&
+          (!chosen || from->second.finish < chosenFrom->finish)) {
         chosen = &link;
         chosenFrom = &from->second;
       }
     }
-    if (!chosen) continue;
-    if (candidates > 1) result.report.add(NotFit::extraPredecessors, candidates - 1, t.name);
-    const bool keptWhole = chosen->lag >= kMinLag && chosen->lag <= kMaxLag;
-    if (chosen->lagUnfit || !keptWhole) result.report.add(NotFit::linkLag, 1, t.name);
-    f.dependencies.push_back(
-        Dependency{takeId(t.linkId, taken), chosenFrom->id, self->second.id,
-                   chosen->lagUnfit ? 0 : std::clamp(chosen->lag, kMinLag, kMaxLag)});
+    for (const OutlineLink& link : t.predecessors) {
+      const auto from = placed.find(link.predecessor);
+      if (from == placed.end() || !linkable(self->second) || !linkable(from->second)) continue;
+      const bool keptWhole = link.lag >= kMinLag && link.lag <= kMaxLag;
+      if (link.lagUnfit || !keptWhole) result.report.add(NotFit::linkLag, 1, t.name);
+      const int lag = link.lagUnfit ? 0 : std::clamp(link.lag, kMinLag, kMaxLag);
+      if (&link == chosen) {
+        f.dependencies.push_back(
+            Dependency{takeId(t.linkId, taken), from->second.id, self->second.id, lag});
+      } else {
+        others.push_back(Dependency{newId(), from->second.id, self->second.id, lag, link.type});
+      }
+    }
   }
+  for (Dependency& d : others) f.dependencies.push_back(std::move(d));
 
   if (o.hasBaseline) {
     f.project.baseline = Baseline(validMoment(o.baselineTaken) ? o.baselineTaken : std::string(),

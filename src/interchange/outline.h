@@ -12,7 +12,7 @@ namespace bw::interchange {
 
 struct OutlineLink {
   std::string predecessor;  // the predecessor's key
-  bool finishToStart = true;
+  LinkType type = LinkType::FS;
   int lag = 0;            // working days the successor waits (negative: a lead)
   bool lagUnfit = false;  // a lag this planner cannot keep (elapsed time, a percentage, too long)
 };

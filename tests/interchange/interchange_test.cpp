@@ -64,9 +64,15 @@ Shape shapeOf(const ProjectFile& f) {
     s.taskPhase[t.name] = phaseName[t.phaseId];
     taskName[t.id] = t.name;
   }
-  for (const Milestone& m : f.milestones) s.milestones.push_back(m.name + "@" + m.date.text());
-  for (const Dependency& d : f.dependencies)
-    s.links.push_back(taskName[d.fromTaskId] + ">" + taskName[d.toTaskId]);
+  for (const Milestone& m : f.milestones) {
+    s.milestones.push_back(m.name + "@" + m.date.text());
+    taskName[m.id] = m.name;
+  }
+  // Links as "A>B", with their type when it is not finish-to-start: "A>B SS".
+  for (const Dependency& d : f.dependencies) {
+    s.links.push_back(taskName[d.fromTaskId] + ">" + taskName[d.toTaskId] +
+                      (d.type == LinkType::FS ? "" : " " + std::string(toText(d.type))));
+  }
   return s;
 }
 
@@ -177,7 +183,7 @@ TEST(MspdiImport, ProgressStatusPriorityNotesAndNames) {
   EXPECT_EQ(taskNamed(*r.file, "Tegels & voegen — één café €").notes, "Regel 1\nRegel 2 😀");
 }
 
-TEST(MspdiImport, LinksKeepOneFinishToStartPredecessorAndReportTheRest) {
+TEST(MspdiImport, EveryLinkIsTakenOverWithItsTypeAndLag) {
   const auto day = [](int d, const char* time) {
     return "2026-09-" + std::string(d < 10 ? "0" : "") + std::to_string(d) + "T" + time;
   };
@@ -190,14 +196,15 @@ TEST(MspdiImport, LinksKeepOneFinishToStartPredecessorAndReportTheRest) {
       {1, 1, "Fase", day(1, "08:00:00"), day(30, "17:00:00"), ""},
       {2, 2, "A", day(1, "08:00:00"), day(8, "17:00:00"), ""},
       {3, 2, "B", day(1, "08:00:00"), day(4, "17:00:00"), ""},
-      // Two finish-to-start predecessors: B finishes first and is kept.
+      // Two finish-to-start predecessors: B finishes first and is the first.
       {4, 2, "C", day(9, "08:00:00"), day(10, "17:00:00"), link(2, 1) + link(3, 1)},
       {5, 2, "D", day(11, "08:00:00"), day(12, "17:00:00"), link(4, 3)},        // start-start
       {6, 2, "E", day(11, "08:00:00"), day(12, "17:00:00"), link(4, 1, 4800)},  // 1 wd: kept
-      {10, 2, "H", day(11, "08:00:00"), day(12, "17:00:00"), link(3, 1, -9600, 5)},  // -2 wd in hours
+      {10, 2, "H", day(11, "08:00:00"), day(12, "17:00:00"),
+       link(3, 1, -9600, 5)},  // -2 wd in hours
       {11, 2, "I", day(11, "08:00:00"), day(12, "17:00:00"), link(2, 1, 14400, 8)},  // elapsed days
-      {12, 2, "J", day(11, "08:00:00"), day(12, "17:00:00"), link(2, 1, 2400)},  // half a day
-      {7, 2, "F", day(11, "08:00:00"), day(12, "17:00:00"), link(1, 1)},        // from a phase
+      {12, 2, "J", day(11, "08:00:00"), day(12, "17:00:00"), link(2, 1, 2400)},      // half a day
+      {7, 2, "F", day(11, "08:00:00"), day(12, "17:00:00"), link(1, 1)},             // from a phase
       {8, 2, "G", day(11, "08:00:00"), day(12, "17:00:00"),
        link(2, 0) + link(99, 1)},  // FF, unknown
       {9, 2, "Mijlpaal", day(13, "08:00:00"), day(13, "08:00:00"),
@@ -205,14 +212,21 @@ TEST(MspdiImport, LinksKeepOneFinishToStartPredecessorAndReportTheRest) {
   }));
   ASSERT_TRUE(r.ok()) << r.error;
   const Shape s = shapeOf(*r.file);
-  EXPECT_EQ(s.links, (std::vector<std::string>{"B>C", "C>E", "B>H", "A>I", "A>J"}));
+  EXPECT_EQ(s.links, (std::vector<std::string>{"B>C", "C>E", "B>H", "A>I", "A>J", "A>C", "C>D SS",
+                                               "A>G FF", "E>Mijlpaal"}));
   std::vector<int> lags;
   for (const Dependency& d : r.file->dependencies) lags.push_back(d.lag);
-  EXPECT_EQ(lags, (std::vector<int>{0, 1, -2, 0, 0}));
-  EXPECT_EQ(r.report.count(NotFit::extraPredecessors), 1);
-  EXPECT_EQ(r.report.count(NotFit::otherLinkTypes), 2);  // D's start-start, G's finish-finish
+  EXPECT_EQ(lags, (std::vector<int>{0, 1, -2, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(r.report.count(NotFit::linkLag), 2);  // I's elapsed days, J's half day
-  EXPECT_EQ(r.report.count(NotFit::otherLinks), 2);  // from the phase, to the milestone
+  EXPECT_EQ(r.report.count(NotFit::otherLinks), 1);  // from the phase
+
+  // Written back, every link comes again with its type and lag.
+  const ImportResult again = importXml(writeMspdi(*r.file));
+  ASSERT_TRUE(again.ok()) << again.error;
+  EXPECT_EQ(shapeOf(*again.file).links, s.links);
+  std::vector<int> lagsAgain;
+  for (const Dependency& d : again.file->dependencies) lagsAgain.push_back(d.lag);
+  EXPECT_EQ(lagsAgain, lags);
 }
 
 TEST(MspdiImport, WhatDoesNotFitIsCountedAndListedInDutch) {
@@ -372,7 +386,8 @@ TEST(GanttProjectImport, NestedTasksMilestonesWorkingDaysAndDependencies) {
                                                              {"Wanden", "Ruwbouw"},
                                                              {"Los", "Schuur"}}));
   EXPECT_EQ(s.milestones, (std::vector<std::string>{"Oplevering@2026-09-14"}));
-  EXPECT_EQ(s.links, (std::vector<std::string>{"Fundering>Wanden"}));
+  EXPECT_EQ(s.links, (std::vector<std::string>{"Fundering>Wanden", "Fundering>Oplevering SS",
+                                               "Wanden>Oplevering"}));
   // Working days: Friday 4 September plus 3 ends on Tuesday 8; 6 from Wednesday 9 end on the
   // Wednesday after; a start on a Saturday counts from the Monday.
   const Task& fundering = taskNamed(f, "Fundering");
@@ -383,8 +398,7 @@ TEST(GanttProjectImport, NestedTasksMilestonesWorkingDaysAndDependencies) {
   EXPECT_EQ(fundering.notes, "Let op: grondwater");
   EXPECT_EQ(taskNamed(f, "Sub / Dieper").endDate.text(), "2026-09-16");
   EXPECT_EQ(taskNamed(f, "Los").endDate.text(), "2026-09-07");
-  EXPECT_EQ(r.report.count(NotFit::otherLinkTypes), 1);  // start-start to the milestone
-  EXPECT_EQ(r.report.count(NotFit::otherLinks), 1);      // finish-start to the milestone
+  EXPECT_EQ(r.report.count(NotFit::otherLinks), 0);  // the links to the milestone are kept
   EXPECT_EQ(r.report.count(NotFit::flattened), 1);
   EXPECT_EQ(r.report.count(NotFit::resources), 1);
   EXPECT_EQ(r.report.count(NotFit::assignments), 1);
