@@ -165,9 +165,39 @@ long long ChartModel::linkEarly(const ChartLink& link) const {
   return link.dependency < analysis_.linkEarly.size() ? analysis_.linkEarly[link.dependency] : 0;
 }
 
-const TaskPlanning* ChartModel::planningOf(std::string_view taskId) const {
-  const auto place = planIndex_.placeOf(taskId);
-  return place && *place < analysis_.tasks.size() ? &analysis_.tasks[*place] : nullptr;
+const TaskPlanning* ChartModel::planningOf(std::string_view itemId) const {
+  const auto place = planIndex_.placeOf(itemId);
+  if (!place || !planIndex_.fits(doc_)) return nullptr;
+  return &analysis_.item(planIndex_, *place);
+}
+
+std::size_t ChartModel::itemRow(std::string_view id) const {
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  if (auto task = taskRow_.find(id); task != taskRow_.end()) return task->second;
+  if (auto milestone = milestoneRow_.find(id); milestone != milestoneRow_.end()) {
+    return milestone->second;
+  }
+  return none;
+}
+
+const std::string& ChartModel::itemName(std::string_view id) const {
+  static const std::string none;
+  if (auto t = index_.tasks.find(id); t != index_.tasks.end()) return t->second->name;
+  if (auto m = index_.milestones.find(id); m != index_.milestones.end()) return m->second->name;
+  return none;
+}
+
+const std::string& ChartModel::linkEndName(const ChartLink& link, bool from) const {
+  if (const Task* t = from ? link.from : link.to) return t->name;
+  const Dependency& d = doc_.dependencies[link.dependency];
+  return index_.milestones.at(from ? d.fromTaskId : d.toTaskId)->name;
+}
+
+DateSpan ChartModel::linkEndSpan(const ChartLink& link, bool from) const {
+  if (const Task* t = from ? link.from : link.to) return {t->startDate, t->endDate};
+  const Dependency& d = doc_.dependencies[link.dependency];
+  const IsoDate date = index_.milestones.at(from ? d.fromTaskId : d.toTaskId)->date;
+  return {date, date};
 }
 
 void ChartModel::resolveLinks(std::size_t first, std::size_t last) {
@@ -189,10 +219,7 @@ void ChartModel::resolveLinks(std::size_t first, std::size_t last) {
       taskRow_.prefetchKey(near->toTaskId);
       ++near;
     }
-    auto from = taskRow_.find(it->fromTaskId);
-    auto to = taskRow_.find(it->toTaskId);
-    linkEnds_[i] = {from == taskRow_.end() ? none : from->second,
-                    to == taskRow_.end() ? none : to->second};
+    linkEnds_[i] = {itemRow(it->fromTaskId), itemRow(it->toTaskId)};
   }
 }
 
@@ -226,9 +253,13 @@ void ChartModel::buildLinks(bool resolved) {
     if (fromRow == none || toRow == none) continue;
     const std::size_t index = links_.size();
     // With unique ids a row's task is the one the id names; else the first of that id.
-    links_.push_back({fromRow, toRow,
-                      uniqueIds_ ? rowTasks_[fromRow] : index_.tasks.at(it->fromTaskId),
-                      uniqueIds_ ? rowTasks_[toRow] : index_.tasks.at(it->toTaskId), i});
+    // With unique ids a row's task is the one the id names; else the first of that id.
+    const auto taskOf = [&](std::size_t row, const std::string& id) -> const Task* {
+      if (geometry_.rows[row].ref.kind != RowKind::task) return nullptr;
+      return uniqueIds_ ? rowTasks_[row] : index_.tasks.at(id);
+    };
+    links_.push_back(
+        {fromRow, toRow, taskOf(fromRow, it->fromTaskId), taskOf(toRow, it->toTaskId), i});
     const std::size_t lo = std::min(fromRow, toRow);
     const std::size_t hi = std::max(fromRow, toRow);
     if (hi - lo > kLongLinkRows) {
@@ -369,8 +400,8 @@ bool ChartModel::patch(const ProjectFile& old, bool keepRows) {
       if (summary != index_.summaries.end()) summary->second = summarizePhase(group->second);
     }
     for (ChartLink& link : links_) {
-      link.from = movedTo(link.from);
-      link.to = movedTo(link.to);
+      if (link.from) link.from = movedTo(link.from);
+      if (link.to) link.to = movedTo(link.to);
     }
   }
   if (!(old.dependencies == doc_.dependencies)) {
@@ -394,10 +425,7 @@ void ChartModel::carryLinkRows(const RecordList<Dependency>& old,
   };
   std::sort(oldLeaves.begin(), oldLeaves.end(), before);
   const auto moved = [&](std::size_t row) { return row == none || !remap ? row : (*remap)[row]; };
-  const auto lookUp = [&](std::string_view id) {
-    auto it = taskRow_.find(id);
-    return it == taskRow_.end() ? none : it->second;
-  };
+  const auto lookUp = [&](std::string_view id) { return itemRow(id); };
   std::vector<std::pair<std::size_t, std::size_t>> ends(doc_.dependencies.size(), {none, none});
   doc_.dependencies.forEachLeaf([&](const Dependency* first, std::size_t count, std::size_t start) {
     const auto leaf = std::lower_bound(oldLeaves.begin(), oldLeaves.end(),
@@ -690,10 +718,22 @@ std::vector<Point> ChartModel::linkLine(const chart::Viewport& v, const ChartLin
   const LaidOutRow& from = g.rows[link.fromRow];
   const LaidOutRow& to = g.rows[link.toRow];
   const double x0 = v.xOfDay(0);
-  const double x1 = x0 + (daysBetween(g.rangeStart, link.from->endDate) + 1) * v.dayWidth;
-  const double x2 = x0 + daysBetween(g.rangeStart, link.to->startDate) * v.dayWidth;
-  return connectorPoints(x1, v.yOfContent(from.top) + from.height / 2, x2,
-                         v.yOfContent(to.top) + to.height / 2);
+  // The link's own route: from the predecessor's end (EB, EE) or start (BB, BE) to the
+  // successor's start (EB, BB) or end (EE, BE); a milestone is the middle of its day.
+  const LinkType type = doc_.dependencies[link.dependency].type;
+  const bool fromEnd = type == LinkType::FS || type == LinkType::FF;
+  const bool toStart = type == LinkType::FS || type == LinkType::SS;
+  const auto xOf = [&](bool isFrom, bool atEnd) {
+    const DateSpan span = linkEndSpan(link, isFrom);
+    if (!(isFrom ? link.from : link.to)) {
+      return x0 + chart::markerCentreX(daysBetween(g.rangeStart, span.start), v.dayWidth);
+    }
+    return x0 + (atEnd ? daysBetween(g.rangeStart, span.end) + 1
+                       : daysBetween(g.rangeStart, span.start)) *
+                    v.dayWidth;
+  };
+  return connectorPoints(xOf(true, fromEnd), v.yOfContent(from.top) + from.height / 2,
+                         xOf(false, !toStart), v.yOfContent(to.top) + to.height / 2);
 }
 
 std::optional<std::size_t> ChartModel::linkAt(const chart::Viewport& v, double x, double y) const {

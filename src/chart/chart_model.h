@@ -36,7 +36,7 @@ struct ChartGeometry {
 struct ChartLink {
   std::size_t fromRow;
   std::size_t toRow;
-  const Task* from;
+  const Task* from;  // null where the end is a milestone
   const Task* to;
   std::size_t dependency;  // its place in the document's links
 };
@@ -95,7 +95,13 @@ class ChartModel {
   const PlanAnalysis& planning() const { return analysis_; }
   // Working days the link's successor starts too early (0: in time).
   long long linkEarly(const ChartLink& link) const;
-  const TaskPlanning* planningOf(std::string_view taskId) const;
+  // A link's end: its task's or milestone's name, and its dates (a milestone's date is both).
+  const std::string& linkEndName(const ChartLink& link, bool from) const;
+  // A task's or milestone's name by its id; empty for none.
+  const std::string& itemName(std::string_view id) const;
+  DateSpan linkEndSpan(const ChartLink& link, bool from) const;
+  // What the rules say of a task or milestone.
+  const TaskPlanning* planningOf(std::string_view itemId) const;
   // The document shown.
   const ProjectFile& document() const { return doc_; }
 
@@ -112,6 +118,7 @@ class ChartModel {
   void setRange(const TimelineRange& range);
   // The rows of the tasks of links [first, last) into linkEnds_ (read-only but for that).
   void resolveLinks(std::size_t first, std::size_t last);
+  std::size_t itemRow(std::string_view id) const;  // a task's or milestone's row, or none
   // The links from linkEnds_; `resolved` when linkEnds_ is current.
   void buildLinks(bool resolved = false);
   // Checks and applies a patch from `old` to doc_; false (nothing changed) when rows move.

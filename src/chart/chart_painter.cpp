@@ -185,7 +185,12 @@ void ChartPainter::paintBody(QPainter& p, const ChartModel& model, const Viewpor
   paintRowGrid(p, model, v, a);
   p.setRenderHint(QPainter::Antialiasing, true);
   for (std::size_t i = a.firstRow; i < a.lastRow; ++i) paintRowBar(p, model, v, a, i, marks);
-  paintLinks(p, model, v, a);
+  // The selected item's driving link stands out.
+  std::size_t driving = PlanIndex::none;
+  if (marks.selection && marks.selection->kind != SelectionKind::phase) {
+    if (const TaskPlanning* plan = model.planningOf(marks.selection->id)) driving = plan->driving;
+  }
+  paintLinks(p, model, v, a, driving);
   p.setRenderHint(QPainter::Antialiasing, false);
   if (model.todayColumn() && a.bodyHeight > 0) {
     p.fillRect(QRectF(v.xOfDay(*model.todayColumn()), a.shownTop, 2, a.shownHeight), s_.todayLine);
@@ -483,7 +488,7 @@ struct PieceHash {
 }  // namespace
 
 void ChartPainter::paintLinks(QPainter& p, const ChartModel& model, const Viewport& v,
-                              const BodyArea& a) const {
+                              const BodyArea& a, std::size_t drivingLink) const {
   if (a.firstRow >= a.lastRow) return;
   QPen pen(s_.dep);
   pen.setWidthF(1.25);
@@ -492,6 +497,8 @@ void ChartPainter::paintLinks(QPainter& p, const ChartModel& model, const Viewpo
   conflictPen.setWidthF(1.75);
   conflictPen.setDashPattern({4, 2});
   const double dashPeriod = 6 * conflictPen.widthF();
+  QPen drivingPen(s_.accent);
+  drivingPen.setWidthF(2.5);
   const double arrow = 0.875;  // one unit of the 10-unit arrowhead box at 7 line widths
   // What can be seen, with room for the pen and the arrowhead. A link that leaves it is drawn
   // only where it crosses it: stroking a dashed line thousands of rows long costs the
@@ -504,11 +511,12 @@ void ChartPainter::paintLinks(QPainter& p, const ChartModel& model, const Viewpo
   for (std::size_t k : model.linksNear(a.firstRow, a.lastRow)) {
     const ChartLink& link = model.links()[k];
     const bool conflict = model.linkEarly(link) > 0;
+    const bool driving = link.dependency == drivingLink;
     const auto points = model.linkLine(v, link);
-    if (lineInside(points, clip)) {
+    if (lineInside(points, clip) || driving) {
       QPainterPath path(QPointF(points[0].x, points[0].y));
       for (std::size_t n = 1; n < points.size(); ++n) path.lineTo(points[n].x, points[n].y);
-      p.strokePath(path, conflict ? conflictPen : pen);
+      p.strokePath(path, conflict ? conflictPen : driving ? drivingPen : pen);
     } else {
       for (const LinePiece& piece : clipLine(points, clip)) {
         if (piece.from == piece.to) continue;
@@ -534,7 +542,7 @@ void ChartPainter::paintLinks(QPainter& p, const ChartModel& model, const Viewpo
     head.lineTo(x2 + arrow, y2);
     head.lineTo(x2 - 9 * arrow, y2 + 5 * arrow);
     head.closeSubpath();
-    p.fillPath(head, conflict ? s_.conflict : s_.dep);
+    p.fillPath(head, conflict ? s_.conflict : driving ? s_.accent : s_.dep);
   }
 }
 

@@ -53,8 +53,8 @@ class ChartPainter {
                     const BodyArea& a) const;
   void paintRowBar(QPainter& p, const ChartModel& model, const chart::Viewport& v,
                    const BodyArea& a, std::size_t row, const ChartMarks& marks) const;
-  void paintLinks(QPainter& p, const ChartModel& model, const chart::Viewport& v,
-                  const BodyArea& a) const;
+  void paintLinks(QPainter& p, const ChartModel& model, const chart::Viewport& v, const BodyArea& a,
+                  std::size_t drivingLink) const;
   void paintLabels(QPainter& p, const ChartModel& model, const chart::Viewport& v,
                    const ChartMarks& marks) const;
   void paintHeader(QPainter& p, const ChartModel& model, const chart::Viewport& v) const;

@@ -15,8 +15,11 @@ std::string taskTooltip(const ChartModel& model, const Task& t, const TooltipCon
   std::string text = t.name + " · " + formatDate(t.startDate) + " – " + formatDate(t.endDate) +
                      " · " + calendar.durationLabel(t.startDate, t.endDate) + " · " +
                      std::to_string(t.progress) + "%";
-  if (context.showCritical) {
-    if (const TaskPlanning* plan = model.planningOf(t.id)) text += " · " + slackText(plan->slack);
+  const TaskPlanning* plan = model.planningOf(t.id);
+  if (context.showCritical && plan) text += " · " + slackText(plan->slack);
+  if (plan && plan->driving != PlanIndex::none) {
+    const Dependency& d = model.document().dependencies[plan->driving];
+    text += "\n" + drivenByText(d, model.itemName(d.fromTaskId));
   }
   if (calendar.settings().durationInWorkingDays) {
     if (const std::string none = noWorkingDaysText(calendar, t.startDate, t.endDate);
@@ -65,13 +68,16 @@ std::string milestoneRiskText(const ChartModel& model, const Milestone& m) {
 }
 
 std::string linkTooltip(const ChartModel& model, const ChartLink& link) {
-  std::string text = link.from->name + " → " + link.to->name;
-  if (link.dependency < model.document().dependencies.size()) {
-    const int lag = model.document().dependencies[link.dependency].lag;
-    if (lag != 0) text += " · " + lagText(lag);
-  }
+  std::string text = model.linkEndName(link, true) + " → " + model.linkEndName(link, false);
+  const Dependency& d = model.document().dependencies[link.dependency];
+  if (d.type != LinkType::FS) text += " · " + std::string(linkTypeLabel(d.type));
+  if (d.lag != 0) text += " · " + lagText(d.lag);
   if (const long long early = model.linkEarly(link); early > 0) {
-    text += "\n" + startsEarlyText(early, *link.from);
+    // A finish-to-start link from a task says when its predecessor ends, as before; every
+    // other link names its type and lag.
+    text += "\n" + (d.type == LinkType::FS && link.from
+                        ? startsEarlyText(early, *link.from)
+                        : linkEarlyText(early, d, model.linkEndName(link, true)));
   }
   return text;
 }

@@ -250,6 +250,18 @@
   X(linkConflict, "1 koppeling in conflict") \
   X(startsEarly, "Begint {n} werkdagen te vroeg: voorganger {naam} eindigt {datum}") \
   X(startsEarlyOne, "Begint 1 werkdag te vroeg: voorganger {naam} eindigt {datum}") \
+  X(linkStartsEarly, "Begint {n} werkdagen te vroeg: {koppeling} na {naam}") \
+  X(linkStartsEarlyOne, "Begint 1 werkdag te vroeg: {koppeling} na {naam}") \
+  X(linkEndsEarly, "Eindigt {n} werkdagen te vroeg: {koppeling} na {naam}") \
+  X(linkEndsEarlyOne, "Eindigt 1 werkdag te vroeg: {koppeling} na {naam}") \
+  X(drivenBy, "Gestuurd door: {naam} ({koppeling})") \
+  X(planEndAfter, "Planning eindigt {n} werkdagen na {grens}") \
+  X(planEndAfterOne, "Planning eindigt 1 werkdag na {grens}") \
+  X(planEndBefore, "Planning eindigt {n} werkdagen vóór {grens}") \
+  X(planEndBeforeOne, "Planning eindigt 1 werkdag vóór {grens}") \
+  X(planEndOn, "Planning eindigt op {grens}") \
+  X(planEndDeadline, "de uiterlijke oplevering") \
+  X(planEndProjectEnd, "de einddatum van het project") \
   X(criticalPath, "Kritiek pad tonen") \
   X(criticalPathTitle, "Taken zonder speling omlijnen") \
   X(slackLabel, "Speling: {n} wd") \

@@ -631,10 +631,15 @@ void Application::onChange(ChangeKind kind) {
                  ? termSummary(state_.file, model->calendar(), statusDate)
                  : termSummary(state_.file, WorkCalendar(state_.file.project.calendar), statusDate);
     }
-    window_->projectHeader()->build(state_.file.project, model ? model->planning().conflicts : 0,
-                                    state_.showCritical, term ? term->line : std::string(),
-                                    term && term->late, progressFacts(model),
-                                    past ? pastPeriodText(*past) : std::string());
+    window_->projectHeader()->build(
+        state_.file.project, model ? model->planning().conflicts : 0, state_.showCritical,
+        term ? term->line : std::string(), term && term->late, progressFacts(model),
+        past ? pastPeriodText(*past) : std::string(),
+        state_.showCritical
+            ? planEndText(state_.file,
+                          model ? model->calendar() : WorkCalendar(state_.file.project.calendar),
+                          term ? std::optional(term->outcome.deadline) : std::nullopt)
+            : std::string());
   } else {
     window_->toolbar()->refreshSaveStatus();
   }

@@ -243,7 +243,7 @@ void ProjectHeader::commitStatusDate() {
 
 void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts, bool showCritical,
                           const std::string& termLine, bool termLate, const ProgressFacts& progress,
-                          const std::string& pastPeriod) {
+                          const std::string& pastPeriod, const std::string& planEnd) {
   QLayout* layout = this->layout();
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* old = item->widget();
@@ -342,6 +342,14 @@ void ProjectHeader::build(const ProjectInfo& project, std::size_t conflicts, boo
   // The lines keep their own heights and stay together, centred in the header.
   titles->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   row->addWidget(titles, 1, Qt::AlignVCenter);
+  if (!planEnd.empty()) {
+    // With the critical path: where the plan's end stands against the deadline.
+    auto* end = new QLabel(qs(planEnd), this);
+    end->setObjectName(QStringLiteral("plan-end"));
+    end->setAccessibleName(end->text());
+    end->setWordWrap(true);
+    row->addWidget(end, 0, Qt::AlignRight | Qt::AlignVCenter);
+  }
   if (conflicts > 0) {
     auto* warning = new QLabel(qs(conflictCountText(conflicts)), this);
     warning->setObjectName(QStringLiteral("link-conflicts"));

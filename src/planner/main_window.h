@@ -57,7 +57,8 @@ class ProjectHeader : public QWidget {
   // tot …"), under the project's name with the button "Projectperiode aanpassen".
   void build(const ProjectInfo& project, std::size_t conflicts = 0, bool showCritical = false,
              const std::string& termLine = {}, bool termLate = false,
-             const ProgressFacts& progress = {}, const std::string& pastPeriod = {});
+             const ProgressFacts& progress = {}, const std::string& pastPeriod = {},
+             const std::string& planEnd = {});
   // "Kritiek pad tonen" pressed.
   std::function<void()> onCriticalPath;
   // "Onwerkbare dagen" pressed (shown beside the term's line).

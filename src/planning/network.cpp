@@ -809,6 +809,28 @@ std::string startsEarlyText(long long workingDays, const Task& predecessor) {
                  {{"n", std::to_string(workingDays)}, {"naam", predecessor.name}, {"datum", date}});
 }
 
+std::string linkShortText(const Dependency& link) {
+  std::string text(linkTypeLabel(link.type));
+  if (link.lag != 0) text += (link.lag > 0 ? " +" : " ") + std::to_string(link.lag);
+  return text;
+}
+
+std::string linkEarlyText(long long workingDays, const Dependency& link,
+                          const std::string& predecessorName) {
+  const bool ends = link.type == LinkType::FF || link.type == LinkType::SF;
+  const Msg text = workingDays == 1 ? (ends ? Msg::linkEndsEarlyOne : Msg::linkStartsEarlyOne)
+                                    : (ends ? Msg::linkEndsEarly : Msg::linkStartsEarly);
+  return msgWith(text, {{"n", std::to_string(workingDays)},
+                        {"koppeling", linkShortText(link)},
+                        {"naam", predecessorName}});
+}
+
+std::string drivenByText(const Dependency& link, const std::string& predecessorName) {
+  std::string how(linkTypeLabel(link.type));
+  if (link.lag != 0) how += " " + lagText(link.lag);
+  return msgWith(Msg::drivenBy, {{"naam", predecessorName}, {"koppeling", how}});
+}
+
 std::string lagText(int lag) {
   if (lag == 0) return {};
   return (lag > 0 ? "+" : "") + std::to_string(lag) + " wd";
@@ -829,6 +851,22 @@ std::string noWorkingDaysText(const WorkCalendar& calendar, IsoDate start, IsoDa
   if (name.empty()) name = std::string(msg(Msg::inTheWeekend));
   if (name == msg(Msg::bouwvak)) name = std::string(msg(Msg::inTheBouwvak));
   return msgWith(Msg::noWorkingDays, {{"naam", name}});
+}
+
+std::string planEndText(const ProjectFile& file, const WorkCalendar& calendar,
+                        std::optional<IsoDate> deadline) {
+  std::optional<IsoDate> end;
+  for (const Task& t : file.tasks) end = end ? std::max(*end, t.endDate) : t.endDate;
+  for (const Milestone& m : file.milestones) end = end ? std::max(*end, m.date) : m.date;
+  if (!end) return {};
+  const IsoDate limit = deadline.value_or(file.project.endDate);
+  const std::string what(msg(deadline ? Msg::planEndDeadline : Msg::planEndProjectEnd));
+  const long long n = *end > limit ? calendar.workingDaysBetween(addDays(limit, 1), *end)
+                                   : calendar.workingDaysBetween(addDays(*end, 1), limit);
+  if (n == 0) return msgWith(Msg::planEndOn, {{"grens", what}});
+  return msgWith(*end > limit ? (n == 1 ? Msg::planEndAfterOne : Msg::planEndAfter)
+                              : (n == 1 ? Msg::planEndBeforeOne : Msg::planEndBefore),
+                 {{"n", std::to_string(n)}, {"grens", what}});
 }
 
 std::string successorsMovingText(std::size_t count) {

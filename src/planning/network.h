@@ -264,6 +264,13 @@ std::string cycleMessage(const std::vector<std::string>& names);
 std::string conflictCountText(std::size_t conflicts);
 // "Begint 3 werkdagen te vroeg: voorganger Storten eindigt vr 12-03-2027"
 std::string startsEarlyText(long long workingDays, const Task& predecessor);
+// A link as the planner writes it: "EB", "BB +5", "EE -2".
+std::string linkShortText(const Dependency& link);
+// "Begint 2 werkdagen te vroeg: BB +5 na Metselwerk woning 1-2" ("Eindigt …" for EE and BE).
+std::string linkEarlyText(long long workingDays, const Dependency& link,
+                          const std::string& predecessorName);
+// "Gestuurd door: Storten (EB +5 wd)"
+std::string drivenByText(const Dependency& link, const std::string& predecessorName);
 // A lag as the chart and the CSV show it: "+5 wd", "-2 wd"; empty for 0.
 std::string lagText(int lag);
 // "Speling: 4 wd"
@@ -271,6 +278,12 @@ std::string slackText(long long slack);
 // For a span without a working day: "0 werkdagen — valt in de bouwvak" (or the day off's
 // name); empty when the span holds a working day.
 std::string noWorkingDaysText(const WorkCalendar& calendar, IsoDate start, IsoDate end);
+// Where the plan's end (the last end of a task or milestone) stands in werkdagen against the
+// contract's deadline, or without one the project's end date: "Planning eindigt 7 werkdagen na
+// de uiterlijke oplevering", "… 3 werkdagen vóór de einddatum van het project", "… op …". Empty
+// for a plan without tasks or milestones.
+std::string planEndText(const ProjectFile& file, const WorkCalendar& calendar,
+                        std::optional<IsoDate> deadline);
 // "+4 opvolgers", "+1 opvolger"; empty for none.
 std::string successorsMovingText(std::size_t count);
 

@@ -380,6 +380,10 @@ TEST(Shortcuts, DecisionTable) {
       {Qt::Key_Enter, false, false, false, false, A::openSelection, false},
       {Qt::Key_Return, false, false, false, true, A::none, false},
       {Qt::Key_Return, false, false, true, false, A::none, false},
+      {Qt::Key_F9, false, false, false, false, A::recalculate, true},
+      {Qt::Key_F9, false, false, true, false, A::recalculate, true},  // from a field too
+      {Qt::Key_F9, false, false, false, true, A::none, false},
+      {Qt::Key_F9, true, false, false, false, A::none, false},
   };
   for (const Case& c : cases) {
     const ShortcutDecision d = decideShortcut(KeyPress{c.key, c.command, c.shift, c.typing, c.dialog});

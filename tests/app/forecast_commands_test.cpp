@@ -119,5 +119,25 @@ TEST(ForecastCommands, TheVooruitblikDocumentHoldsItsTasksTheirLinksAndItsMilest
   EXPECT_TRUE(last.dependencies.empty());
 }
 
+// Planning doorrekenen: one undo step that moves what has not started to where its links
+// allow, milestones too; nothing to move is no step.
+TEST(ForecastCommands, PlanningDoorrekenenIsOneUndoStep) {
+  AppState state;
+  ProjectFile f = twoTasks();
+  f.dependencies.push_back(Dependency{"l2", "b", "m", 0});
+  f.dependencies.push_back(Dependency{"l3", "a", "c", 2, LinkType::SS});
+  state.loadDocument(f, std::nullopt, false, SaveStatus::saved);
+  const std::size_t steps = state.undo.size();
+  EXPECT_EQ(recalculatePlanNow(state), "Planning doorgerekend: 2 taken en mijlpalen verschoven");
+  EXPECT_EQ(state.undo.size(), steps + 1);
+  EXPECT_EQ(state.file.tasks[2].startDate, D("2027-03-03"));  // c: BB +2 after a
+  EXPECT_EQ(state.file.milestones[0].date, D("2027-03-19"));  // m: on b's last day
+  EXPECT_EQ(state.file.tasks[1].startDate, D("2027-03-15"));  // b: already where it may be
+  EXPECT_EQ(recalculatePlanNow(state), "Planning doorgerekend: niets verschoven");
+  EXPECT_EQ(state.undo.size(), steps + 1);
+  state.undoEdit();
+  EXPECT_EQ(state.file, f);
+}
+
 }  // namespace
 }  // namespace bw

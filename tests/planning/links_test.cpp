@@ -358,5 +358,26 @@ TEST(Network, DoorrekenenLeavesNoConflictAndTheLongestPathHasNoSpeling) {
   }
 }
 
+TEST(Network, WhereThePlansEndStands) {
+  ProjectFile f = workedExample();  // ends Wednesday 31-3-2027
+  const WorkCalendar calendar(f.project.calendar);
+  struct Case {
+    const char* limit;
+    bool contract;
+    const char* text;
+  } cases[] = {
+      {"2027-03-24", true, "Planning eindigt 4 werkdagen na de uiterlijke oplevering"},
+      {"2027-03-30", false, "Planning eindigt 1 werkdag na de einddatum van het project"},
+      {"2027-03-31", true, "Planning eindigt op de uiterlijke oplevering"},
+      {"2027-04-02", false, "Planning eindigt 2 werkdagen vóór de einddatum van het project"},
+  };
+  for (const Case& c : cases) {
+    f.project.endDate = D(c.limit);
+    EXPECT_EQ(planEndText(f, calendar, c.contract ? std::optional(D(c.limit)) : std::nullopt),
+              c.text);
+  }
+  EXPECT_EQ(planEndText(emptyPlan(), calendar, std::nullopt), "");
+}
+
 }  // namespace
 }  // namespace bw
