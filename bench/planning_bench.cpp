@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 
 #include "planning/forecast.h"
@@ -118,17 +119,90 @@ void BM_PushChainFollowed(benchmark::State& state) {
     t.endDate = bw::addDays(t.endDate, 7);
     index.follow(edited);
     const bw::Push push = bw::pushSuccessors(edited, calendar, index, {"chain-0"});
-    for (const auto& [at, span] : push.moved) {
-      bw::Task& m = edited.tasks.edit(at);
-      m.startDate = span.start;
-      m.endDate = span.end;
-    }
+    bw::applyMoves(edited, index, push.moved);
     moved = push.moved.size();
     benchmark::DoNotOptimize(edited.tasks.size());
   }
   state.counters["moved"] = static_cast<double>(moved);
 }
 BENCHMARK(BM_PushChainFollowed)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The network: the generated plan with links of all four types added until there are two a
+// task (100 000 at 50 000 tasks), each from a task to one a little further on in the
+// document, with lags of -3 … 8 werkdagen.
+const bw::ProjectFile& network(int tasks) {
+  static std::map<int, bw::ProjectFile> cache;
+  auto it = cache.find(tasks);
+  if (it != cache.end()) return it->second;
+  bw::ProjectFile f = project(tasks);
+  const std::size_t n = f.tasks.size();
+  std::uint64_t seed = 46;
+  const auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return seed >> 33;
+  };
+  std::vector<std::string> ids;
+  for (const bw::Task& t : f.tasks) ids.push_back(t.id);
+  for (std::size_t k = 0; f.dependencies.size() < 2 * n; ++k) {
+    const std::size_t from = next() % (n - 1);
+    const std::size_t to = std::min(n - 1, from + 1 + next() % 40);
+    f.dependencies.push_back(bw::Dependency{"n" + std::to_string(k), ids[from], ids[to],
+                                            static_cast<int>(next() % 12) - 3,
+                                            bw::linkTypes[next() % 4]});
+  }
+  return cache.emplace(tasks, std::move(f)).first->second;
+}
+
+// Conflicts, the forward and backward pass and the driving links of the whole network.
+void BM_NetworkAnalyse(benchmark::State& state) {
+  const bw::ProjectFile& f = network(static_cast<int>(state.range(0)));
+  const bw::WorkCalendar calendar(f.project.calendar);
+  const bw::PlanIndex index(f);
+  std::size_t critical = 0;
+  for (auto _ : state) {
+    const bw::PlanAnalysis a = bw::analysePlan(f, calendar, index);
+    critical = static_cast<std::size_t>(
+        std::count_if(a.tasks.begin(), a.tasks.end(), [](const auto& t) { return t.critical; }));
+    benchmark::DoNotOptimize(a.tasks.data());
+  }
+  state.counters["links"] = static_cast<double>(f.dependencies.size());
+  state.counters["critical"] = static_cast<double>(critical);
+}
+BENCHMARK(BM_NetworkAnalyse)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// After an edit of one task's dates: the index follows and the network is analysed again.
+void BM_NetworkAfterDateEdit(benchmark::State& state) {
+  bw::ProjectFile f = network(static_cast<int>(state.range(0)));
+  const bw::WorkCalendar calendar(f.project.calendar);
+  bw::PlanIndex index(f);
+  std::size_t step = 0;
+  for (auto _ : state) {
+    bw::Task& t = f.tasks.edit(step++ * 7919 % f.tasks.size());
+    t.startDate = bw::addDays(t.startDate, 1);
+    t.endDate = bw::addDays(t.endDate, 1);
+    index.follow(f);
+    const bw::PlanAnalysis a = bw::analysePlan(f, calendar, index);
+    benchmark::DoNotOptimize(a.tasks.data());
+  }
+}
+BENCHMARK(BM_NetworkAfterDateEdit)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Planning doorrekenen over the whole network, and putting what moved into a copy.
+void BM_Recalculate(benchmark::State& state) {
+  const bw::ProjectFile& f = network(static_cast<int>(state.range(0)));
+  const bw::WorkCalendar calendar(f.project.calendar);
+  const bw::PlanIndex index(f);
+  std::size_t moved = 0;
+  for (auto _ : state) {
+    const bw::Push done = bw::recalculatePlan(f, calendar, index);
+    bw::ProjectFile after = f;
+    bw::applyMoves(after, index, done.moved);
+    moved = done.moved.size();
+    benchmark::DoNotOptimize(after.tasks.size());
+  }
+  state.counters["moved"] = static_cast<double>(moved);
+}
+BENCHMARK(BM_Recalculate)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
