@@ -81,6 +81,20 @@ std::string predecessorConflictText(const ProjectFile& file, const std::string& 
   return {};
 }
 
+std::optional<IsoDate> earliestStartAfter(const ProjectFile& file, const std::string& predecessorId,
+                                          const std::string& lag, const WorkCalendar& calendar) {
+  if (predecessorId.empty()) return std::nullopt;
+  const auto wait = trimWhiteSpace(lag).empty() ? std::optional<long long>(0)
+                                                : wholeNumber(lag, kMinLag, kMaxLag);
+  if (!wait) return std::nullopt;
+  for (const Task& t : file.tasks) {
+    if (t.id != predecessorId) continue;
+    const WorkingDayTable days(calendar, t.startDate, t.endDate);
+    return earliestStart(days, t.endDate, static_cast<int>(*wait));
+  }
+  return std::nullopt;
+}
+
 double readScaleField(const std::string& text) {
   const double v = parseNumericText(text);
   if (v == 0) return 100;

@@ -44,6 +44,11 @@ std::optional<IsoDate> endForWorkingDays(const std::string& startIso, const std:
 std::string predecessorConflictText(const ProjectFile& file, const std::string& predecessorId,
                                     const std::string& lag, const std::string& startIso,
                                     const WorkCalendar& calendar);
+// The day a new task may start on after the predecessor chosen in its form, with the wachttijd
+// as typed: what its start is set to until a start is typed. None without a predecessor or
+// with a wachttijd that is no whole number in its range.
+std::optional<IsoDate> earliestStartAfter(const ProjectFile& file, const std::string& predecessorId,
+                                          const std::string& lag, const WorkCalendar& calendar);
 
 // The export dialog's numbers as typed, with out-of-range numbers corrected: scale 100 for an
 // empty, non-numeric or zero field, else within the print limits (a fraction stays); pages 1

@@ -197,10 +197,10 @@ TEST_F(Cli, MspdiOutAndImportBackWithWhatDidNotFitOnStandardError) {
         "<depend id=\"2\" type=\"3\"/></task><task id=\"2\" name=\"B\" start=\"2026-09-03\" "
         "duration=\"1\"/></tasks></project>");
   ASSERT_EQ(run("import " + path("schuur.gan") + " " + path("schuur.bwproj")), 0) << stderr_;
-  EXPECT_EQ(stderr_,
-            "Niet alles uit het bestand past in een Balkwerk-planning:\n"
-            "  Koppelingen van een ander type dan einde-begin (niet overgenomen): 1 — B\n");
+  // The finish-finish link is taken over.
+  EXPECT_EQ(stderr_, "");
   EXPECT_NE(read(path("schuur.bwproj")).find("\"name\": \"schuur\""), std::string::npos);
+  EXPECT_NE(read(path("schuur.bwproj")).find("\"type\": \"FF\""), std::string::npos);
 
   write(path("kapot.xml"), "<Project");
   EXPECT_EQ(run("import " + path("kapot.xml") + " " + path("k.bwproj")), 1);

@@ -254,6 +254,62 @@ def planning_of(args, path):
 
 
 @journey
+def network_recalculated_by_f9_and_undone(d, p, args):
+    """A network of four link types with a milestone, two links broken: F9 ("Planning
+    doorrekenen") puts every item that has not started on the earliest day its links allow, in
+    one save and one undo step; the toast says how many moved."""
+    plan = fixture_project(os.path.join(d.root, "netwerk.bwproj"),
+                           tasks=[("t1", "Fundering", "2001-03-05", "2001-03-16"),
+                                  ("t2", "Metselwerk", "2001-03-26", "2001-04-06"),
+                                  ("t3", "Steigers", "2001-03-05", "2001-03-07")])
+    with open(plan, encoding="utf-8") as f:
+        doc = json.load(f)
+    for t in doc["tasks"]:
+        t["status"] = "planned"
+    doc["project"]["calendar"] = {"region": "midden", "liberationDay": "lustrum",
+                                  "goodFriday": False, "bouwvak": [], "closingDays": [],
+                                  "durationInWorkingDays": True}
+    doc["milestones"] = [{"id": "m1", "name": "Ruwbouw gereed", "date": "2001-03-15", "notes": ""}]
+    doc["dependencies"] = [{"id": "l1", "fromTaskId": "t1", "toTaskId": "t2", "lag": 2}]
+    doc["links"] = [{"id": "l2", "fromId": "t1", "toId": "t3", "type": "SS", "lag": 2},
+                    {"id": "l3", "fromId": "t2", "toId": "m1", "type": "FS"},
+                    {"id": "l4", "fromId": "t3", "toId": "m1", "type": "FF"}]
+    with open(plan, "w", encoding="utf-8") as f:
+        json.dump(doc, f)
+    before = planning_of(args, plan)
+    check(before["Steigers"]["conflict"] == 2 and before["Ruwbouw gereed"]["conflict"] > 0,
+          f"two links broken: {before}")
+    p.start(plan)
+    wait_for(lambda: p.find(role="list item", prefix="Taak: Steigers "), "the plan")
+    wait_for(lambda: p.find(role="label", name="2 koppelingen in conflict"), "the header's count")
+
+    d.key("F9")
+    after = read_json_when(plan, lambda doc: task_dates(doc, "Metselwerk")[0] == "2001-03-21",
+                           "the plan recalculated in the file")
+    # Metselwerk earlier (EB +2 after Fundering), its 10 werkdagen kept; Steigers later (BB +2);
+    # the milestone on Metselwerk's last day; Fundering, without predecessors, stays.
+    check(task_dates(after, "Metselwerk") == ("2001-03-21", "2001-04-03"), f"{after['tasks']}")
+    check(task_dates(after, "Steigers") == ("2001-03-07", "2001-03-09"), f"{after['tasks']}")
+    check(task_dates(after, "Fundering") == ("2001-03-05", "2001-03-16"), f"{after['tasks']}")
+    check(after["milestones"][0]["date"] == "2001-04-03", f"{after['milestones']}")
+    wait_for(lambda: p.toast() == "Planning doorgerekend: 3 taken en mijlpalen verschoven",
+             "the toast")
+    now = planning_of(args, plan)
+    check(all(item["conflict"] == 0 for item in now.values()), f"no link broken: {now}")
+    check(now["Metselwerk"]["driving"] == "t1" and now["Metselwerk"]["critical"],
+          f"Metselwerk driven by Fundering, critical: {now['Metselwerk']}")
+    check(now["Steigers"]["float"] > 0, f"Steigers has speling: {now['Steigers']}")
+    wait_for(lambda: p.find(role="label", name="2 koppelingen in conflict") is None,
+             "the header without conflicts")
+
+    d.key("ctrl+z")
+    read_json_when(plan, lambda doc: all(task_dates(doc, n) == (before[n]["start"], before[n]["end"])
+                                         for n in ("Fundering", "Metselwerk", "Steigers"))
+                   and doc["milestones"][0]["date"] == "2001-03-15",
+                   "one Ctrl+Z to take the whole recalculation back")
+
+
+@journey
 def successors_follow_then_conflicts_show(d, p, args):
     """A chain in working days: dragged with "Opvolgers schuiven mee" on it follows and one undo
     takes it back; with the choice off the link turns into a conflict the header counts."""

@@ -149,8 +149,8 @@ def a_long_read_shows_progress_and_can_be_stopped(d, p, args):
 
 
 def client_mspdi(path):
-    """An MS Project XML file as a client's planner sends it: nesting, a start-to-start link and
-    a resource, which the report names."""
+    """An MS Project XML file as a client's planner sends it: nesting, a start-to-start link (taken
+    over) and a resource, which the report names."""
     def task(uid, level, name, start, finish, extra=""):
         return (f"<Task><UID>{uid}</UID><ID>{uid}</ID><Name>{name}</Name><OutlineLevel>{level}</OutlineLevel>"
                 f"<Start>{start}T08:00:00</Start><Finish>{finish}T17:00:00</Finish>{extra}</Task>")
@@ -188,9 +188,10 @@ def import_and_export_ms_project(d, p, args):
     report = wait_for(lambda: p.find(role="alert") or p.find(role="dialog", name="Importeren"),
                       "the import report")
     words = " ".join(p.describe(n) for n in p.walk(report))
-    for expected in ("Niet alles uit het bestand past", "einde-begin (niet overgenomen): 1",
-                     "Resources (niet overgenomen): 1", "Tussenliggende samenvattingstaken"):
+    for expected in ("Niet alles uit het bestand past", "Resources (niet overgenomen): 1",
+                     "Tussenliggende samenvattingstaken"):
         check(expected in words, f"the report says \"{expected}\": {words!r}")
+    check("Koppelingen" not in words, f"the start-to-start link is no longer reported: {words!r}")
     if args.artifacts:
         os.makedirs(args.artifacts, exist_ok=True)
         d.grab_window("Importeren").save_png(os.path.join(args.artifacts, "import-report.png"))
@@ -207,6 +208,7 @@ def import_and_export_ms_project(d, p, args):
     saved = os.path.join(d.root, "klant.bwproj")
     doc = read_json_when(saved, lambda doc: doc["project"]["name"] == "Woning Kerkpad", "the saved plan")
     check(any(t["name"] == "Fundering / Heien" for t in doc["tasks"]), "the saved tasks")
+    check([l["type"] for l in doc.get("links", [])] == ["SS"], "the start-to-start link is kept")
     with open(source, "rb") as f:
         check(f.read() == original, "the MS Project file is untouched")
     wait_planner_active(d)

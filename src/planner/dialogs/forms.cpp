@@ -206,6 +206,32 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
   connect(startField, &DateField::changed, conflict, updateConflict);
   connect(lag, &QLineEdit::textChanged, conflict, updateConflict);
   connect(predecessor, &QComboBox::currentIndexChanged, conflict, updateConflict);
+  if (!task) {
+    // A new task starts on the earliest day its predecessor allows, until a start is typed.
+    auto startTyped = std::make_shared<bool>(false);
+    connect(startField, &DateField::changed, form, [=] { *startTyped = true; });
+    const auto place = [=, this] {
+      if (*startTyped) return;
+      const auto earliest = earliestStartAfter(state_.file, predecessor->value(),
+                                               lag->text().toStdString(), *calendar);
+      const auto from = IsoDate::parse(startField->isoText());
+      const auto to = IsoDate::parse(endField->isoText());
+      if (!earliest || !from || !to || *earliest == *from) return;
+      // Its length kept: the working days when the plan counts them, else its calendar days.
+      // Set quietly: a start set here is no start typed.
+      const int length = daysBetween(*from, *to);
+      startField->setDate(*earliest);
+      const auto counted = workingDays
+                               ? endForWorkingDays(startField->isoText(),
+                                                   workingDays->text().toStdString(), *calendar)
+                               : std::nullopt;
+      endField->setDate(counted.value_or(addDays(*earliest, length)));
+      updateDuration();
+      updateConflict();
+    };
+    connect(predecessor, &QComboBox::currentIndexChanged, form, place);
+    connect(lag, &QLineEdit::textChanged, form, place);
+  }
   clearDateMessageWhenMended(error, startField, endField);
 
   const std::optional<std::string> id = taskId;
