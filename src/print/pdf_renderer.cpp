@@ -601,23 +601,45 @@ class PageDrawer {
     for (const Dependency& d : file_.dependencies) {
       const bool conflict = link < linkEarly_.size() && linkEarly_[link] > 0;
       ++link;
-      auto from = lookup_.tasks.find(d.fromTaskId);
-      auto to = lookup_.tasks.find(d.toTaskId);
-      if (from == lookup_.tasks.end() || to == lookup_.tasks.end()) continue;
+      // Each end a task or a milestone (the middle of its day).
+      const auto spanOf = [&](const std::string& id) -> std::optional<std::pair<DateSpan, bool>> {
+        if (auto task = lookup_.tasks.find(id); task != lookup_.tasks.end()) {
+          return std::pair{DateSpan{task->second->startDate, task->second->endDate}, false};
+        }
+        if (auto m = lookup_.milestones.find(id); m != lookup_.milestones.end()) {
+          return std::pair{DateSpan{m->second->date, m->second->date}, true};
+        }
+        return std::nullopt;
+      };
+      const auto from = spanOf(d.fromTaskId);
+      const auto to = spanOf(d.toTaskId);
+      if (!from || !to) continue;
       auto y1 = centres_.find(d.fromTaskId);
       auto y2 = centres_.find(d.toTaskId);
       if (y1 == centres_.end() || y2 == centres_.end()) continue;
-      const Task& a = *from->second;
-      const Task& c = *to->second;
-      const auto ca = clipToSlice(p.rangeStart, p.dayStart, p.dayCount, a.startDate, a.endDate);
-      const auto cc = clipToSlice(p.rangeStart, p.dayStart, p.dayCount, c.startDate, c.endDate);
+      const auto ca =
+          clipToSlice(p.rangeStart, p.dayStart, p.dayCount, from->first.start, from->first.end);
+      const auto cc =
+          clipToSlice(p.rangeStart, p.dayStart, p.dayCount, to->first.start, to->first.end);
       if (!ca || !cc) continue;
       const auto cx = [&](double x) { return std::clamp(x, p.chartLeft, chartRight); };
       const auto cy = [&](double y) { return std::clamp(y, t, b); };
-      const double x1 = cx(p.chartLeft + (daysBetween(p.sliceStart, ca->end) + 1) * p.dayWidth);
-      const double x2 = cx(p.chartLeft + daysBetween(p.sliceStart, cc->start) * p.dayWidth);
-      const double xm = cx((p.chartLeft + (daysBetween(p.sliceStart, ca->end) + 1) * p.dayWidth +
-                            p.chartLeft + daysBetween(p.sliceStart, cc->start) * p.dayWidth) / 2);
+      // The link's own route: from the predecessor's end (EB, EE) or start (BB, BE) to the
+      // successor's start (EB, BB) or end (EE, BE).
+      const bool fromEnd = d.type == LinkType::FS || d.type == LinkType::FF;
+      const bool toStart = d.type == LinkType::FS || d.type == LinkType::SS;
+      const auto xOf = [&](const std::pair<DateSpan, bool>& item, DateSpan clipped, bool atEnd) {
+        if (item.second)
+          return p.chartLeft + (daysBetween(p.sliceStart, clipped.start) + 0.5) * p.dayWidth;
+        return p.chartLeft + (atEnd ? daysBetween(p.sliceStart, clipped.end) + 1
+                                    : daysBetween(p.sliceStart, clipped.start)) *
+                                 p.dayWidth;
+      };
+      const double rawFrom = xOf(*from, *ca, fromEnd);
+      const double rawTo = xOf(*to, *cc, !toStart);
+      const double x1 = cx(rawFrom);
+      const double x2 = cx(rawTo);
+      const double xm = cx((rawFrom + rawTo) / 2);
       const double ya = cy(y1->second);
       const double yb = cy(y2->second);
       const Style wanted = conflict ? Style::conflict : Style::plain;
