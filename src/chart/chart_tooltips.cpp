@@ -58,6 +58,9 @@ std::string forecastLines(const ChartModel& model, const Task& t, const TaskFore
 
 // "In gevaar: …": the latest forecast end of the tasks that end on or before the milestone.
 std::string milestoneRiskText(const ChartModel& model, const Milestone& m) {
+  if (const MilestoneForecast* f = model.milestoneForecastOf(m.id); f && f->pushedTo) {
+    return msgWith(Msg::milestoneAtRiskLinked, {{"datum", formatDate(*f->pushedTo)}});
+  }
   IsoDate latest = m.date;
   std::size_t place = 0;
   for (const Task& t : model.document().tasks) {

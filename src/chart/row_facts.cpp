@@ -61,6 +61,12 @@ std::string rowAccessibleText(const ChartModel& model, std::size_t row) {
       if (m == index.milestones.end()) return {};
       std::string text = std::string(msg(Msg::milestone)) + ": " + m->second->name +
                          field(Msg::date, formatDayMonth(m->second->date));
+      // A link into it broken: it lies too early for a predecessor.
+      if (const TaskPlanning* plan = model.planningOf(m->second->id); plan && plan->early > 0) {
+        text += " · " + (plan->early == 1
+                             ? std::string(msg(Msg::liesEarlyShortOne))
+                             : msgWith(Msg::liesEarlyShort, {{"n", std::to_string(plan->early)}}));
+      }
       if (const MilestoneForecast* f = model.milestoneForecastOf(m->second->id)) {
         if (f->variance) text += field(Msg::varianceColumn, varianceText(*f->variance));
         if (f->atRisk) text += " · " + std::string(msg(Msg::atRisk));

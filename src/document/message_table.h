@@ -279,6 +279,8 @@
   X(workingDaysField, "Duur (werkdagen)") \
   X(startsEarlyShort, "begint {n} werkdagen te vroeg") \
   X(startsEarlyShortOne, "begint 1 werkdag te vroeg") \
+  X(liesEarlyShort, "ligt {n} werkdagen te vroeg") \
+  X(liesEarlyShortOne, "ligt 1 werkdag te vroeg") \
   X(predecessorHintFollow, "Optionele voorganger. Eindigt deze taak later, dan schuiven de opvolgers mee.") \
   X(termWorkingDays, "werkbare werkdagen") \
   X(termCalendarDays, "kalenderdagen") \
@@ -407,6 +409,7 @@
   X(forecastEnd, "Voorspelde einddatum {datum}") \
   X(forecastCycle, "Voorspelling laat in een kring staan: {taken}.") \
   X(milestoneAtRisk, "In gevaar: een taak die ervoor eindigt, loopt volgens de voorspelling uit tot {datum}") \
+  X(milestoneAtRiskLinked, "In gevaar: zijn voorgangers schuiven hem volgens de voorspelling naar {datum}") \
   X(shiftForecastMenu, "Doorschuiven…") \
   X(shiftForecastAsk, "{n} taken schuiven door volgens de voorspelling; de planning eindigt dan op {datum}. Doorschuiven?") \
   X(shiftForecastAskOne, "1 taak schuift door volgens de voorspelling; de planning eindigt dan op {datum}. Doorschuiven?") \

@@ -88,6 +88,7 @@ Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, Iso
   std::vector<Slots> forecastSlots(items);
   const LinkGroups groups = linkGroups(index);
   std::vector<bool> circled(n, false);
+  std::vector<std::optional<IsoDate>> pushedTo(file.milestones.size());
   for (std::size_t g = 0; g < groups.groups(); ++g) {
     const std::uint32_t* b = groups.order.data() + groups.start[g];
     const std::uint32_t* e = groups.order.data() + groups.start[g + 1];
@@ -99,6 +100,7 @@ Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, Iso
         const long long first =
             circle ? own.first : std::max(own.first, allowed[place].value_or(own.first));
         forecastSlots[place] = {first, first};
+        if (first > own.first) pushedTo[place - n] = days.workingDay(first);
         continue;
       }
       const Task& task = *tasks[place];
@@ -203,7 +205,8 @@ Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, Iso
     while (next < slipping.size() && slipping[next].first <= date) {
       latest = std::max(latest, slipping[next++].second);
     }
-    if (latest > date) {
+    out.milestones[place].pushedTo = pushedTo[place];
+    if (latest > date || pushedTo[place]) {
       out.milestones[place].atRisk = true;
       ++out.atRisk;
     }

@@ -48,7 +48,11 @@ struct TaskForecast {
 };
 struct MilestoneForecast {
   std::optional<long long> variance;  // none: the milestone has no basisplanning
-  bool atRisk = false;  // a task that ends on or before it is expected to end after it
+  // A task that ends on or before it is expected to end after it, or its predecessors' links
+  // push it later.
+  bool atRisk = false;
+  // The day its predecessors' voorspelling allows, when that is later than its date.
+  std::optional<IsoDate> pushedTo;
 };
 struct Forecast {
   IsoDate statusDate;

@@ -282,6 +282,9 @@ def network_recalculated_by_f9_and_undone(d, p, args):
     p.start(plan)
     wait_for(lambda: p.find(role="list item", prefix="Taak: Steigers "), "the plan")
     wait_for(lambda: p.find(role="label", name="2 koppelingen in conflict"), "the header's count")
+    row = p.find(role="list item", prefix="Mijlpaal: Ruwbouw gereed")
+    check(row is not None and "werkdagen te vroeg" in row.get_name(),
+          f"a screen reader hears the milestone lies too early: {p.describe(row)}")
 
     d.key("F9")
     after = read_json_when(plan, lambda doc: task_dates(doc, "Metselwerk")[0] == "2001-03-21",

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 #include "document/file_format.h"
 
@@ -152,6 +153,21 @@ TEST_F(Forecasting, TheWorkedExampleAcrossTweedePaasdagAndKoningsdag) {
   EXPECT_EQ(fc.behind, 1u);
   EXPECT_EQ(fc.atRisk, 1u);
   EXPECT_TRUE(fc.cycle.empty());
+
+  EXPECT_FALSE(fc.milestones[0].pushedTo);  // it has no predecessors of its own
+
+  // Linked after C (EB 0), the milestone is at risk by its own link: its predecessors'
+  // voorspelling puts it on C's forecast end. A link of another type counts by its own rule.
+  for (const auto& [type, lag, date] :
+       {std::tuple{LinkType::FS, 0, "2027-05-03"}, std::tuple{LinkType::SS, 12, "2027-04-30"}}) {
+    ProjectFile linked = f;
+    linked.dependencies.push_back(Dependency{"lm", "c", linked.milestones[0].id, lag, type});
+    const Forecast lf = forecastPlan(linked, calendar, statusDateOf(linked));
+    ASSERT_TRUE(lf.milestones[0].pushedTo);
+    EXPECT_EQ(*lf.milestones[0].pushedTo, D(date));
+    EXPECT_TRUE(lf.milestones[0].atRisk);
+    EXPECT_EQ(lf.atRisk, 1u);
+  }
 
   // Doorschuiven writes exactly those dates and nothing else.
   const ProjectFile moved = applyForecast(f, fc);
