@@ -47,8 +47,7 @@ BENCHMARK(BM_AnalysePlan)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
 
 // As the chart does after an edit: the index follows the edited document (one task moved a
 // day), then the whole plan is analysed again.
-void BM_AnalyseAfterEdit(benchmark::State& state) {
-  bw::ProjectFile f = project(static_cast<int>(state.range(0)));
+void analyseAfterEdits(benchmark::State& state, bw::ProjectFile f) {
   const bw::WorkCalendar calendar(f.project.calendar);
   bw::PlanIndex index(f);
   std::size_t step = 0;
@@ -60,6 +59,10 @@ void BM_AnalyseAfterEdit(benchmark::State& state) {
     const bw::PlanAnalysis a = bw::analysePlan(f, calendar, index);
     benchmark::DoNotOptimize(a.tasks.data());
   }
+}
+
+void BM_AnalyseAfterEdit(benchmark::State& state) {
+  analyseAfterEdits(state, project(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_AnalyseAfterEdit)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
@@ -172,18 +175,7 @@ BENCHMARK(BM_NetworkAnalyse)->Arg(10000)->Arg(50000)->Unit(benchmark::kMilliseco
 
 // After an edit of one task's dates: the index follows and the network is analysed again.
 void BM_NetworkAfterDateEdit(benchmark::State& state) {
-  bw::ProjectFile f = network(static_cast<int>(state.range(0)));
-  const bw::WorkCalendar calendar(f.project.calendar);
-  bw::PlanIndex index(f);
-  std::size_t step = 0;
-  for (auto _ : state) {
-    bw::Task& t = f.tasks.edit(step++ * 7919 % f.tasks.size());
-    t.startDate = bw::addDays(t.startDate, 1);
-    t.endDate = bw::addDays(t.endDate, 1);
-    index.follow(f);
-    const bw::PlanAnalysis a = bw::analysePlan(f, calendar, index);
-    benchmark::DoNotOptimize(a.tasks.data());
-  }
+  analyseAfterEdits(state, network(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_NetworkAfterDateEdit)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
