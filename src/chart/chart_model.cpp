@@ -252,8 +252,8 @@ void ChartModel::buildLinks(bool resolved) {
     const auto [fromRow, toRow] = linkEnds_[i];
     if (fromRow == none || toRow == none) continue;
     const std::size_t index = links_.size();
-    // With unique ids a row's task is the one the id names; else the first of that id.
-    // With unique ids a row's task is the one the id names; else the first of that id.
+    // With unique ids a row's task is the one the id names; else the first of that id. A
+    // milestone's end has no task.
     const auto taskOf = [&](std::size_t row, const std::string& id) -> const Task* {
       if (geometry_.rows[row].ref.kind != RowKind::task) return nullptr;
       return uniqueIds_ ? rowTasks_[row] : index_.tasks.at(id);
