@@ -136,6 +136,17 @@ bool pushAfter(ProjectFile& f, PlanIndex& index, const std::string& itemId, std:
   return true;
 }
 
+// The list's rows as links: rows without a predecessor left out.
+std::vector<LinkSpec> linkSpecs(const std::vector<LinkRow>& rows) {
+  std::vector<LinkSpec> out;
+  for (const LinkRow& row : rows) {
+    if (row.fromId.empty()) continue;
+    const auto lag = typedWholeNumber(row.lag, kMinLag, kMaxLag);
+    out.push_back(LinkSpec{row.fromId, row.type, static_cast<int>(lag.value_or(0))});
+  }
+  return out;
+}
+
 }  // namespace
 
 Validation saveTaskForm(AppState& state, const TaskForm& values) {
@@ -183,6 +194,7 @@ Validation saveTaskForm(AppState& state, const TaskForm& values) {
     const std::string lagText(trimWhiteSpace(values.lag));
     setPredecessor(f, id, values.predecessorId,
                    lagText.empty() ? 0 : static_cast<int>(parseNumericText(lagText)));
+    setOtherLinks(f, id, linkSpecs(values.links), !values.predecessorId.empty());
     if ((endBefore < endDate || startBefore < startDate) &&
         !pushAfter(f, state.planIndex, id, nullptr)) {
       return pushBeyondCalendarMessage();
@@ -195,6 +207,7 @@ Validation saveTaskForm(AppState& state, const TaskForm& values) {
 
 Validation saveMilestoneForm(AppState& state, const MilestoneForm& values) {
   if (Validation problem = validateMilestone(values.name, values.date)) return problem;
+  if (Validation problem = validateLinkRows(state.file, values.id, values.links)) return problem;
   const std::string id = values.id.value_or(newId());
   const IsoDate when = *IsoDate::parse(values.date);
   ProjectFile next = state.file;
@@ -207,6 +220,7 @@ Validation saveMilestoneForm(AppState& state, const MilestoneForm& values) {
   } else {
     next.milestones.push_back(Milestone{id, trimmed(values.name), when, trimmed(values.notes)});
   }
+  setOtherLinks(next, id, linkSpecs(values.links), false);
   if (later && !pushAfter(next, state.planIndex, id, nullptr)) return pushBeyondCalendarMessage();
   state.selection = Selection{SelectionKind::milestone, id};
   state.applyEdit([&](ProjectFile& f) { f = std::move(next); });
@@ -225,15 +239,6 @@ void fillCalendarFields(ProjectSettingsForm& form, const WorkCalendarSettings& c
 }
 
 namespace {
-
-// A whole number typed within [lo, hi], else none.
-std::optional<int> wholeWithin(std::string_view text, int lo, int hi) {
-  const std::string_view kept = trimWhiteSpace(text);
-  if (kept.empty()) return std::nullopt;
-  const double n = parseNumericText(kept);
-  if (!std::isfinite(n) || n != std::trunc(n) || n < lo || n > hi) return std::nullopt;
-  return static_cast<int>(n);
-}
 
 // An amount as a Dutch user types it: "60", "62,50" or "62.50"; none when it is none.
 std::optional<double> amountOf(std::string_view text) {
@@ -280,15 +285,15 @@ std::variant<std::optional<ContractTerm>, std::string> contractFromForm(
     c.date = *date;
     c.value = 1;  // a date term has no number: held as the file reads it back
   } else {
-    const auto value = wholeWithin(values.contractValue, 1, kMaxTermValue);
+    const auto value = typedWholeNumber(values.contractValue, 1, kMaxTermValue);
     if (!value) return std::string(msg(Msg::contractValueRange));
-    c.value = *value;
+    c.value = static_cast<int>(*value);
   }
   const std::string_view extension = trimWhiteSpace(values.contractExtension);
   if (extension.empty()) {
     c.extension = 0;
-  } else if (const auto n = wholeWithin(extension, 0, kMaxTermValue)) {
-    c.extension = *n;
+  } else if (const auto n = typedWholeNumber(extension, 0, kMaxTermValue)) {
+    c.extension = static_cast<int>(*n);
   } else {
     return std::string(msg(Msg::contractExtensionRange));
   }

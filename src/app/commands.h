@@ -58,8 +58,8 @@ class EditingCommands {
 // ---- the forms ----
 
 // Saves the task form: refused with the form's message when a value is wrong; else the task
-// changes (or, new, is added with the next order number of its phase), its predecessor link is
-// set, and it becomes the selection.
+// changes (or, new, is added with the next order number of its phase), its links are set (the
+// "Voorganger" and the list's), and it becomes the selection.
 Validation saveTaskForm(AppState& state, const TaskForm& values);
 
 // The milestone form's values as typed.
@@ -68,6 +68,7 @@ struct MilestoneForm {
   std::string name;
   std::string date;
   std::string notes;
+  std::vector<LinkRow> links;  // its predecessors
 };
 // Saves the milestone form: refused with its message, else changed or added and selected.
 Validation saveMilestoneForm(AppState& state, const MilestoneForm& values);

@@ -1,5 +1,6 @@
 #include "app/form_rules.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "document/edits.h"
@@ -43,56 +44,78 @@ std::string durationText(const std::string& startIso, const std::string& endIso,
   return calendar.spanLabel(*start, *end, WorkCalendar::SpanWording::form);
 }
 
-namespace {
-
-// A whole number typed in a field, within [low, high]; none for anything else.
-std::optional<long long> wholeNumber(const std::string& text, double low, double high) {
-  if (trimWhiteSpace(text).empty()) return std::nullopt;
-  const double v = parseNumericText(text);
-  if (!std::isfinite(v) || v != std::trunc(v) || v < low || v > high) return std::nullopt;
-  return static_cast<long long>(v);
-}
-
-}  // namespace
-
 std::optional<IsoDate> endForWorkingDays(const std::string& startIso, const std::string& count,
                                          const WorkCalendar& calendar) {
   const auto start = IsoDate::parse(startIso);
-  const auto n = wholeNumber(count, 1, 9999);
+  const auto n = typedWholeNumber(count, 1, 9999);
   if (!start || !n) return std::nullopt;
   const IsoDate end = calendar.endAfterWorkingDays(*start, *n);
   if (end == IsoDate::kMax) return std::nullopt;
   return end;
 }
 
-std::string predecessorConflictText(const ProjectFile& file, const std::string& predecessorId,
-                                    const std::string& lag, const std::string& startIso,
-                                    const WorkCalendar& calendar) {
+TypedLinks formLinksStanding(const ProjectFile& file, const FormLinks& links,
+                             const std::string& startIso, const std::string& endIso, bool milestone,
+                             const WorkCalendar& calendar) {
   const auto start = IsoDate::parse(startIso);
-  if (!start || predecessorId.empty()) return {};
-  const long long wait =
-      trimWhiteSpace(lag).empty() ? 0 : wholeNumber(lag, kMinLag, kMaxLag).value_or(0);
-  for (const Task& t : file.tasks) {
-    if (t.id != predecessorId) continue;
-    const WorkingDayTable days(calendar, std::min(t.endDate, *start), std::max(t.endDate, *start));
-    const long long early = workingDaysEarly(days, t.endDate, static_cast<int>(wait), *start);
-    return early > 0 ? startsEarlyText(early, t) : std::string();
-  }
-  return {};
+  const auto end = milestone ? start : IsoDate::parse(endIso);
+  if (!start || !end || *end < *start) return {};
+  TypedItem item{{*start, *end}, milestone, {}};
+  bool wholeNumbers = true;
+  const auto add = [&](const std::string& from, LinkType type, const std::string& lag) {
+    if (from.empty()) return;
+    const auto wait = trimWhiteSpace(lag).empty() ? std::optional<long long>(0)
+                                                  : typedWholeNumber(lag, kMinLag, kMaxLag);
+    if (!wait) wholeNumbers = false;
+    item.links.push_back(Dependency{{}, from, {}, static_cast<int>(wait.value_or(0)), type});
+  };
+  if (!milestone) add(links.predecessorId, LinkType::FS, links.lag);
+  for (const LinkRow& row : links.rows) add(row.fromId, row.type, row.lag);
+  TypedLinks out = typedLinks(file, calendar, item);
+  if (!wholeNumbers) out.earliest.reset();
+  return out;
 }
 
-std::optional<IsoDate> earliestStartAfter(const ProjectFile& file, const std::string& predecessorId,
-                                          const std::string& lag, const WorkCalendar& calendar) {
-  if (predecessorId.empty()) return std::nullopt;
-  const auto wait = trimWhiteSpace(lag).empty() ? std::optional<long long>(0)
-                                                : wholeNumber(lag, kMinLag, kMaxLag);
-  if (!wait) return std::nullopt;
-  for (const Task& t : file.tasks) {
-    if (t.id != predecessorId) continue;
-    const WorkingDayTable days(calendar, t.startDate, t.endDate);
-    return earliestStart(days, t.endDate, static_cast<int>(*wait));
+Choices linkSourceChoices(const ProjectFile& file, const std::optional<std::string>& itemId) {
+  Choices choices = predecessorChoices(file, itemId);
+  choices.reserve(choices.size() + file.milestones.size());
+  for (const Milestone& m : file.milestones) {
+    if (itemId && m.id == *itemId) continue;
+    choices.emplace_back(m.id, msgWith(Msg::milestoneChoice, {{"naam", m.name}}));
   }
-  return std::nullopt;
+  return choices;
+}
+
+Choices linkTypeChoices() {
+  const auto name = [](LinkType type) {
+    switch (type) {
+      case LinkType::FS: return msg(Msg::linkTypeFSName);
+      case LinkType::SS: return msg(Msg::linkTypeSSName);
+      case LinkType::FF: return msg(Msg::linkTypeFFName);
+      case LinkType::SF: return msg(Msg::linkTypeSFName);
+    }
+    return msg(Msg::linkTypeFSName);
+  };
+  return enumChoices(linkTypes, name);
+}
+
+std::vector<LinkRow> linkRowsOf(const ProjectFile& file, std::string_view itemId) {
+  // A task's first predecessor: its first finish-to-start link from a task. A milestone has
+  // all its links in the list.
+  const bool task = std::any_of(file.tasks.begin(), file.tasks.end(),
+                                [&](const Task& t) { return t.id == itemId; });
+  const std::string first = task ? predecessorOf(file, itemId) : std::string();
+  bool firstSeen = first.empty();
+  std::vector<LinkRow> rows;
+  for (const Dependency& d : file.dependencies) {
+    if (d.toTaskId != itemId) continue;
+    if (!firstSeen && d.fromTaskId == first && d.type == LinkType::FS) {
+      firstSeen = true;
+      continue;
+    }
+    rows.push_back(LinkRow{d.fromTaskId, d.type, std::to_string(d.lag)});
+  }
+  return rows;
 }
 
 double readScaleField(const std::string& text) {

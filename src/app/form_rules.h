@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "document/model.h"
+#include "document/validation.h"
+#include "planning/network.h"
 #include "planning/work_calendar.h"
 
 namespace bw {
@@ -39,16 +41,29 @@ std::string durationText(const std::string& startIso, const std::string& endIso,
 // date or the count no whole number from 1 to 9999.
 std::optional<IsoDate> endForWorkingDays(const std::string& startIso, const std::string& count,
                                          const WorkCalendar& calendar);
-// What the task form says under its predecessor for the values as typed: "Begint 3 werkdagen te
-// vroeg: voorganger …" when the start is earlier than the link allows, else empty.
-std::string predecessorConflictText(const ProjectFile& file, const std::string& predecessorId,
-                                    const std::string& lag, const std::string& startIso,
-                                    const WorkCalendar& calendar);
-// The day a new task may start on after the predecessor chosen in its form, with the wachttijd
-// as typed: what its start is set to until a start is typed. None without a predecessor or
-// with a wachttijd that is no whole number in its range.
-std::optional<IsoDate> earliestStartAfter(const ProjectFile& file, const std::string& predecessorId,
-                                          const std::string& lag, const WorkCalendar& calendar);
+// The links typed into a task's or milestone's form: the task form's "Voorganger" with its
+// "Wachttijd" (a finish-to-start link from a task), then the rows of its "Voorgangers" list.
+struct FormLinks {
+  std::string predecessorId;  // empty: none
+  std::string lag;
+  std::vector<LinkRow> rows;
+};
+// How they stand for the dates as typed (a milestone's date in both): the text under the links
+// ("Begint 3 werkdagen te vroeg: voorganger …", empty when none is broken), and the earliest
+// start they allow: what a new item starts on until a start is typed. Neither while the dates
+// are no dates; no earliest start while a wachttijd is no whole number in its range.
+TypedLinks formLinksStanding(const ProjectFile& file, const FormLinks& links,
+                             const std::string& startIso, const std::string& endIso, bool milestone,
+                             const WorkCalendar& calendar);
+
+// The "Voorgangers" list: "Geen" first, then "{phase} — {task}" for every task in display
+// order and "Mijlpaal — {name}" for every milestone in date order, without the item itself.
+Choices linkSourceChoices(const ProjectFile& file, const std::optional<std::string>& itemId);
+// "EB — einde-begin", "BB — begin-begin", "EE — einde-einde", "BE — begin-einde".
+Choices linkTypeChoices();
+// The list's rows of an item in the document: its links into it in the document's order, without
+// a task's first predecessor (the "Voorganger" field shows that one).
+std::vector<LinkRow> linkRowsOf(const ProjectFile& file, std::string_view itemId);
 
 // The export dialog's numbers as typed, with out-of-range numbers corrected: scale 100 for an
 // empty, non-numeric or zero field, else within the print limits (a fraction stays); pages 1

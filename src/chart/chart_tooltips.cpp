@@ -76,11 +76,7 @@ std::string linkTooltip(const ChartModel& model, const ChartLink& link) {
   if (d.type != LinkType::FS) text += " · " + std::string(linkTypeLabel(d.type));
   if (d.lag != 0) text += " · " + lagText(d.lag);
   if (const long long early = model.linkEarly(link); early > 0) {
-    // A finish-to-start link from a task says when its predecessor ends, as before; every
-    // other link names its type and lag.
-    text += "\n" + (d.type == LinkType::FS && link.from
-                        ? startsEarlyText(early, *link.from)
-                        : linkEarlyText(early, d, model.linkEndName(link, true)));
+    text += "\n" + linkConflictText(early, d, link.from, model.linkEndName(link, true));
   }
   return text;
 }

@@ -1,5 +1,6 @@
 #include "document/edits.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace bw {
@@ -61,6 +62,49 @@ void setPredecessor(ProjectFile& file, std::string_view taskId, std::string_view
 int predecessorLag(const ProjectFile& file, std::string_view taskId) {
   const auto at = firstPredecessorLink(file, taskId);
   return at ? file.dependencies[*at].lag : 0;
+}
+
+void setOtherLinks(ProjectFile& file, std::string_view itemId, const std::vector<LinkSpec>& links,
+                   bool firstKept) {
+  const std::string item(itemId);
+  const auto first = firstKept ? firstPredecessorLink(file, item) : std::nullopt;
+  const std::size_t firstAt = first.value_or(file.dependencies.size());
+  const std::string firstFrom = first ? file.dependencies[firstAt].fromTaskId : std::string();
+  std::unordered_set<std::string_view> items;
+  for (const Task& t : file.tasks) items.insert(t.id);
+  for (const Milestone& m : file.milestones) items.insert(m.id);
+  // What stays, by predecessor and type; the first of repeats counts.
+  std::vector<const LinkSpec*> wanted;
+  const auto same = [](const std::string& from, LinkType type) {
+    return [&from, type](const auto* l) { return l->fromId == from && l->type == type; };
+  };
+  for (const LinkSpec& l : links) {
+    if (l.fromId == item || !items.contains(l.fromId)) continue;
+    if (first && l.fromId == firstFrom && l.type == LinkType::FS) continue;
+    if (std::any_of(wanted.begin(), wanted.end(), same(l.fromId, l.type))) continue;
+    wanted.push_back(&l);
+  }
+  std::vector<bool> present(wanted.size(), false);
+  std::vector<std::size_t> gone;
+  for (std::size_t i = 0; i < file.dependencies.size(); ++i) {
+    const Dependency& d = file.dependencies[i];
+    if (d.toTaskId != item || i == firstAt) continue;
+    const auto it = std::find_if(wanted.begin(), wanted.end(), same(d.fromTaskId, d.type));
+    const std::size_t k = static_cast<std::size_t>(it - wanted.begin());
+    if (it == wanted.end() || present[k]) {
+      gone.push_back(i);
+      continue;
+    }
+    present[k] = true;
+    if (d.lag != (*it)->lag) file.dependencies.edit(i).lag = (*it)->lag;
+  }
+  for (auto i = gone.rbegin(); i != gone.rend(); ++i) file.dependencies.erase(*i);
+  for (std::size_t k = 0; k < wanted.size(); ++k) {
+    if (!present[k]) {
+      file.dependencies.push_back(
+          Dependency{newId(), wanted[k]->fromId, item, wanted[k]->lag, wanted[k]->type});
+    }
+  }
 }
 
 void removeTask(ProjectFile& file, std::string_view taskId) {

@@ -434,5 +434,18 @@
   X(milestonesAtRisk, "{n} mijlpalen in gevaar") \
   X(milestoneAtRiskCount, "1 mijlpaal in gevaar") \
   X(atRisk, "in gevaar") \
-  X(statusDateInvalid, "Vul een geldige peildatum in (DD-MM-JJJJ).")
+  X(statusDateInvalid, "Vul een geldige peildatum in (DD-MM-JJJJ).") \
+  X(linkTypeFSName, "EB — einde-begin") \
+  X(linkTypeSSName, "BB — begin-begin") \
+  X(linkTypeFFName, "EE — einde-einde") \
+  X(linkTypeSFName, "BE — begin-einde") \
+  X(linksLabel, "Voorgangers") \
+  X(moreLinksLabel, "Meer voorgangers") \
+  X(addLink, "Voorganger toevoegen") \
+  X(removeLink, "Verwijderen") \
+  X(linkRowSource, "Voorganger {n}") \
+  X(linkRowType, "Koppeling {n}") \
+  X(linkRowLag, "Wachttijd {n} (werkdagen)") \
+  X(linkRowRemove, "Voorganger {n} verwijderen") \
+  X(milestoneChoice, "Mijlpaal — {naam}")
 // clang-format on

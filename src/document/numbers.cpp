@@ -36,6 +36,16 @@ double parsePrefixed(std::string_view digits, int base) {
 }  // namespace
 
 
+std::optional<long long> typedWholeNumber(std::string_view text, long long low, long long high) {
+  if (trimWhiteSpace(text).empty()) return std::nullopt;
+  const double v = parseNumericText(text);
+  if (!std::isfinite(v) || v != std::trunc(v) || v < static_cast<double>(low) ||
+      v > static_cast<double>(high)) {
+    return std::nullopt;
+  }
+  return static_cast<long long>(v);
+}
+
 double parseNumericText(std::string_view text) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   std::string_view s = trimWhiteSpace(text);

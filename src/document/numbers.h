@@ -1,6 +1,7 @@
 #pragma once
 // Number text in both directions, as the file format and the forms use it.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,10 @@ namespace bw {
 // 0x, 0o and 0b. Anything else (a decimal comma included) is NaN. "Infinity" with optional
 // sign gives an infinite value.
 double parseNumericText(std::string_view text);
+
+// A whole number typed in a field, within [low, high], read as parseNumericText reads it
+// ("12", " -3 ", "1e2"); none for empty text, a fraction, anything else, or a number outside.
+std::optional<long long> typedWholeNumber(std::string_view text, long long low, long long high);
 
 // The shortest decimal text that reads back to the same double: integers without a point,
 // exponent form only below 1e-6 or from 1e21 on ("1e+21", "1.5e-7"). NaN and infinities are

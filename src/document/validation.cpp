@@ -58,17 +58,29 @@ Validation validateTask(const ProjectFile& file, const TaskForm& form) {
   if (!std::isfinite(progress) || progress < 0 || progress > 100) {
     return message(Msg::progressRange);
   }
-  if (!trimWhiteSpace(form.lag).empty()) {
-    const double lag = parseNumericText(form.lag);
-    if (!std::isfinite(lag) || lag != std::trunc(lag) || lag < kMinLag || lag > kMaxLag) {
-      return message(Msg::lagRange);
-    }
+  if (!trimWhiteSpace(form.lag).empty() && !typedWholeNumber(form.lag, kMinLag, kMaxLag)) {
+    return message(Msg::lagRange);
   }
   // Only a new link can close a ring: a ring that came in with a file is kept, and a form that
   // leaves its predecessor as it is saves.
   if (form.id && !linked(file, form.predecessorId, *form.id) &&
       createsCycle(file, *form.id, form.predecessorId)) {
     return message(Msg::cycle);
+  }
+  return validateLinkRows(file, form.id, form.links);
+}
+
+Validation validateLinkRows(const ProjectFile& file, const std::optional<std::string>& itemId,
+                            const std::vector<LinkRow>& rows) {
+  for (const LinkRow& row : rows) {
+    if (row.fromId.empty() || trimWhiteSpace(row.lag).empty()) continue;
+    if (!typedWholeNumber(row.lag, kMinLag, kMaxLag)) return message(Msg::lagRange);
+  }
+  // Every row links into the item, so a ring needs a way back from one of its predecessors.
+  for (const LinkRow& row : rows) {
+    if (itemId && !linked(file, row.fromId, *itemId) && createsCycle(file, *itemId, row.fromId)) {
+      return message(Msg::cycle);
+    }
   }
   return std::nullopt;
 }

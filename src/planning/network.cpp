@@ -736,6 +736,59 @@ std::string recalculatedText(std::size_t moved) {
   return msgWith(Msg::recalculated, {{"n", std::to_string(moved)}});
 }
 
+TypedLinks typedLinks(const ProjectFile& file, const WorkCalendar& calendar,
+                      const TypedItem& item) {
+  TypedLinks out;
+  // The predecessors the links name: a task first where a task and a milestone share an id.
+  struct Found {
+    DateSpan span;
+    bool milestone = false;
+    const Task* task = nullptr;
+    const std::string* name = nullptr;
+  };
+  std::unordered_map<std::string_view, Found> found;
+  for (const Dependency& d : item.links) {
+    if (!d.fromTaskId.empty()) found.emplace(d.fromTaskId, Found{});
+  }
+  for (const Task& t : file.tasks) {
+    const auto it = found.find(t.id);
+    if (it != found.end() && !it->second.name) {
+      it->second = Found{{t.startDate, t.endDate}, false, &t, &t.name};
+    }
+  }
+  for (const Milestone& m : file.milestones) {
+    const auto it = found.find(m.id);
+    if (it != found.end() && !it->second.name) it->second = Found{{m.date, m.date}, true, nullptr, &m.name};
+  }
+  IsoDate from = item.span.start;
+  IsoDate to = item.span.end;
+  for (const auto& [id, f] : found) {
+    if (!f.name) continue;
+    from = std::min(from, f.span.start);
+    to = std::max(to, f.span.end);
+  }
+  const WorkingDayTable days(calendar, from, to);
+  const auto slotsOf = [&](DateSpan span, bool milestone) {
+    return milestone ? milestoneSlots(days, span.start) : taskSlots(days, span.start, span.end);
+  };
+  const Slots own = slotsOf(item.span, item.milestone);
+  std::optional<long long> need;
+  for (const Dependency& d : item.links) {
+    const auto it = found.find(d.fromTaskId);
+    if (it == found.end() || !it->second.name) continue;
+    const Found& p = it->second;
+    const long long want = requiredFirst(d.type, d.lag, slotsOf(p.span, p.milestone), own.length());
+    need = need ? std::max(*need, want) : want;
+    if (want - own.first > out.early) {
+      out.early = want - own.first;
+      out.text = linkConflictText(out.early, d, p.task, *p.name);
+    }
+  }
+  // A task starts on the working day after slot `need`; a milestone lies at the end of its day.
+  if (need) out.earliest = days.workingDay(item.milestone ? *need : *need + 1);
+  return out;
+}
+
 std::optional<Shift> shiftTask(const ProjectFile& file, std::string_view taskId, long long n) {
   const WorkCalendar calendar(file.project.calendar);
   std::optional<std::size_t> place;
@@ -823,6 +876,12 @@ std::string linkEarlyText(long long workingDays, const Dependency& link,
   return msgWith(text, {{"n", std::to_string(workingDays)},
                         {"koppeling", linkShortText(link)},
                         {"naam", predecessorName}});
+}
+
+std::string linkConflictText(long long workingDays, const Dependency& link, const Task* fromTask,
+                             const std::string& predecessorName) {
+  return link.type == LinkType::FS && fromTask ? startsEarlyText(workingDays, *fromTask)
+                                               : linkEarlyText(workingDays, link, predecessorName);
 }
 
 std::string drivenByText(const Dependency& link, const std::string& predecessorName) {

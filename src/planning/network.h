@@ -245,6 +245,24 @@ std::string recalculatedText(std::size_t moved);
 // "Taak b, Taak c volgen elkaar in een kring en bleven staan."
 std::string recalculateCycleText(const std::vector<std::string>& names);
 
+// An item as its form holds it, with the links typed into it (their `toTaskId` is not read;
+// a link that names no item counts nothing).
+struct TypedItem {
+  DateSpan span;  // a milestone's date is both ends
+  bool milestone = false;
+  std::vector<Dependency> links;
+};
+// How its typed links stand: the working days the most broken one is broken by, with its text,
+// and the earliest day the links let it start on (a milestone: its date), its working days
+// kept; none when no link names an item.
+struct TypedLinks {
+  long long early = 0;
+  std::string text;
+  std::optional<IsoDate> earliest;
+};
+TypedLinks typedLinks(const ProjectFile& file, const WorkCalendar& calendar,
+                      const TypedItem& item);
+
 // Moves the task `n` working days (negative: earlier) as a drag does with the project's
 // choices: its length kept as the calendar counts it, successors pushed when the project says
 // they follow. The new document, or none for an unknown task; `push` tells what else moved.
@@ -269,6 +287,11 @@ std::string linkShortText(const Dependency& link);
 // "Begint 2 werkdagen te vroeg: BB +5 na Metselwerk woning 1-2" ("Eindigt …" for EE and BE).
 std::string linkEarlyText(long long workingDays, const Dependency& link,
                           const std::string& predecessorName);
+// What a broken link says: a finish-to-start link from a task names when that task ends
+// ("Begint 3 werkdagen te vroeg: voorganger Storten eindigt vr 12-03-2027"), every other link its
+// type and lag (linkEarlyText). `fromTask` is the predecessor when it is a task.
+std::string linkConflictText(long long workingDays, const Dependency& link, const Task* fromTask,
+                             const std::string& predecessorName);
 // "Gestuurd door: Storten (EB +5 wd)"
 std::string drivenByText(const Dependency& link, const std::string& predecessorName);
 // A lag as the chart and the CSV show it: "+5 wd", "-2 wd"; empty for 0.

@@ -5,6 +5,7 @@
 #include <QtCore/qnamespace.h>
 #include <gtest/gtest.h>
 
+#include "app/form_rules.h"
 #include "app/shortcuts.h"
 #include "document/sample.h"
 #include "document/edits.h"
@@ -228,6 +229,39 @@ TEST(FormCommands, AnExistingTaskKeepsItsOrderAndGetsItsNewLink) {
   EXPECT_EQ(changed->startDate, *IsoDate::parse("2026-12-01"));
   EXPECT_EQ(predecessorOf(state.file, "task-roofing"), "task-walls");
   EXPECT_EQ(state.file.tasks.size(), sampleProject().tasks.size());
+}
+
+// The forms' lists: every link into the item in one undo step, read back as typed.
+TEST(FormCommands, TheListsLinksAreSavedWithTheItemInOneStep) {
+  AppState state;
+  TaskForm values = taskForm("task-frames", "phase-build");
+  values.predecessorId = "task-walls";
+  values.links = {{"task-floors", LinkType::SS, "2"}, {"ms-start", LinkType::FF, ""}, {"", {}, ""}};
+  ASSERT_EQ(saveTaskForm(state, values), std::nullopt);
+  const std::vector<LinkRow> rows = linkRowsOf(state.file, "task-frames");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].fromId, "task-floors");
+  EXPECT_EQ(rows[0].type, LinkType::SS);
+  EXPECT_EQ(rows[0].lag, "2");
+  EXPECT_EQ(rows[1].fromId, "ms-start");
+  EXPECT_EQ(rows[1].type, LinkType::FF);
+  EXPECT_EQ(predecessorOf(state.file, "task-frames"), "task-walls");
+  EXPECT_EQ(state.undo.size(), 1u);
+
+  ASSERT_EQ(saveMilestoneForm(state, MilestoneForm{"ms-done", "Oplevering", "2026-12-22", "",
+                                                   {{"task-clean", LinkType::FS, "0"}}}),
+            std::nullopt);
+  ASSERT_EQ(linkRowsOf(state.file, "ms-done").size(), 1u);
+  EXPECT_EQ(linkRowsOf(state.file, "ms-done")[0].fromId, "task-clean");
+  // A milestone in a ring: refused, nothing changed.
+  const ProjectFile before = state.file;
+  EXPECT_EQ(saveMilestoneForm(state, MilestoneForm{"ms-start", "Start fundering", "2026-09-21", "",
+                                                   {{"task-frames", LinkType::FS, ""}}}),
+            "Deze voorganger veroorzaakt een kring.");
+  EXPECT_EQ(state.file, before);
+  state.undoEdit();
+  state.undoEdit();
+  EXPECT_EQ(state.file, sampleProject());
 }
 
 TEST(FormCommands, ARefusedFormChangesNothing) {

@@ -176,6 +176,80 @@ TEST(EditOperations, TheFirstPredecessorLeavesTheOtherLinksAlone) {
   for (const Dependency& d : f.dependencies) EXPECT_NE(d.fromTaskId, "M");
 }
 
+// The list of further predecessors: links that stay keep their ids and places (a form saved
+// unchanged changes nothing), changed lags are kept, gone rows go, new rows are added once, and
+// the task's first predecessor is left to its own field.
+TEST(EditOperations, TheListSetsTheOtherLinksIntoAnItem) {
+  ProjectFile f = chain();
+  f.milestones = {{"M", "Mijlpaal", {}, ""}};
+  f.dependencies.push_back(Dependency{"d5", "A", "C", 2, LinkType::SS});
+  f.dependencies.push_back(Dependency{"d6", "M", "C", 0});
+  const ProjectFile before = f;
+  setOtherLinks(f, "C", {{"A", LinkType::SS, 2}, {"M", LinkType::FS, 0}}, true);
+  EXPECT_EQ(f, before);
+
+  setOtherLinks(f, "C",
+                {{"A", LinkType::SS, 5},
+                 {"A", LinkType::FF, 0},
+                 {"A", LinkType::FF, 9},  // a repeat: the first counts
+                 {"B", LinkType::FS, 1},  // the first predecessor's own link: its field sets it
+                 {"C", LinkType::SS, 0},  // the item itself
+                 {"ghost", LinkType::SS, 0},
+                 {"T", LinkType::SF, -3}},
+                true);
+  std::vector<std::string> into;
+  for (const Dependency& d : f.dependencies) {
+    if (d.toTaskId == "C") {
+      into.push_back(d.id.size() == 2 ? d.id : d.fromTaskId + std::string(toText(d.type)) +
+                                                  std::to_string(d.lag));
+    }
+  }
+  EXPECT_EQ(into, (std::vector<std::string>{"d2", "d5", "AFF0", "TSF-3"}));
+  EXPECT_EQ(f.dependencies[4].lag, 5);  // d5 kept its place and took the new lag
+  EXPECT_EQ(predecessorOf(f, "C"), "B");
+  EXPECT_EQ(predecessorLag(f, "C"), 0);
+
+  // Without a first predecessor kept, the list holds every link into the item.
+  setOtherLinks(f, "C", {{"T", LinkType::SF, -3}}, false);
+  into.clear();
+  for (const Dependency& d : f.dependencies) {
+    if (d.toTaskId == "C") into.push_back(d.fromTaskId);
+  }
+  EXPECT_EQ(into, (std::vector<std::string>{"T"}));
+  // A milestone's links.
+  setOtherLinks(f, "M", {{"A", LinkType::FF, 1}}, false);
+  EXPECT_EQ(f.dependencies.back().toTaskId, "M");
+  EXPECT_EQ(f.dependencies.back().type, LinkType::FF);
+}
+
+TEST(Validation, TheListsRowsKeepTheLagAndCycleRules) {
+  const ProjectFile f = chain();
+  struct Case {
+    const char* why;
+    std::optional<std::string> item;
+    std::vector<LinkRow> rows;
+    Validation expected;
+  } cases[] = {
+      {"no rows", "A", {}, std::nullopt},
+      {"a row without a predecessor and a bad lag counts nothing", "A", {{"", LinkType::SS, "x"}},
+       std::nullopt},
+      {"a lag out of range", "C", {{"T", LinkType::SS, "1000"}},
+       "De wachttijd is een heel aantal werkdagen van -99 tot 999."},
+      {"a fraction", "C", {{"T", LinkType::FF, "1.5"}},
+       "De wachttijd is een heel aantal werkdagen van -99 tot 999."},
+      {"a new link back along the chain", "A", {{"C", LinkType::SF, "0"}},
+       "Deze voorganger veroorzaakt een kring."},
+      {"a ring that came with the file is kept", "X", {{"Y", LinkType::FS, ""}}, std::nullopt},
+      {"a new item closes no ring", std::nullopt, {{"C", LinkType::SS, "-2"}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(validateLinkRows(f, c.item, c.rows), c.expected) << c.why;
+  }
+  TaskForm t = form("A");
+  t.links = {{"C", LinkType::SS, ""}};
+  EXPECT_EQ(validateTask(f, t), "Deze voorganger veroorzaakt een kring.");
+}
+
 TEST(Validation, ALagIsAWholeNumberOfWorkingDaysInItsRange) {
   const ProjectFile f = chain();
   TaskForm t = form("C");

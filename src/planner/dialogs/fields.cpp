@@ -171,19 +171,31 @@ NotesField::NotesField(const QString& text, QWidget* parent) : QPlainTextEdit(te
 
 // ---- predecessor ----
 
-PredecessorField::PredecessorField(std::vector<std::pair<std::string, std::string>> choices,
+PredecessorField::PredecessorField(Choices choices, const std::string& current, QWidget* parent)
+    : QComboBox(parent), choices_(std::make_shared<const Choices>(std::move(choices))) {
+  setUp(choiceModel(*choices_, this), current);
+}
+
+PredecessorField::PredecessorField(std::shared_ptr<const Choices> choices, QAbstractItemModel* model,
                                    const std::string& current, QWidget* parent)
     : QComboBox(parent), choices_(std::move(choices)) {
+  setUp(model, current);
+}
+
+QAbstractItemModel* PredecessorField::choiceModel(const Choices& choices, QObject* parent) {
+  QStringList texts;
+  texts.reserve(static_cast<qsizetype>(choices.size()));
+  for (const auto& choice : choices) texts << qs(choice.second);
+  return new QStringListModel(texts, parent);
+}
+
+void PredecessorField::setUp(QAbstractItemModel* model, const std::string& current) {
   setProperty("class", QStringLiteral("field"));
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
   // Measuring every entry for the size would cost as much as the list is long.
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   setMinimumContentsLength(20);
-  QStringList texts;
-  texts.reserve(static_cast<qsizetype>(choices_.size()));
-  for (const auto& choice : choices_) texts << qs(choice.second);
-  auto* model = new QStringListModel(texts, this);
   setModel(model);
   auto* completer = new QCompleter(model, this);
   completer->setCaseSensitivity(Qt::CaseInsensitive);
@@ -192,8 +204,8 @@ PredecessorField::PredecessorField(std::vector<std::pair<std::string, std::strin
   completer->setMaxVisibleItems(12);
   setCompleter(completer);
   int index = 0;
-  for (std::size_t i = 0; i < choices_.size(); ++i) {
-    if (choices_[i].first == current) index = static_cast<int>(i);
+  for (std::size_t i = 0; i < choices_->size(); ++i) {
+    if ((*choices_)[i].first == current) index = static_cast<int>(i);
   }
   setCurrentIndex(index);
   connect(completer, qOverload<const QString&>(&QCompleter::activated), this,
@@ -207,11 +219,11 @@ void PredecessorField::choose(const QString& text) {
 
 std::string PredecessorField::value() const {
   const int index = currentIndex();
-  if (index < 0 || index >= static_cast<int>(choices_.size())) return {};
+  if (index < 0 || index >= static_cast<int>(choices_->size())) return {};
   // Typed text that names another entry exactly counts as choosing it.
   const int typed = findText(currentText(), Qt::MatchExactly);
   const int chosen = typed >= 0 ? typed : index;
-  return choices_[static_cast<std::size_t>(chosen)].first;
+  return (*choices_)[static_cast<std::size_t>(chosen)].first;
 }
 
 void PredecessorField::focusOutEvent(QFocusEvent* event) {

@@ -9,12 +9,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "document/calendar.h"
 
+class QAbstractItemModel;
 class QGridLayout;
 class QToolButton;
 
@@ -89,16 +91,22 @@ class NotesField : public QPlainTextEdit {
 class PredecessorField : public QComboBox {
   Q_OBJECT
  public:
-  PredecessorField(std::vector<std::pair<std::string, std::string>> choices,
+  using Choices = std::vector<std::pair<std::string, std::string>>;
+  PredecessorField(Choices choices, const std::string& current, QWidget* parent = nullptr);
+  // Over choices held with others: `model` shows their texts in order (choiceModel), so that a
+  // list of such fields holds one list.
+  PredecessorField(std::shared_ptr<const Choices> choices, QAbstractItemModel* model,
                    const std::string& current, QWidget* parent = nullptr);
+  static QAbstractItemModel* choiceModel(const Choices& choices, QObject* parent);
   std::string value() const;
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  void setUp(QAbstractItemModel* model, const std::string& current);
   void choose(const QString& text);
-  std::vector<std::pair<std::string, std::string>> choices_;
+  std::shared_ptr<const Choices> choices_;
 };
 
 // The two-column form: 140-pixel labels, fields taking the rest.

@@ -20,6 +20,7 @@
 #include "document/text.h"
 #include "document/validation.h"
 #include "planner/dialogs/fields.h"
+#include "planner/dialogs/link_list.h"
 #include "planner/dialogs/modal.h"
 #include "planning/work_calendar_text.h"
 #include "print/qt_text.h"
@@ -44,6 +45,22 @@ void clearDateMessageWhenMended(ErrorLine* error, DateField* start, DateField* e
   };
   QObject::connect(start, &DateField::changed, error, mend);
   if (end) QObject::connect(end, &DateField::changed, error, mend);
+}
+
+// The line under a form's links that says how they stand, hidden while none is broken.
+QLabel* makeConflictLine(QWidget* parent) {
+  auto* conflict = new QLabel(parent);
+  conflict->setObjectName(QStringLiteral("predecessor-conflict"));
+  conflict->setProperty("class", QStringLiteral("warning"));
+  conflict->setWordWrap(true);
+  conflict->hide();
+  return conflict;
+}
+
+void showConflict(QLabel* conflict, const std::string& text) {
+  conflict->setText(qs(text));
+  conflict->setAccessibleName(conflict->text());
+  conflict->setVisible(!text.empty());
 }
 
 }  // namespace
@@ -136,10 +153,10 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
   auto* lag = new NumberField(QString::number(task ? predecessorLag(file, task->id) : 0), form,
                               kMinLag, kMaxLag);
   lag->setAccessibleName(qmsg(Msg::lagLabel));
-  auto* conflict = new QLabel(form);
-  conflict->setObjectName(QStringLiteral("predecessor-conflict"));
-  conflict->setProperty("class", QStringLiteral("warning"));
-  conflict->setWordWrap(true);
+  auto* links = new LinkListField(linkSourceChoices(file, taskId),
+                                  task ? linkRowsOf(file, task->id) : std::vector<LinkRow>(), 2,
+                                  form);
+  auto* conflict = makeConflictLine(form);
   auto* hint = new QLabel(qmsg(file.project.calendar.successorsFollow ? Msg::predecessorHintFollow
                                                                       : Msg::predecessorHint),
                           form);
@@ -159,6 +176,7 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
   form->addRow(qmsg(Msg::progress), progress);
   form->addRow(qmsg(Msg::predecessor), predecessor);
   form->addRow(qmsg(Msg::lagLabel), lag);
+  form->addRow(qmsg(Msg::moreLinksLabel), links, true);
   form->addWide(conflict);
   form->addWide(hint);
   form->addRow(qmsg(Msg::notes), notes, true);
@@ -193,27 +211,26 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
       }
     });
   }
-  // The predecessor's rule for the values as typed.
-  const auto updateConflict = [=, this] {
-    const std::string text =
-        predecessorConflictText(state_.file, predecessor->value(), lag->text().toStdString(),
-                                startField->isoText(), *calendar);
-    conflict->setText(qs(text));
-    conflict->setAccessibleName(conflict->text());
-    conflict->setVisible(!text.empty());
+  // The links' rules for the values as typed.
+  const auto standing = [=, this] {
+    return formLinksStanding(
+        state_.file, FormLinks{predecessor->value(), lag->text().toStdString(), links->rows()},
+        startField->isoText(), endField->isoText(), false, *calendar);
   };
+  const auto updateConflict = [=] { showConflict(conflict, standing().text); };
   updateConflict();
   connect(startField, &DateField::changed, conflict, updateConflict);
+  connect(endField, &DateField::changed, conflict, updateConflict);
   connect(lag, &QLineEdit::textChanged, conflict, updateConflict);
   connect(predecessor, &QComboBox::currentIndexChanged, conflict, updateConflict);
+  connect(links, &LinkListField::changed, conflict, updateConflict);
   if (!task) {
-    // A new task starts on the earliest day its predecessor allows, until a start is typed.
+    // A new task starts on the earliest day its links allow, until a start is typed.
     auto startTyped = std::make_shared<bool>(false);
     connect(startField, &DateField::changed, form, [=] { *startTyped = true; });
-    const auto place = [=, this] {
+    const auto place = [=] {
       if (*startTyped) return;
-      const auto earliest = earliestStartAfter(state_.file, predecessor->value(),
-                                               lag->text().toStdString(), *calendar);
+      const auto earliest = standing().earliest;
       const auto from = IsoDate::parse(startField->isoText());
       const auto to = IsoDate::parse(endField->isoText());
       if (!earliest || !from || !to || *earliest == *from) return;
@@ -231,6 +248,7 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
     };
     connect(predecessor, &QComboBox::currentIndexChanged, form, place);
     connect(lag, &QLineEdit::textChanged, form, place);
+    connect(links, &LinkListField::changed, form, place);
   }
   clearDateMessageWhenMended(error, startField, endField);
 
@@ -248,6 +266,7 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
     values.notes = notes->value();
     values.predecessorId = predecessor->value();
     values.lag = lag->text().toStdString();
+    values.links = links->rows();
     const Validation problem = saveTaskForm(state_, values);
     error->setMessage(problem.value_or(std::string()));
     if (problem) return false;
@@ -277,18 +296,47 @@ void EditorDialogs::openMilestoneDialog(std::optional<std::string> milestoneId) 
   auto* name = makeTextField(milestone ? qs(milestone->name) : QString(), form);
   auto* date = new DateField(form);
   date->setDate(milestone ? milestone->date : defaultItemDate(state_.file.project));
+  auto* links = new LinkListField(
+      linkSourceChoices(state_.file, milestoneId),
+      milestone ? linkRowsOf(state_.file, milestone->id) : std::vector<LinkRow>(), 1, form);
+  auto* conflict = makeConflictLine(form);
   auto* notes = new NotesField(milestone ? qs(milestone->notes) : QString(), form);
   auto* error = new ErrorLine(form);
   form->addRow(qmsg(Msg::milestone), name);
   form->addRow(qmsg(Msg::date), date);
+  form->addRow(qmsg(Msg::linksLabel), links, true);
+  form->addWide(conflict);
   form->addRow(qmsg(Msg::notes), notes, true);
   form->addWide(error);
   clearDateMessageWhenMended(error, date, nullptr);
 
+  auto calendar = std::make_shared<WorkCalendar>(state_.file.project.calendar);
+  const auto standing = [=, this] {
+    return formLinksStanding(state_.file, FormLinks{{}, {}, links->rows()}, date->isoText(),
+                             date->isoText(), true, *calendar);
+  };
+  const auto updateConflict = [=] { showConflict(conflict, standing().text); };
+  updateConflict();
+  connect(date, &DateField::changed, conflict, updateConflict);
+  connect(links, &LinkListField::changed, conflict, updateConflict);
+  if (!milestone) {
+    // A new milestone lies on the earliest day its links allow, until a date is typed.
+    auto dateTyped = std::make_shared<bool>(false);
+    connect(date, &DateField::changed, form, [=] { *dateTyped = true; });
+    connect(links, &LinkListField::changed, form, [=] {
+      if (*dateTyped) return;
+      const auto earliest = standing().earliest;
+      if (!earliest || date->isoText() == earliest->text()) return;
+      date->setDate(*earliest);  // quietly: a date set here is no date typed
+      updateConflict();
+    });
+  }
+
   const std::optional<std::string> id = milestoneId;
   auto submit = [=, this]() -> bool {
-    const Validation problem = saveMilestoneForm(
-        state_, MilestoneForm{id, name->text().toStdString(), date->isoText(), notes->value()});
+    const Validation problem =
+        saveMilestoneForm(state_, MilestoneForm{id, name->text().toStdString(), date->isoText(),
+                                                notes->value(), links->rows()});
     error->setMessage(problem.value_or(std::string()));
     if (problem) return false;
     modal_.closeDialog();
