@@ -442,7 +442,8 @@
   X(linksLabel, "Voorgangers") \
   X(moreLinksLabel, "Meer voorgangers") \
   X(addLink, "Voorganger toevoegen") \
-  X(removeLink, "Verwijderen") \
+  X(removeLink, "Voorganger verwijderen") \
+  X(linkTypeLabel, "Koppeling") \
   X(linkRowSource, "Voorganger {n}") \
   X(linkRowType, "Koppeling {n}") \
   X(linkRowLag, "Wachttijd {n} (werkdagen)") \

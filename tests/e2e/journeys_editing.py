@@ -393,3 +393,99 @@ def successors_follow_then_conflicts_show(d, p, args):
     time.sleep(0.3)
     if args.artifacts:
         d.grab().save_png(os.path.join(args.artifacts, "conflict-en-kritiek-pad.png"))
+
+
+@journey
+def predecessors_typed_in_the_forms(d, p, args):
+    """Two predecessors of a task typed by keyboard in its form (a wachttijd, a begin-begin link),
+    the form saying which link is broken, a milestone linked in its own form; the driving link,
+    doorrekenen and one undo; a line of the list removed again by keyboard."""
+    plan = fixture_project(os.path.join(d.root, "voorgangers.bwproj"),
+                           tasks=[("t1", "Fundering", "2001-03-05", "2001-03-16"),
+                                  ("t2", "Steigers", "2001-03-05", "2001-03-07"),
+                                  ("t3", "Metselwerk", "2001-03-19", "2001-03-30")])
+    with open(plan, encoding="utf-8") as f:
+        doc = json.load(f)
+    for t in doc["tasks"]:
+        t["status"] = "planned"
+    doc["project"]["calendar"] = {"region": "midden", "liberationDay": "lustrum",
+                                  "goodFriday": False, "bouwvak": [], "closingDays": [],
+                                  "durationInWorkingDays": True}
+    doc["milestones"] = [{"id": "m1", "name": "Ruwbouw gereed", "date": "2001-03-30", "notes": ""}]
+    with open(plan, "w", encoding="utf-8") as f:
+        json.dump(doc, f)
+    p.start(plan)
+    p.click(role="list item", prefix="Taak: Metselwerk ")
+    d.key("Return")
+    form = wait_for(lambda: p.find(role="dialog", name="Metselwerk"), "the task form")
+    tab_to(d, p, "text", "Voorganger")
+    choose_in_list(d, p, "Ruwbouw — Fundering")
+    tab_to(d, p, "text", "Wachttijd (werkdagen)")
+    fill(d, "2")
+    tab_to(d, p, "push button", "Voorganger toevoegen")
+    d.key("space")
+    # The new line takes the focus, its fields named by their line.
+    wait_for(lambda: p.focused() is not None and "Voorganger 2" in (p.focused().get_name(),
+                                                                     p.label_of(p.focused())),
+             "the new line's predecessor focused")
+    choose_in_list(d, p, "Ruwbouw — Steigers")
+    tab_to(d, p, "combo box", "Koppeling 2")
+    d.key("Down")  # EB → BB
+    tab_to(d, p, "text", "Wachttijd 2 (werkdagen)")
+    fill(d, "5")
+    # Metselwerk starts on the next working day after Fundering: 2 werkdagen too early.
+    wait_for(lambda: p.find(role="label", root=form,
+                            name="Begint 2 werkdagen te vroeg: voorganger Fundering eindigt vr 16-03-2001"),
+             "the form says which link is broken")
+    d.key("Return")
+    saved = read_json_when(plan, lambda doc: len(doc.get("links", [])) == 1, "the two links in the file")
+    check([(l["fromTaskId"], l["toTaskId"], l.get("lag", 0)) for l in saved["dependencies"]] ==
+          [("t1", "t3", 2)], f"the first predecessor with its wachttijd: {saved['dependencies']}")
+    link = saved["links"][0]
+    check((link["fromId"], link["toId"], link["type"], link.get("lag")) == ("t2", "t3", "SS", 5),
+          f"the begin-begin link: {link}")
+
+    # The milestone after Metselwerk, in the milestone form's own list.
+    p.click(role="list item", prefix="Mijlpaal: Ruwbouw gereed")
+    d.key("Return")
+    wait_for(lambda: p.find(role="dialog", name="Ruwbouw gereed"), "the milestone form")
+    tab_to(d, p, "push button", "Voorganger toevoegen")
+    d.key("space")
+    wait_for(lambda: p.focused() is not None and "Voorganger 1" in (p.focused().get_name(),
+                                                                     p.label_of(p.focused())),
+             "the milestone's first line focused")
+    choose_in_list(d, p, "Ruwbouw — Metselwerk")
+    d.key("Return")
+    read_json_when(plan, lambda doc: len(doc.get("links", [])) == 2, "the milestone's link in the file")
+    now = planning_of(args, plan)
+    check(now["Metselwerk"]["driving"] == "t1" and now["Metselwerk"]["conflict"] == 2,
+          f"Fundering drives Metselwerk, 2 werkdagen broken: {now['Metselwerk']}")
+    check(now["Ruwbouw gereed"]["conflict"] == 0, f"the milestone in time: {now['Ruwbouw gereed']}")
+
+    d.key("F9")
+    after = read_json_when(plan, lambda doc: task_dates(doc, "Metselwerk")[0] == "2001-03-21",
+                           "Metselwerk recalculated")
+    check(task_dates(after, "Metselwerk") == ("2001-03-21", "2001-04-03"), f"{after['tasks']}")
+    check(after["milestones"][0]["date"] == "2001-04-03", f"the milestone follows: {after['milestones']}")
+    d.key("ctrl+z")
+    read_json_when(plan, lambda doc: task_dates(doc, "Metselwerk") == ("2001-03-19", "2001-03-30")
+                   and doc["milestones"][0]["date"] == "2001-03-30", "one undo step back")
+
+    # The begin-begin line removed by keyboard: the list reads the task's links back first.
+    p.click(role="list item", prefix="Taak: Metselwerk ")
+    d.key("Return")
+    wait_for(lambda: p.find(role="dialog", name="Metselwerk"), "the task form again")
+    tab_to(d, p, "push button", "Voorganger 2 verwijderen")
+    d.key("space")
+    wait_for(lambda: p.focused() is not None and p.focused().get_name() == "Voorganger toevoegen",
+             "the focus on the button under the list")
+    d.key("Return")  # on "Voorganger toevoegen" Enter adds; the form saves from a field
+    wait_for(lambda: p.focused() is not None and "Voorganger 2" in (p.focused().get_name(),
+                                                                     p.label_of(p.focused())),
+             "an empty line added")
+    tab_to(d, p, "text", "Taak")
+    d.key("Return")
+    final = read_json_when(plan, lambda doc: len(doc.get("links", [])) == 1,
+                           "only the milestone's link left in the file")
+    check(final["links"][0]["toId"] == "m1" and len(final["dependencies"]) == 1,
+          f"the empty line saves nothing, the first predecessor stays: {final}")

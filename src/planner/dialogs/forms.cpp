@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -57,10 +58,22 @@ QLabel* makeConflictLine(QWidget* parent) {
   return conflict;
 }
 
-void showConflict(QLabel* conflict, const std::string& text) {
+// A line of the list came or went: the dialog takes the new height once the form's layout has
+// it.
+void placeWhenLinesChange(LinkListField* links, ModalHost& modal) {
+  QObject::connect(links, &LinkListField::linesChanged, links, [links, &modal] {
+    QTimer::singleShot(0, links, [&modal] { modal.place(); });
+  });
+}
+
+// True when the line came or went: the form is taller or shorter.
+bool showConflict(QLabel* conflict, const std::string& text) {
   conflict->setText(qs(text));
   conflict->setAccessibleName(conflict->text());
-  conflict->setVisible(!text.empty());
+  const bool shown = !text.empty();
+  if (shown == conflict->isVisibleTo(conflict->parentWidget())) return false;
+  conflict->setVisible(shown);
+  return true;
 }
 
 }  // namespace
@@ -217,13 +230,16 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
         state_.file, FormLinks{predecessor->value(), lag->text().toStdString(), links->rows()},
         startField->isoText(), endField->isoText(), false, *calendar);
   };
-  const auto updateConflict = [=] { showConflict(conflict, standing().text); };
+  const auto updateConflict = [=, this] {
+    if (showConflict(conflict, standing().text)) modal_.place();
+  };
   updateConflict();
   connect(startField, &DateField::changed, conflict, updateConflict);
   connect(endField, &DateField::changed, conflict, updateConflict);
   connect(lag, &QLineEdit::textChanged, conflict, updateConflict);
   connect(predecessor, &QComboBox::currentIndexChanged, conflict, updateConflict);
   connect(links, &LinkListField::changed, conflict, updateConflict);
+  placeWhenLinesChange(links, modal_);
   if (!task) {
     // A new task starts on the earliest day its links allow, until a start is typed.
     auto startTyped = std::make_shared<bool>(false);
@@ -315,10 +331,13 @@ void EditorDialogs::openMilestoneDialog(std::optional<std::string> milestoneId) 
     return formLinksStanding(state_.file, FormLinks{{}, {}, links->rows()}, date->isoText(),
                              date->isoText(), true, *calendar);
   };
-  const auto updateConflict = [=] { showConflict(conflict, standing().text); };
+  const auto updateConflict = [=, this] {
+    if (showConflict(conflict, standing().text)) modal_.place();
+  };
   updateConflict();
   connect(date, &DateField::changed, conflict, updateConflict);
   connect(links, &LinkListField::changed, conflict, updateConflict);
+  placeWhenLinesChange(links, modal_);
   if (!milestone) {
     // A new milestone lies on the earliest day its links allow, until a date is typed.
     auto dateTyped = std::make_shared<bool>(false);

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,7 +28,7 @@ LinkListField::LinkListField(Choices sources, const std::vector<LinkRow>& rows, 
   add_ = new QPushButton(qmsg(Msg::addLink), this);
   add_->setProperty("class", QStringLiteral("btn"));
   add_->setObjectName(QStringLiteral("add-link"));
-  add_->setAutoDefault(false);  // Enter on it adds a line, never saves the form
+  add_->setAutoDefault(true);  // Enter on it adds a line, as Space does
   auto* addRow = new QHBoxLayout;
   addRow->addWidget(add_);
   addRow->addStretch(1);
@@ -46,24 +47,37 @@ LinkListField::~LinkListField() {
 
 void LinkListField::addLine(const LinkRow& row, bool focus) {
   Line line{};
+  // The predecessor on a row of its own, so that its name is read whole; under it the type,
+  // the wachttijd and the button that removes the line.
   line.box = new QWidget(this);
-  auto* h = new QHBoxLayout(line.box);
-  h->setContentsMargins(0, 0, 0, 0);
-  h->setSpacing(6);
+  auto* v = new QVBoxLayout(line.box);
+  v->setContentsMargins(0, 0, 0, 4);
+  v->setSpacing(4);
   line.source = new PredecessorField(sources_, model_, row.fromId, line.box);
   line.source->setMinimumContentsLength(12);
   line.type = new ChoiceField(linkTypeChoices(), std::string(toText(row.type)), line.box);
   line.lag = new NumberField(QString::fromStdString(row.lag.empty() ? "0" : row.lag), line.box,
                              kMinLag, kMaxLag);
-  line.lag->setFixedWidth(56);
+  line.lag->setFixedWidth(64);
+  auto* unit = new QLabel(QStringLiteral("wd"), line.box);
+  unit->setProperty("class", QStringLiteral("muted"));
+  // A choice list is named by its label for a screen reader (its own name is its choice).
+  line.typeLabel = new QLabel(qmsg(Msg::linkTypeLabel), line.box);
+  line.typeLabel->setProperty("class", QStringLiteral("muted"));
+  line.typeLabel->setBuddy(line.type);
   line.remove = new QPushButton(QStringLiteral("×"), line.box);
   line.remove->setProperty("class", QStringLiteral("btn"));
-  line.remove->setAutoDefault(false);
   line.remove->setToolTip(qmsg(Msg::removeLink));
-  h->addWidget(line.source, 1);
-  h->addWidget(line.type);
+  line.remove->setAutoDefault(true);
+  auto* h = new QHBoxLayout;
+  h->setSpacing(6);
+  h->addWidget(line.typeLabel);
+  h->addWidget(line.type, 1);
   h->addWidget(line.lag);
+  h->addWidget(unit);
   h->addWidget(line.remove);
+  v->addWidget(line.source);
+  v->addLayout(h);
   layout_->insertWidget(static_cast<int>(lines_.size()), line.box);
 
   // In the Tab order the new line comes after the one before it, before "Voorganger toevoegen".
@@ -81,6 +95,7 @@ void LinkListField::addLine(const LinkRow& row, bool focus) {
   connect(line.remove, &QPushButton::clicked, this, [this, box] { removeLine(box); });
   lines_.push_back(line);
   renumber();
+  emit linesChanged();
   if (focus) line.source->setFocus(Qt::TabFocusReason);
 }
 
@@ -94,8 +109,10 @@ void LinkListField::removeLine(QWidget* box) {
   QWidget* next = at < lines_.size() ? static_cast<QWidget*>(lines_[at].source) : add_;
   next->setFocus(Qt::TabFocusReason);
   box->hide();
+  layout_->removeWidget(box);
   box->deleteLater();
   renumber();
+  emit linesChanged();
   emit changed();
 }
 
@@ -107,6 +124,7 @@ void LinkListField::renumber() {
     line.source->setAccessibleName(source);
     if (line.source->lineEdit()) line.source->lineEdit()->setAccessibleName(source);
     line.type->setAccessibleName(qs(msgWith(Msg::linkRowType, {{"n", n}})));
+    line.typeLabel->setAccessibleName(line.type->accessibleName());
     line.lag->setAccessibleName(qs(msgWith(Msg::linkRowLag, {{"n", n}})));
     line.remove->setAccessibleName(qs(msgWith(Msg::linkRowRemove, {{"n", n}})));
   }

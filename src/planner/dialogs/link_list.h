@@ -14,6 +14,7 @@
 #include "document/validation.h"
 
 class QAbstractItemModel;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -35,13 +36,17 @@ class LinkListField : public QWidget {
   std::vector<LinkRow> rows() const;
 
  signals:
+  // A value changed, or a line came or went.
   void changed();
+  // A line came or went: the list is taller or shorter.
+  void linesChanged();
 
  private:
   struct Line {
     QWidget* box;
     PredecessorField* source;
     ChoiceField* type;
+    QLabel* typeLabel;
     NumberField* lag;
     QPushButton* remove;
   };
