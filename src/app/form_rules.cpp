@@ -89,10 +89,14 @@ Choices linkSourceChoices(const ProjectFile& file, const std::optional<std::stri
 Choices linkTypeChoices() {
   const auto name = [](LinkType type) {
     switch (type) {
-      case LinkType::FS: return msg(Msg::linkTypeFSName);
-      case LinkType::SS: return msg(Msg::linkTypeSSName);
-      case LinkType::FF: return msg(Msg::linkTypeFFName);
-      case LinkType::SF: return msg(Msg::linkTypeSFName);
+      case LinkType::FS:
+        return msg(Msg::linkTypeFSName);
+      case LinkType::SS:
+        return msg(Msg::linkTypeSSName);
+      case LinkType::FF:
+        return msg(Msg::linkTypeFFName);
+      case LinkType::SF:
+        return msg(Msg::linkTypeSFName);
     }
     return msg(Msg::linkTypeFSName);
   };

@@ -35,7 +35,6 @@ double parsePrefixed(std::string_view digits, int base) {
 
 }  // namespace
 
-
 std::optional<long long> typedWholeNumber(std::string_view text, long long low, long long high) {
   if (trimWhiteSpace(text).empty()) return std::nullopt;
   const double v = parseNumericText(text);

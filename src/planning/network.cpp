@@ -758,7 +758,8 @@ TypedLinks typedLinks(const ProjectFile& file, const WorkCalendar& calendar,
   }
   for (const Milestone& m : file.milestones) {
     const auto it = found.find(m.id);
-    if (it != found.end() && !it->second.name) it->second = Found{{m.date, m.date}, true, nullptr, &m.name};
+    if (it != found.end() && !it->second.name)
+      it->second = Found{{m.date, m.date}, true, nullptr, &m.name};
   }
   IsoDate from = item.span.start;
   IsoDate to = item.span.end;

@@ -260,8 +260,7 @@ struct TypedLinks {
   std::string text;
   std::optional<IsoDate> earliest;
 };
-TypedLinks typedLinks(const ProjectFile& file, const WorkCalendar& calendar,
-                      const TypedItem& item);
+TypedLinks typedLinks(const ProjectFile& file, const WorkCalendar& calendar, const TypedItem& item);
 
 // Moves the task `n` working days (negative: earlier) as a drag does with the project's
 // choices: its length kept as the calendar counts it, successors pushed when the project says

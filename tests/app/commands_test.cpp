@@ -7,8 +7,8 @@
 
 #include "app/form_rules.h"
 #include "app/shortcuts.h"
-#include "document/sample.h"
 #include "document/edits.h"
+#include "document/sample.h"
 #include "document/validation.h"
 
 namespace bw {
@@ -248,14 +248,20 @@ TEST(FormCommands, TheListsLinksAreSavedWithTheItemInOneStep) {
   EXPECT_EQ(predecessorOf(state.file, "task-frames"), "task-walls");
   EXPECT_EQ(state.undo.size(), 1u);
 
-  ASSERT_EQ(saveMilestoneForm(state, MilestoneForm{"ms-done", "Oplevering", "2026-12-22", "",
-                                                   {{"task-clean", LinkType::FS, "0"}}}),
-            std::nullopt);
+  ASSERT_EQ(
+      saveMilestoneForm(
+          state,
+          MilestoneForm{
+              "ms-done", "Oplevering", "2026-12-22", "", {{"task-clean", LinkType::FS, "0"}}}),
+      std::nullopt);
   ASSERT_EQ(linkRowsOf(state.file, "ms-done").size(), 1u);
   EXPECT_EQ(linkRowsOf(state.file, "ms-done")[0].fromId, "task-clean");
   // A milestone in a ring: refused, nothing changed.
   const ProjectFile before = state.file;
-  EXPECT_EQ(saveMilestoneForm(state, MilestoneForm{"ms-start", "Start fundering", "2026-09-21", "",
+  EXPECT_EQ(saveMilestoneForm(state, MilestoneForm{"ms-start",
+                                                   "Start fundering",
+                                                   "2026-09-21",
+                                                   "",
                                                    {{"task-frames", LinkType::FS, ""}}}),
             "Deze voorganger veroorzaakt een kring.");
   EXPECT_EQ(state.file, before);

@@ -1,10 +1,11 @@
 // What the forms and the export dialog read and decide, without their widgets.
 
+#include "app/form_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "app/form_rules.h"
 #include "document/edits.h"
 #include "document/sample.h"
 
@@ -94,36 +95,89 @@ TEST(FormLinks, WhatTheTypedLinksSayAndTheEarliestStartTheyAllow) {
     std::string text;
     std::optional<IsoDate> earliest;
   } cases[] = {
-      {"first predecessor, too early", {"task-planning", "", {}}, "2026-09-07", "2026-09-11", false,
-       "Begint 5 werkdagen te vroeg: " + planningEnds, D("2026-09-14")},
-      {"in time", {"task-planning", "", {}}, "2026-09-14", "2026-09-18", false, "", D("2026-09-14")},
-      {"a wachttijd", {"task-planning", "2", {}}, "2026-09-14", "2026-09-18", false,
-       "Begint 2 werkdagen te vroeg: " + planningEnds, D("2026-09-16")},
-      {"a negative wachttijd", {"task-planning", "-1", {}}, "2026-09-11", "2026-09-18", false, "",
+      {"first predecessor, too early",
+       {"task-planning", "", {}},
+       "2026-09-07",
+       "2026-09-11",
+       false,
+       "Begint 5 werkdagen te vroeg: " + planningEnds,
+       D("2026-09-14")},
+      {"in time",
+       {"task-planning", "", {}},
+       "2026-09-14",
+       "2026-09-18",
+       false,
+       "",
+       D("2026-09-14")},
+      {"a wachttijd",
+       {"task-planning", "2", {}},
+       "2026-09-14",
+       "2026-09-18",
+       false,
+       "Begint 2 werkdagen te vroeg: " + planningEnds,
+       D("2026-09-16")},
+      {"a negative wachttijd",
+       {"task-planning", "-1", {}},
+       "2026-09-11",
+       "2026-09-18",
+       false,
+       "",
        D("2026-09-11")},
-      {"a wachttijd half typed", {"task-planning", "-", {}}, "2026-09-14", "2026-09-18", false, "",
+      {"a wachttijd half typed",
+       {"task-planning", "-", {}},
+       "2026-09-14",
+       "2026-09-18",
+       false,
+       "",
        std::nullopt},
       {"no links", {"", "", {}}, "2026-09-07", "2026-09-11", false, "", std::nullopt},
       {"no start", {"task-planning", "", {}}, "", "2026-09-11", false, "", std::nullopt},
-      {"a row without a predecessor", {"", "", {{"", LinkType::SS, "3"}}}, "2026-09-07",
-       "2026-09-11", false, "", std::nullopt},
-      {"begin-begin", {"", "", {{"task-planning", LinkType::SS, "2"}}}, "2026-09-02", "2026-09-04",
-       false, "Begint 1 werkdag te vroeg: BB +2 na Planning", D("2026-09-03")},
-      {"einde-einde: the end counts", {"", "", {{"task-planning", LinkType::FF, ""}}},
-       "2026-09-07", "2026-09-10", false, "Eindigt 1 werkdag te vroeg: EE na Planning",
+      {"a row without a predecessor",
+       {"", "", {{"", LinkType::SS, "3"}}},
+       "2026-09-07",
+       "2026-09-11",
+       false,
+       "",
+       std::nullopt},
+      {"begin-begin",
+       {"", "", {{"task-planning", LinkType::SS, "2"}}},
+       "2026-09-02",
+       "2026-09-04",
+       false,
+       "Begint 1 werkdag te vroeg: BB +2 na Planning",
+       D("2026-09-03")},
+      {"einde-einde: the end counts",
+       {"", "", {{"task-planning", LinkType::FF, ""}}},
+       "2026-09-07",
+       "2026-09-10",
+       false,
+       "Eindigt 1 werkdag te vroeg: EE na Planning",
        D("2026-09-08")},
-      {"after a milestone", {"", "", {{"ms-start", LinkType::FS, "0"}}}, "2026-09-21",
-       "2026-09-25", false, "Begint 1 werkdag te vroeg: EB na Start fundering", D("2026-09-22")},
-      {"the worst of two", {"task-planning", "", {{"task-planning", LinkType::SS, "10"}}},
-       "2026-09-14", "2026-09-18", false, "Begint 1 werkdag te vroeg: BB +10 na Planning",
+      {"after a milestone",
+       {"", "", {{"ms-start", LinkType::FS, "0"}}},
+       "2026-09-21",
+       "2026-09-25",
+       false,
+       "Begint 1 werkdag te vroeg: EB na Start fundering",
+       D("2026-09-22")},
+      {"the worst of two",
+       {"task-planning", "", {{"task-planning", LinkType::SS, "10"}}},
+       "2026-09-14",
+       "2026-09-18",
+       false,
+       "Begint 1 werkdag te vroeg: BB +10 na Planning",
        D("2026-09-15")},
-      {"a milestone lies on its predecessor's last day", {"", "", {{"task-planning", LinkType::FS, ""}}},
-       "2026-09-10", "", true, "Begint 1 werkdag te vroeg: " + planningEnds, D("2026-09-11")},
+      {"a milestone lies on its predecessor's last day",
+       {"", "", {{"task-planning", LinkType::FS, ""}}},
+       "2026-09-10",
+       "",
+       true,
+       "Begint 1 werkdag te vroeg: " + planningEnds,
+       D("2026-09-11")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    const TypedLinks got =
-        formLinksStanding(file, c.links, c.start, c.end, c.milestone, calendar);
+    const TypedLinks got = formLinksStanding(file, c.links, c.start, c.end, c.milestone, calendar);
     EXPECT_EQ(got.text, c.text);
     EXPECT_EQ(got.earliest, c.earliest);
   }

@@ -200,8 +200,9 @@ TEST(EditOperations, TheListSetsTheOtherLinksIntoAnItem) {
   std::vector<std::string> into;
   for (const Dependency& d : f.dependencies) {
     if (d.toTaskId == "C") {
-      into.push_back(d.id.size() == 2 ? d.id : d.fromTaskId + std::string(toText(d.type)) +
-                                                  std::to_string(d.lag));
+      into.push_back(d.id.size() == 2
+                         ? d.id
+                         : d.fromTaskId + std::string(toText(d.type)) + std::to_string(d.lag));
     }
   }
   EXPECT_EQ(into, (std::vector<std::string>{"d2", "d5", "AFF0", "TSF-3"}));
@@ -231,13 +232,21 @@ TEST(Validation, TheListsRowsKeepTheLagAndCycleRules) {
     Validation expected;
   } cases[] = {
       {"no rows", "A", {}, std::nullopt},
-      {"a row without a predecessor and a bad lag counts nothing", "A", {{"", LinkType::SS, "x"}},
+      {"a row without a predecessor and a bad lag counts nothing",
+       "A",
+       {{"", LinkType::SS, "x"}},
        std::nullopt},
-      {"a lag out of range", "C", {{"T", LinkType::SS, "1000"}},
+      {"a lag out of range",
+       "C",
+       {{"T", LinkType::SS, "1000"}},
        "De wachttijd is een heel aantal werkdagen van -99 tot 999."},
-      {"a fraction", "C", {{"T", LinkType::FF, "1.5"}},
+      {"a fraction",
+       "C",
+       {{"T", LinkType::FF, "1.5"}},
        "De wachttijd is een heel aantal werkdagen van -99 tot 999."},
-      {"a new link back along the chain", "A", {{"C", LinkType::SF, "0"}},
+      {"a new link back along the chain",
+       "A",
+       {{"C", LinkType::SF, "0"}},
        "Deze voorganger veroorzaakt een kring."},
       {"a ring that came with the file is kept", "X", {{"Y", LinkType::FS, ""}}, std::nullopt},
       {"a new item closes no ring", std::nullopt, {{"C", LinkType::SS, "-2"}}, std::nullopt},

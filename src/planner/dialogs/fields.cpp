@@ -176,8 +176,9 @@ PredecessorField::PredecessorField(Choices choices, const std::string& current, 
   setUp(choiceModel(*choices_, this), current);
 }
 
-PredecessorField::PredecessorField(std::shared_ptr<const Choices> choices, QAbstractItemModel* model,
-                                   const std::string& current, QWidget* parent)
+PredecessorField::PredecessorField(std::shared_ptr<const Choices> choices,
+                                   QAbstractItemModel* model, const std::string& current,
+                                   QWidget* parent)
     : QComboBox(parent), choices_(std::move(choices)) {
   setUp(model, current);
 }

@@ -61,9 +61,8 @@ QLabel* makeConflictLine(QWidget* parent) {
 // A line of the list came or went: the dialog takes the new height once the form's layout has
 // it.
 void placeWhenLinesChange(LinkListField* links, ModalHost& modal) {
-  QObject::connect(links, &LinkListField::linesChanged, links, [links, &modal] {
-    QTimer::singleShot(0, links, [&modal] { modal.place(); });
-  });
+  QObject::connect(links, &LinkListField::linesChanged, links,
+                   [links, &modal] { QTimer::singleShot(0, links, [&modal] { modal.place(); }); });
 }
 
 // True when the line came or went: the form is taller or shorter.
@@ -166,9 +165,9 @@ void EditorDialogs::openTaskDialog(std::optional<std::string> taskId,
   auto* lag = new NumberField(QString::number(task ? predecessorLag(file, task->id) : 0), form,
                               kMinLag, kMaxLag);
   lag->setAccessibleName(qmsg(Msg::lagLabel));
-  auto* links = new LinkListField(linkSourceChoices(file, taskId),
-                                  task ? linkRowsOf(file, task->id) : std::vector<LinkRow>(), 2,
-                                  form);
+  auto* links =
+      new LinkListField(linkSourceChoices(file, taskId),
+                        task ? linkRowsOf(file, task->id) : std::vector<LinkRow>(), 2, form);
   auto* conflict = makeConflictLine(form);
   auto* hint = new QLabel(qmsg(file.project.calendar.successorsFollow ? Msg::predecessorHintFollow
                                                                       : Msg::predecessorHint),
