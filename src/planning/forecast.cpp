@@ -86,7 +86,7 @@ Forecast forecastPlan(const ProjectFile& file, const WorkCalendar& calendar, Iso
   const std::size_t items = index.itemCount();
   std::vector<std::optional<long long>> allowed(items);
   std::vector<Slots> forecastSlots(items);
-  const LinkGroups groups = linkGroups(index);
+  const LinkGroups& groups = index.groups();
   std::vector<bool> circled(n, false);
   std::vector<std::optional<IsoDate>> pushedTo(file.milestones.size());
   for (std::size_t g = 0; g < groups.groups(); ++g) {

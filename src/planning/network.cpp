@@ -291,8 +291,14 @@ bool PlanIndex::unchanged(const ProjectFile& file) const {
          file.dependencies.forEachUnsharedRun(dependencies_, sameLinks) && same;
 }
 
+const LinkGroups& PlanIndex::groups() const {
+  if (!groups_) groups_ = std::make_shared<const LinkGroups>(linkGroups(*this));
+  return *groups_;
+}
+
 bool PlanIndex::follow(const ProjectFile& file) {
   const bool found = !unchanged(file);
+  if (found) groups_.reset();
   if (!found) {
     tasks_ = file.tasks;
     milestones_ = file.milestones;
@@ -571,7 +577,7 @@ PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar,
   for (std::size_t i = 0; i < n; ++i)
     planEnd = i == 0 ? slots[i].end : std::max(planEnd, slots[i].end);
   std::vector<long long> latest(n, planEnd);
-  const LinkGroups groups = linkGroups(index);
+  const LinkGroups& groups = index.groups();
   std::vector<bool> circled(n, false);
   for (std::size_t g = groups.groups(); g-- > 0;) {
     if (groups.cyclic(g)) {
@@ -702,7 +708,7 @@ Push recalculatePlan(const ProjectFile& file, const WorkCalendar& calendar,
     return t.progress == 0 && t.status != TaskStatus::in_progress &&
            t.status != TaskStatus::completed;
   };
-  const LinkGroups groups = linkGroups(index);
+  const LinkGroups& groups = index.groups();
   out.cycle = cycleNames(file, index, groups);
   for (std::size_t g = 0; g < groups.groups(); ++g) {
     if (groups.cyclic(g)) continue;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,16 @@ class WorkingDayTable {
   std::vector<std::int32_t> days_;     // the n-th working day's distance from first_, by n - 1
 };
 
+// The items in the links' order: their strongly connected groups (Tarjan's, without recursion),
+// each group after every group with a link into it. A group of more than one item is a cycle.
+// Given `roots`, only the items reached from them along the links.
+struct LinkGroups {
+  std::vector<std::uint32_t> order;  // item places, group by group
+  std::vector<std::uint32_t> start;  // where each group starts in `order`, one more at the end
+  std::size_t groups() const { return start.empty() ? 0 : start.size() - 1; }
+  bool cyclic(std::size_t g) const { return start[g + 1] - start[g] > 1; }
+};
+
 // The links of a plan resolved to the places of their items: the tasks in the document's order,
 // then the milestones in theirs. Following the next version of the document costs a look at
 // what changed between the two: found again only when an item's id or a link's ends changed,
@@ -90,6 +101,9 @@ class PlanIndex {
   }
   // The place of the task or milestone with this id (a task first where both have it).
   std::optional<std::size_t> placeOf(std::string_view id) const;
+  // The links' order of the whole plan (linkGroups), worked out once for as long as the links'
+  // ends stay: an edit of dates, lags or types keeps it. Not for use from two threads at once.
+  const LinkGroups& groups() const;
   // Whether it was made for a plan of this many tasks, milestones and links (the rules that
   // take an index check it, and make their own for any other plan).
   bool fits(const ProjectFile& file) const {
@@ -116,17 +130,10 @@ class PlanIndex {
   std::vector<std::uint32_t> outLinks_;
   std::vector<std::uint32_t> inStart_;
   std::vector<std::uint32_t> inLinks_;
+  mutable std::shared_ptr<const LinkGroups> groups_;  // none until asked for
 };
 
-// The items in the links' order: their strongly connected groups (Tarjan's, without recursion),
-// each group after every group with a link into it. A group of more than one item is a cycle.
-// Given `roots`, only the items reached from them along the links.
-struct LinkGroups {
-  std::vector<std::uint32_t> order;  // item places, group by group
-  std::vector<std::uint32_t> start;  // where each group starts in `order`, one more at the end
-  std::size_t groups() const { return start.empty() ? 0 : start.size() - 1; }
-  bool cyclic(std::size_t g) const { return start[g + 1] - start[g] > 1; }
-};
+// The groups of the whole plan are index.groups().
 LinkGroups linkGroups(const PlanIndex& index);
 LinkGroups linkGroups(const PlanIndex& index, const std::vector<std::uint32_t>& roots);
 
