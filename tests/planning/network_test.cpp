@@ -236,7 +236,7 @@ TEST(PlanIndex, FollowingEditsEqualsMakingItAnew) {
   int next = 0;
   for (int step = 0; step < 500; ++step) {
     const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
-    switch (random() % 6) {
+    switch (random() % 7) {
       case 0:
       case 1: {
         const int count = 1 + static_cast<int>(random() % 8);
@@ -260,12 +260,21 @@ TEST(PlanIndex, FollowingEditsEqualsMakingItAnew) {
                                     f.tasks[pick(f.tasks.size())].id, 0});
         }
         break;
+      case 5:
+        if (!f.dependencies.empty() && !f.tasks.empty()) {
+          f.dependencies.edit(pick(f.dependencies.size())).fromTaskId =
+              f.tasks[pick(f.tasks.size())].id;
+        }
+        break;
       default:
         if (!f.dependencies.empty()) f.dependencies.erase(pick(f.dependencies.size()));
         break;
     }
     index.follow(f);
     const PlanIndex fresh(f);
+    // The links' order it keeps is the one of the plan as it now stands.
+    ASSERT_EQ(index.groups().order, fresh.groups().order) << step;
+    ASSERT_EQ(index.groups().start, fresh.groups().start) << step;
     ASSERT_TRUE(index.fits(f)) << step;
     ASSERT_EQ(index.ends().size(), fresh.ends().size()) << step;
     for (std::size_t l = 0; l < fresh.ends().size(); ++l) {
