@@ -306,16 +306,324 @@ PrintOverride printOption(const std::string& option, const std::string& value) {
   return nullptr;
 }
 
+// The options as given on the command line, for the command that takes them.
+struct Options {
+  std::vector<PrintOverride> overrides;         // plan, pdf, vooruitblik: the print settings
+  std::optional<bw::BouwvakRegion> region;      // kalender --regio
+  std::optional<std::string> calendarProject;   // kalender --project
+  std::optional<bw::IsoDate> peildatum;         // termijn, voorspelling, doorschuiven, vooruitblik
+  std::optional<bw::IsoWeek> week;              // weekrapport --week
+  std::optional<bool> registerSection;          // pdf --register on|off
+  std::optional<int> weeks;                     // vooruitblik --weken
+};
+
+using Args = std::vector<std::string>;  // the command and its operands
+
+bw::IsoDate peildatumOf(const Options& o, const bw::ProjectFile& file) {
+  return o.peildatum.value_or(bw::statusDateOf(file));
+}
+
+// Replaces the file at `path` with `bytes`: 0, or 1 with the Dutch message.
+int writeBytes(const std::string& path, const std::string& bytes) {
+  const auto written = bw::host::replaceFile(path, bytes);
+  return written.ok() ? 0 : fail(bw::Msg::fileWrite, written.error);
+}
+
+int printed() { return std::cout.good() ? 0 : 1; }
+
+int sampleCommand(const Args& args, const Options&) {
+  return writeProject(args[1], bw::sampleProject());
+}
+
+int normalizeCommand(const Args& args, const Options&) {
+  const auto file = readProject(args[1], false);
+  if (!file) return 1;
+  return writeProject(args[2], *file);
+}
+
+int importCommand(const Args& args, const Options&) {
+  const auto format = bw::importFormatOfPath(args[1]);
+  if (!format) throw UsageError{std::string(bw::msg(bw::Msg::cliImportFormats))};
+  // Another planner's XML says its own encoding: its bytes as they are.
+  const auto text = bw::host::readBytesFileNow(args[1]);
+  if (!text.ok()) return fail(bw::Msg::fileRead, text.error);
+  std::string name = args[1].substr(args[1].find_last_of('/') + 1);
+  name = name.substr(0, name.size() - 4);
+  const bw::ImportResult imported = bw::importProject(*text.value, *format, name);
+  if (!imported.ok()) {
+    std::cerr << imported.error << "\n";
+    return 1;
+  }
+  if (!imported.report.empty()) {
+    std::cerr << bw::msg(bw::Msg::importNotFitted) << "\n";
+    for (const std::string& line : imported.report.lines()) std::cerr << "  " << line << "\n";
+  }
+  return writeProject(args[2], *imported.file);
+}
+
+int mspdiCommand(const Args& args, const Options&) {
+  const auto file = readProject(args[1], true);
+  if (!file) return 1;
+  return writeBytes(args[2], bw::writeMspdi(*file));
+}
+
+int calendarCommand(const Args& args, const Options& o) {
+  const std::string& text = args[1];
+  const bool digits = text.size() == 4 && std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= '0' && c <= '9';
+  });
+  if (!digits || text[0] == '0') {
+    throw UsageError{bw::msgWith(bw::Msg::cliBadYear, {{"waarde", text}})};
+  }
+  const int year = std::stoi(text);
+  // The project's own calendar, if one is given; a region given here replaces its region.
+  bw::WorkCalendarSettings settings;
+  if (o.calendarProject) {
+    const auto file = readProject(*o.calendarProject, true);
+    if (!file) return 1;
+    settings = file->project.calendar;
+  }
+  if (o.region) settings.region = *o.region;
+  // A year whose bouwvak for the region is not built in: said, as the window says it.
+  if (!bw::unknownBouwvakYears(year, year, settings).empty()) {
+    std::cerr << bw::unknownBouwvakLine(year, settings.region) << "\n";
+  }
+  const bw::IsoDate from = bw::IsoDate::fromCivil(year, 1, 1);
+  const bw::IsoDate to = bw::IsoDate::fromCivil(year, 12, 31);
+  for (const bw::NamedDay& d : bw::nonWorkingWeekdays(from, to, settings)) {
+    std::string line = "{\"date\": ";
+    bw::appendJsonString(line, d.date.text());
+    line += ", \"name\": ";
+    bw::appendJsonString(line, d.name);
+    std::cout << line << "}\n";
+  }
+  return printed();
+}
+
+int termCommand(const Args& args, const Options& o) {
+  const auto file = readProject(args[1], false);
+  if (!file) return 1;
+  if (!file->project.contract) return fail(bw::Msg::noContractTerm);
+  const bw::TermOutcome outcome =
+      bw::evaluateTerm(*file->project.contract, bw::WorkCalendar(file->project.calendar),
+                       peildatumOf(o, *file), bw::planLastDay(*file));
+  std::cout << bw::termJson(*file->project.contract, outcome);
+  return printed();
+}
+
+int registerCommand(const Args& args, const Options&) {
+  const auto file = readProject(args[1], false);
+  if (!file) return 1;
+  if (!file->project.contract) return fail(bw::Msg::noContractTerm);
+  return writeBytes(args[2], bw::buildRegisterCsv(*file->project.contract,
+                                                  bw::WorkCalendar(file->project.calendar)));
+}
+
+int forecastCommand(const Args& args, const Options& o) {
+  const auto file = readProject(args[1], true);
+  if (!file) return 1;
+  writeForecastLines(*file, peildatumOf(o, *file), std::cout);
+  return printed();
+}
+
+int baselineCommand(const Args& args, const Options&) {
+  auto file = readProject(args[1], false);
+  if (!file) return 1;
+  file->project.baseline = bw::takeBaseline(*file, bw::nowMoment());
+  return writeProject(args[2], *file);
+}
+
+int shiftForecastCommand(const Args& args, const Options& o) {
+  const auto file = readProject(args[1], false);
+  if (!file) return 1;
+  const bw::Forecast forecast =
+      bw::forecastPlan(*file, bw::WorkCalendar(file->project.calendar), peildatumOf(o, *file));
+  if (!forecast.cycle.empty()) std::cerr << bw::forecastCycleMessage(forecast.cycle) << "\n";
+  return writeProject(args[2], bw::applyForecast(*file, forecast));
+}
+
+int planningCommand(const Args& args, const Options&) {
+  const auto file = readProject(args[1], true);
+  if (!file) return 1;
+  writePlanningLines(*file, std::cout);
+  return printed();
+}
+
+int recalculateCommand(const Args& args, const Options&) {
+  auto file = readProject(args[1], false);
+  if (!file) return 1;
+  const bw::PlanIndex index(*file);
+  const bw::Push done = bw::recalculatePlan(*file, bw::WorkCalendar(file->project.calendar), index);
+  if (done.beyondCalendar) {
+    std::cerr << bw::pushBeyondCalendarMessage() << "\n";
+    return 1;
+  }
+  if (!done.cycle.empty()) std::cerr << bw::recalculateCycleText(done.cycle) << "\n";
+  bw::applyMoves(*file, index, done.moved);
+  std::cerr << bw::recalculatedText(done.moved.size()) << "\n";
+  return writeProject(args[2], *file);
+}
+
+int shiftCommand(const Args& args, const Options&) {
+  const auto file = readProject(args[1], false);
+  if (!file) return 1;
+  const auto n = bw::typedWholeNumber(args[3], -100000, 100000);
+  if (!n) {
+    throw UsageError{bw::msgWith(bw::Msg::cliBadValue, {{"optie", "N"}, {"waarde", args[3]}})};
+  }
+  const auto shifted = bw::shiftTask(*file, args[2], *n);
+  if (!shifted) return fail(bw::Msg::cliUnknownTask);
+  if (shifted->push.beyondCalendar) {
+    std::cerr << bw::pushBeyondCalendarMessage() << "\n";
+    return 1;
+  }
+  if (!shifted->push.cycle.empty()) std::cerr << bw::cycleMessage(shifted->push.cycle) << "\n";
+  return writeProject(args[4], shifted->file);
+}
+
+bw::PrintSettings printSettings(const bw::ProjectFile& file, const Options& o) {
+  bw::PrintSettings settings = file.print;
+  for (const PrintOverride& override : o.overrides) override(settings);
+  return settings;
+}
+
+int planCommand(const Args& args, const Options& o) {
+  const auto file = readProject(args[1], true);
+  if (!file) return 1;
+  tellPastPeriod(*file);
+  bwcli::writePrintPlanJson(bw::buildPrintPlan(*file, printSettings(*file, o)), std::cout);
+  return printed();
+}
+
+int weekReportCommand(const Args& args, const Options& o) {
+  if (!o.week) return usage();
+  const auto file = readProject(args[1], false);
+  if (!file) return 1;
+  if (!file->project.contract) return fail(bw::Msg::noContractTerm);
+  std::string bytes;
+  try {
+    bytes = bw::renderWeekReport(*file, *o.week);
+  } catch (const std::exception& e) {
+    return fail(bw::Msg::fileWrite, e.what());
+  }
+  return writeBytes(args[2], bytes);
+}
+
+int lookaheadCommand(const Args& args, const Options& o) {
+  const auto file = readProject(args[1], true);
+  if (!file) return 1;
+  std::string bytes;
+  try {
+    bytes = bw::renderLookahead(*file, peildatumOf(o, *file),
+                                o.weeks.value_or(bw::kDefaultLookaheadWeeks),
+                                printSettings(*file, o).paperSize);
+  } catch (const std::exception& e) {
+    return fail(bw::Msg::fileWrite, e.what());
+  }
+  return writeBytes(args[2], bytes);
+}
+
+int pdfCommand(const Args& args, const Options& o) {
+  const auto file = readProject(args[1], true);
+  if (!file) return 1;
+  tellPastPeriod(*file);
+  // Logos are drawn with Qt's image facilities; no screen is needed.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  char name[] = "balkwerk-cli";
+  char* qtArgv[] = {name, nullptr};
+  QGuiApplication app(qtArgc, qtArgv);
+  std::string bytes;
+  try {
+    bytes = *bw::renderPdf(*file, printSettings(*file, o), {}, o.registerSection.value_or(false));
+  } catch (const std::exception& e) {
+    return fail(bw::Msg::fileWrite, e.what());
+  }
+  return writeBytes(args[2], bytes);
+}
+
+int csvCommand(const Args& args, const Options&) {
+  const auto file = readProject(args[1], true);
+  if (!file) return 1;
+  return writeBytes(args[2], bw::buildCsv(*file));
+}
+
+// The options a command takes besides --today.
+enum Takes : unsigned {
+  none = 0,
+  print = 1,      // the print overrides and --register
+  calendar = 2,   // --regio, --project
+  peildatum = 4,  // --peildatum
+  week = 8,       // --week
+  weeks = 16,     // --weken
+};
+
+struct Command {
+  std::string_view name;
+  std::size_t operands;  // the words after the command
+  unsigned takes;
+  int (*run)(const Args&, const Options&);
+};
+
+constexpr Command kCommands[] = {
+    {"sample", 1, none, sampleCommand},
+    {"normalize", 2, none, normalizeCommand},
+    {"import", 2, none, importCommand},
+    {"mspdi", 2, none, mspdiCommand},
+    {"kalender", 1, calendar, calendarCommand},
+    {"termijn", 1, peildatum, termCommand},
+    {"register", 2, none, registerCommand},
+    {"voorspelling", 1, peildatum, forecastCommand},
+    {"basisplanning", 2, none, baselineCommand},
+    {"doorschuiven", 2, peildatum, shiftForecastCommand},
+    {"planning", 1, none, planningCommand},
+    {"doorrekenen", 2, none, recalculateCommand},
+    {"verschuif", 4, none, shiftCommand},
+    {"plan", 1, print, planCommand},
+    {"weekrapport", 2, week, weekReportCommand},
+    {"vooruitblik", 2, print | peildatum | weeks, lookaheadCommand},
+    {"pdf", 2, print, pdfCommand},
+    {"csv", 2, none, csvCommand},
+};
+
+// Reads one option's value into `o`; false for an option no command knows.
+bool readOption(const std::string& a, const std::string& value, Options& o) {
+  const auto bad = [&] {
+    return UsageError{bw::msgWith(bw::Msg::cliBadValue, {{"optie", a}, {"waarde", value}})};
+  };
+  if (a == "--today") {
+    const auto date = bw::IsoDate::parse(value);
+    if (!date) throw UsageError{bw::msgWith(bw::Msg::cliBadDate, {{"waarde", value}})};
+    bw::setTodaySource([d = *date] { return d; });
+  } else if (a == "--regio") {
+    o.region = choice<bw::BouwvakRegion>(a, value, bw::bouwvakRegionFromText);
+  } else if (a == "--project") {
+    o.calendarProject = value;
+  } else if (a == "--register") {
+    if (value != "on" && value != "off") throw bad();
+    o.registerSection = value == "on";
+  } else if (a == "--peildatum") {
+    o.peildatum = bw::IsoDate::parse(value);
+    if (!o.peildatum) throw UsageError{bw::msgWith(bw::Msg::cliBadDate, {{"waarde", value}})};
+  } else if (a == "--weken") {
+    const auto n = bw::typedWholeNumber(value, 1, bw::kMaxLookaheadWeeks);
+    if (!n) throw bad();
+    o.weeks = static_cast<int>(*n);
+  } else if (a == "--week") {
+    o.week = bw::parseIsoWeek(value);
+    if (!o.week) throw bad();
+  } else if (PrintOverride override = printOption(a, value)) {
+    o.overrides.push_back(std::move(override));
+  } else {
+    return false;
+  }
+  return true;
+}
+
 int run(const std::vector<std::string>& argv) {
   const int argc = static_cast<int>(argv.size());
-  std::vector<std::string> args;
-  std::vector<PrintOverride> overrides;
-  std::optional<bw::BouwvakRegion> region;       // kalender --regio
-  std::optional<std::string> calendarProject;    // kalender --project
-  std::optional<bw::IsoDate> peildatum;          // termijn --peildatum
-  std::optional<bw::IsoWeek> week;               // weekrapport --week
-  std::optional<bool> registerSection;           // pdf --register on|off
-  std::optional<int> weeks;                      // vooruitblik --weken
+  Args args;
+  Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "-h" || a == "--help") {
@@ -324,37 +632,7 @@ int run(const std::vector<std::string>& argv) {
     }
     if (a.size() > 2 && a.rfind("--", 0) == 0) {
       if (i + 1 >= argc) throw UsageError{bw::msgWith(bw::Msg::cliNeedsValue, {{"optie", a}})};
-      const std::string value = argv[++i];
-      if (a == "--today") {
-        const auto date = bw::IsoDate::parse(value);
-        if (!date) throw UsageError{bw::msgWith(bw::Msg::cliBadDate, {{"waarde", value}})};
-        bw::setTodaySource([d = *date] { return d; });
-      } else if (a == "--regio") {
-        region = choice<bw::BouwvakRegion>(a, value, bw::bouwvakRegionFromText);
-      } else if (a == "--project") {
-        calendarProject = value;
-      } else if (a == "--register") {
-        if (value != "on" && value != "off") {
-          throw UsageError{bw::msgWith(bw::Msg::cliBadValue, {{"optie", a}, {"waarde", value}})};
-        }
-        registerSection = value == "on";
-      } else if (a == "--peildatum") {
-        peildatum = bw::IsoDate::parse(value);
-        if (!peildatum) throw UsageError{bw::msgWith(bw::Msg::cliBadDate, {{"waarde", value}})};
-      } else if (a == "--weken") {
-        const double n = bw::parseNumericText(value);
-        if (value.empty() || !std::isfinite(n) || n != std::trunc(n) || n < 1 ||
-            n > bw::kMaxLookaheadWeeks) {
-          throw UsageError{bw::msgWith(bw::Msg::cliBadValue, {{"optie", a}, {"waarde", value}})};
-        }
-        weeks = static_cast<int>(n);
-      } else if (a == "--week") {
-        week = bw::parseIsoWeek(value);
-        if (!week)
-          throw UsageError{bw::msgWith(bw::Msg::cliBadValue, {{"optie", a}, {"waarde", value}})};
-      } else if (PrintOverride o = printOption(a, value)) {
-        overrides.push_back(std::move(o));
-      } else {
+      if (!readOption(a, argv[++i], o)) {
         throw UsageError{bw::msgWith(bw::Msg::cliUnknownOption, {{"optie", a}})};
       }
       continue;
@@ -362,246 +640,28 @@ int run(const std::vector<std::string>& argv) {
     args.push_back(a);
   }
   if (args.empty()) return usage();
-  const std::string& command = args[0];
-  const bool takesPrintOptions = command == "plan" || command == "pdf" || command == "vooruitblik";
-  if ((!overrides.empty() || registerSection) && !takesPrintOptions) {
+  const auto found = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                  [&](const Command& c) { return c.name == args[0]; });
+  const Command* command = found == std::end(kCommands) ? nullptr : found;
+  // An option given to a command that does not take it is said before anything is read.
+  const unsigned takes = command ? command->takes : none;
+  if ((!o.overrides.empty() || o.registerSection) && !(takes & print)) {
     throw UsageError{std::string(bw::msg(bw::Msg::cliPrintOptionsOnly))};
   }
-  if ((region || calendarProject) && command != "kalender") {
+  if ((o.region || o.calendarProject) && !(takes & calendar)) {
     throw UsageError{std::string(bw::msg(bw::Msg::cliCalendarOptionsOnly))};
   }
-  const bool takesPeildatum = command == "termijn" || command == "voorspelling" ||
-                              command == "doorschuiven" || command == "vooruitblik";
-  if ((peildatum && !takesPeildatum) || (week && command != "weekrapport")) {
+  if ((o.peildatum && !(takes & peildatum)) || (o.week && !(takes & week))) {
     throw UsageError{std::string(bw::msg(bw::Msg::cliTermOptionsOnly))};
   }
-  if (weeks && command != "vooruitblik") {
+  if (o.weeks && !(takes & weeks)) {
     throw UsageError{std::string(bw::msg(bw::Msg::cliForecastOptionsOnly))};
   }
-
-  if (command == "sample") {
-    if (args.size() != 2) return usage();
-    return writeProject(args[1], bw::sampleProject());
+  if (!command) {
+    return usage(bw::msgWith(bw::Msg::cliUnknownCommand, {{"opdracht", args[0]}}));
   }
-  if (command == "normalize") {
-    if (args.size() != 3) return usage();
-    const auto file = readProject(args[1], false);
-    if (!file) return 1;
-    return writeProject(args[2], *file);
-  }
-  if (command == "import") {
-    if (args.size() != 3) return usage();
-    const auto format = bw::importFormatOfPath(args[1]);
-    if (!format) throw UsageError{std::string(bw::msg(bw::Msg::cliImportFormats))};
-    // Another planner's XML says its own encoding: its bytes as they are.
-    const auto text = bw::host::readBytesFileNow(args[1]);
-    if (!text.ok()) return fail(bw::Msg::fileRead, text.error);
-    std::string name = args[1].substr(args[1].find_last_of('/') + 1);
-    name = name.substr(0, name.size() - 4);
-    const bw::ImportResult imported = bw::importProject(*text.value, *format, name);
-    if (!imported.ok()) {
-      std::cerr << imported.error << "\n";
-      return 1;
-    }
-    if (!imported.report.empty()) {
-      std::cerr << bw::msg(bw::Msg::importNotFitted) << "\n";
-      for (const std::string& line : imported.report.lines()) std::cerr << "  " << line << "\n";
-    }
-    return writeProject(args[2], *imported.file);
-  }
-  if (command == "mspdi") {
-    if (args.size() != 3) return usage();
-    const auto file = readProject(args[1], true);
-    if (!file) return 1;
-    const auto written = bw::host::replaceFile(args[2], bw::writeMspdi(*file));
-    if (!written.ok()) {
-      return fail(bw::Msg::fileWrite, written.error);
-    }
-    return 0;
-  }
-  if (command == "kalender") {
-    if (args.size() != 2) return usage();
-    const std::string& text = args[1];
-    const bool digits = text.size() == 4 && std::all_of(text.begin(), text.end(), [](char c) {
-      return c >= '0' && c <= '9';
-    });
-    if (!digits || text[0] == '0') throw UsageError{bw::msgWith(bw::Msg::cliBadYear, {{"waarde", text}})};
-    const int year = std::stoi(text);
-    // The project's own calendar, if one is given; a region given here replaces its region.
-    bw::WorkCalendarSettings settings;
-    if (calendarProject) {
-      const auto file = readProject(*calendarProject, true);
-      if (!file) return 1;
-      settings = file->project.calendar;
-    }
-    if (region) settings.region = *region;
-    // A year whose bouwvak for the region is not built in: said, as the window says it.
-    if (!bw::unknownBouwvakYears(year, year, settings).empty()) {
-      std::cerr << bw::unknownBouwvakLine(year, settings.region) << "\n";
-    }
-    const bw::IsoDate from = bw::IsoDate::fromCivil(year, 1, 1);
-    const bw::IsoDate to = bw::IsoDate::fromCivil(year, 12, 31);
-    for (const bw::NamedDay& d : bw::nonWorkingWeekdays(from, to, settings)) {
-      std::string line = "{\"date\": ";
-      bw::appendJsonString(line, d.date.text());
-      line += ", \"name\": ";
-      bw::appendJsonString(line, d.name);
-      std::cout << line << "}\n";
-    }
-    return std::cout.good() ? 0 : 1;
-  }
-  if (command == "termijn" || command == "register") {
-    if (args.size() != (command == "termijn" ? 2u : 3u)) return usage();
-    const auto file = readProject(args[1], false);
-    if (!file) return 1;
-    if (!file->project.contract) return fail(bw::Msg::noContractTerm);
-    const bw::WorkCalendar calendar(file->project.calendar);
-    if (command == "register") {
-      const auto written =
-          bw::host::replaceFile(args[2], bw::buildRegisterCsv(*file->project.contract, calendar));
-      return written.ok() ? 0 : fail(bw::Msg::fileWrite, written.error);
-    }
-    const bw::TermOutcome outcome =
-        bw::evaluateTerm(*file->project.contract, calendar,
-                         peildatum.value_or(bw::statusDateOf(*file)), bw::planLastDay(*file));
-    std::cout << bw::termJson(*file->project.contract, outcome);
-    return std::cout.good() ? 0 : 1;
-  }
-  if (command == "voorspelling") {
-    if (args.size() != 2) return usage();
-    const auto file = readProject(args[1], true);
-    if (!file) return 1;
-    writeForecastLines(*file, peildatum.value_or(bw::statusDateOf(*file)), std::cout);
-    return std::cout.good() ? 0 : 1;
-  }
-  if (command == "basisplanning") {
-    if (args.size() != 3) return usage();
-    auto file = readProject(args[1], false);
-    if (!file) return 1;
-    file->project.baseline = bw::takeBaseline(*file, bw::nowMoment());
-    return writeProject(args[2], *file);
-  }
-  if (command == "doorschuiven") {
-    if (args.size() != 3) return usage();
-    const auto file = readProject(args[1], false);
-    if (!file) return 1;
-    const bw::Forecast forecast = bw::forecastPlan(*file, bw::WorkCalendar(file->project.calendar),
-                                                   peildatum.value_or(bw::statusDateOf(*file)));
-    if (!forecast.cycle.empty()) std::cerr << bw::forecastCycleMessage(forecast.cycle) << "\n";
-    return writeProject(args[2], bw::applyForecast(*file, forecast));
-  }
-  if (command == "planning") {
-    if (args.size() != 2) return usage();
-    const auto file = readProject(args[1], true);
-    if (!file) return 1;
-    writePlanningLines(*file, std::cout);
-    return std::cout.good() ? 0 : 1;
-  }
-  if (command == "doorrekenen") {
-    if (args.size() != 3) return usage();
-    auto file = readProject(args[1], false);
-    if (!file) return 1;
-    const bw::PlanIndex index(*file);
-    const bw::Push done =
-        bw::recalculatePlan(*file, bw::WorkCalendar(file->project.calendar), index);
-    if (done.beyondCalendar) {
-      std::cerr << bw::pushBeyondCalendarMessage() << "\n";
-      return 1;
-    }
-    if (!done.cycle.empty()) std::cerr << bw::recalculateCycleText(done.cycle) << "\n";
-    bw::applyMoves(*file, index, done.moved);
-    std::cerr << bw::recalculatedText(done.moved.size()) << "\n";
-    return writeProject(args[2], *file);
-  }
-  if (command == "verschuif") {
-    if (args.size() != 5) return usage();
-    const auto file = readProject(args[1], false);
-    if (!file) return 1;
-    const double n = bw::parseNumericText(args[3]);
-    if (args[3].empty() || !std::isfinite(n) || n != std::trunc(n) || std::abs(n) > 100000) {
-      throw UsageError{bw::msgWith(bw::Msg::cliBadValue, {{"optie", "N"}, {"waarde", args[3]}})};
-    }
-    const auto shifted = bw::shiftTask(*file, args[2], static_cast<long long>(n));
-    if (!shifted) return fail(bw::Msg::cliUnknownTask);
-    if (shifted->push.beyondCalendar) {
-      std::cerr << bw::pushBeyondCalendarMessage() << "\n";
-      return 1;
-    }
-    if (!shifted->push.cycle.empty()) {
-      std::cerr << bw::cycleMessage(shifted->push.cycle) << "\n";
-    }
-    return writeProject(args[4], shifted->file);
-  }
-  if (command == "plan") {
-    if (args.size() != 2) return usage();
-    const auto file = readProject(args[1], true);
-    if (!file) return 1;
-    tellPastPeriod(*file);
-    bw::PrintSettings settings = file->print;
-    for (const PrintOverride& o : overrides) o(settings);
-    bwcli::writePrintPlanJson(bw::buildPrintPlan(*file, settings), std::cout);
-    return std::cout.good() ? 0 : 1;
-  }
-  if (command == "weekrapport") {
-    if (args.size() != 3 || !week) return usage();
-    const auto file = readProject(args[1], false);
-    if (!file) return 1;
-    if (!file->project.contract) return fail(bw::Msg::noContractTerm);
-    std::string bytes;
-    try {
-      bytes = bw::renderWeekReport(*file, *week);
-    } catch (const std::exception& e) {
-      return fail(bw::Msg::fileWrite, e.what());
-    }
-    const auto written = bw::host::replaceFile(args[2], bytes);
-    return written.ok() ? 0 : fail(bw::Msg::fileWrite, written.error);
-  }
-  if (command == "vooruitblik") {
-    if (args.size() != 3) return usage();
-    const auto file = readProject(args[1], true);
-    if (!file) return 1;
-    bw::PrintSettings settings = file->print;
-    for (const PrintOverride& o : overrides) o(settings);
-    std::string bytes;
-    try {
-      bytes = bw::renderLookahead(*file, peildatum.value_or(bw::statusDateOf(*file)),
-                                  weeks.value_or(bw::kDefaultLookaheadWeeks), settings.paperSize);
-    } catch (const std::exception& e) {
-      return fail(bw::Msg::fileWrite, e.what());
-    }
-    const auto written = bw::host::replaceFile(args[2], bytes);
-    return written.ok() ? 0 : fail(bw::Msg::fileWrite, written.error);
-  }
-  if (command == "pdf" || command == "csv") {
-    if (args.size() != 3) return usage();
-    const auto file = readProject(args[1], true);
-    if (!file) return 1;
-    if (command == "pdf") tellPastPeriod(*file);
-    bw::PrintSettings settings = file->print;
-    for (const PrintOverride& o : overrides) o(settings);
-    std::string bytes;
-    if (command == "pdf") {
-      // Logos are drawn with Qt's image facilities; no screen is needed.
-      if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-      int qtArgc = 1;
-      char name[] = "balkwerk-cli";
-      char* qtArgv[] = {name, nullptr};
-      QGuiApplication app(qtArgc, qtArgv);
-      try {
-        bytes = *bw::renderPdf(*file, settings, {}, registerSection.value_or(false));
-      } catch (const std::exception& e) {
-        return fail(bw::Msg::fileWrite, e.what());
-      }
-    } else {
-      bytes = bw::buildCsv(*file);
-    }
-    const auto written = bw::host::replaceFile(args[2], bytes);
-    if (!written.ok()) {
-      return fail(bw::Msg::fileWrite, written.error);
-    }
-    return 0;
-  }
-  return usage(bw::msgWith(bw::Msg::cliUnknownCommand, {{"opdracht", command}}));
+  if (args.size() != command->operands + 1) return usage();
+  return command->run(args, o);
 }
 
 }  // namespace
