@@ -314,7 +314,9 @@ TEST_F(Cli, PlanningAndVerschuifFollowTheLinkRule) {
 
   EXPECT_EQ(run("verschuif " + plan + " x 3 " + path("x.bwproj")), 1);
   EXPECT_NE(stderr_.find("Die taak staat niet in het project."), std::string::npos);
-  EXPECT_EQ(run("verschuif " + plan + " a drie " + path("x.bwproj")), 2);
+  for (const char* n : {"drie", "\" \"", "1.5", "100001"}) {
+    EXPECT_EQ(run("verschuif " + plan + " a " + n + " " + path("x.bwproj")), 2) << n;
+  }
   EXPECT_FALSE(fs::exists(path("x.bwproj")));
 }
 
