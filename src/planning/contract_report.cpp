@@ -72,25 +72,6 @@ std::optional<TermSummary> termSummary(const ProjectFile& file, const WorkCalend
   return s;
 }
 
-std::vector<std::optional<IgnoredReason>> ignoredPerEntry(const ContractTerm& term,
-                                                          const WorkCalendar& calendar) {
-  std::vector<std::optional<IgnoredReason>> out;
-  out.reserve(term.register_.size());
-  for (std::size_t i = 0; i < term.register_.size(); ++i) {
-    const IsoDate date = term.register_[i].date;
-    if (i > 0 && term.register_[i - 1].date == date) {
-      out.emplace_back(IgnoredReason::sameDayAgain);
-    } else if (date < term.start) {
-      out.emplace_back(IgnoredReason::beforeStart);
-    } else if (!calendar.isWorkingDay(date)) {
-      out.emplace_back(IgnoredReason::notAWerkdag);
-    } else {
-      out.emplace_back();
-    }
-  }
-  return out;
-}
-
 std::string termJson(const ContractTerm& term, const TermOutcome& o) {
   std::string out = "{\"start\": ";
   appendJsonString(out, term.start.text());

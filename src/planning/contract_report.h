@@ -34,11 +34,6 @@ std::string euroText(double amount);
 // "vr 28-05-2027"
 std::string dayText(IsoDate date);
 
-// Why each register entry counts nothing, in the register's order (the entries sorted by date,
-// as the document keeps them); none for an entry that counts.
-std::vector<std::optional<IgnoredReason>> ignoredPerEntry(const ContractTerm& term,
-                                                          const WorkCalendar& calendar);
-
 // The term as the command line prints it: one JSON object.
 std::string termJson(const ContractTerm& term, const TermOutcome& outcome);
 

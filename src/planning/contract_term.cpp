@@ -50,6 +50,25 @@ IsoDate werkdagTermEnd(IsoDate start, double needed, const Losses& losses,
 
 }  // namespace
 
+std::vector<std::optional<IgnoredReason>> ignoredPerEntry(const ContractTerm& term,
+                                                          const WorkCalendar& calendar) {
+  std::vector<std::optional<IgnoredReason>> out;
+  out.reserve(term.register_.size());
+  for (std::size_t i = 0; i < term.register_.size(); ++i) {
+    const IsoDate date = term.register_[i].date;
+    if (i > 0 && term.register_[i - 1].date == date) {
+      out.emplace_back(IgnoredReason::sameDayAgain);
+    } else if (date < term.start) {
+      out.emplace_back(IgnoredReason::beforeStart);
+    } else if (!calendar.isWorkingDay(date)) {
+      out.emplace_back(IgnoredReason::notAWerkdag);
+    } else {
+      out.emplace_back();
+    }
+  }
+  return out;
+}
+
 std::string_view ignoredReasonText(IgnoredReason reason) {
   switch (reason) {
     case IgnoredReason::notAWerkdag:
@@ -79,28 +98,28 @@ IsoDate fridayAfterAscension(int year) {
 TermOutcome evaluateTerm(const ContractTerm& term, const WorkCalendar& calendar, IsoDate peildatum,
                          std::optional<IsoDate> planEnd) {
   TermOutcome out;
-  // The register in date order: one entry a day counts (the first), the rest are named.
-  std::vector<UnworkableDay> entries = term.register_;
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const UnworkableDay& a, const UnworkableDay& b) { return a.date < b.date; });
+  // The register in date order (as the document keeps it; a term made otherwise is sorted
+  // here): one entry a day counts (the first), the rest are named.
+  const auto byDate = [](const UnworkableDay& a, const UnworkableDay& b) { return a.date < b.date; };
+  ContractTerm sorted;
+  const ContractTerm* inOrder = &term;
+  if (!std::is_sorted(term.register_.begin(), term.register_.end(), byDate)) {
+    sorted = term;
+    std::vector<UnworkableDay>& entries = sorted.register_.edit();
+    std::stable_sort(entries.begin(), entries.end(), byDate);
+    inOrder = &sorted;
+  }
+  const auto reasons = ignoredPerEntry(*inOrder, calendar);
   Losses contractual;
   Losses expected;
-  IsoDate previous;
-  bool first = true;
-  for (const UnworkableDay& entry : entries) {
-    const bool repeated = !first && entry.date == previous;
-    first = false;
-    previous = entry.date;
-    if (repeated) {
-      out.ignored.push_back({entry.date, IgnoredReason::sameDayAgain});
-    } else if (entry.date < term.start) {
-      out.ignored.push_back({entry.date, IgnoredReason::beforeStart});
-    } else if (!calendar.isWorkingDay(entry.date)) {
-      out.ignored.push_back({entry.date, IgnoredReason::notAWerkdag});
-    } else {
-      if (entry.status == EntryStatus::acknowledged) contractual[entry.date] = lossOf(entry);
-      if (entry.status != EntryStatus::disputed) expected[entry.date] = lossOf(entry);
+  for (std::size_t i = 0; i < reasons.size(); ++i) {
+    const UnworkableDay& entry = inOrder->register_[i];
+    if (reasons[i]) {
+      out.ignored.push_back({entry.date, *reasons[i]});
+      continue;
     }
+    if (entry.status == EntryStatus::acknowledged) contractual[entry.date] = lossOf(entry);
+    if (entry.status != EntryStatus::disputed) expected[entry.date] = lossOf(entry);
   }
 
   const int extension = std::max(0, term.extension);

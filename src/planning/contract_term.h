@@ -39,6 +39,12 @@ struct TermOutcome {
 TermOutcome evaluateTerm(const ContractTerm& term, const WorkCalendar& calendar, IsoDate peildatum,
                          std::optional<IsoDate> planEnd);
 
+// Why each register entry counts nothing, in the register's order (the entries sorted by date,
+// as the document keeps them); none for an entry that counts. The one rule the term, the
+// register, the weekrapport and the command line count by.
+std::vector<std::optional<IgnoredReason>> ignoredPerEntry(const ContractTerm& term,
+                                                          const WorkCalendar& calendar);
+
 // Why an entry was ignored, in the user's words.
 std::string_view ignoredReasonText(IgnoredReason reason);
 
