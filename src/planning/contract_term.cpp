@@ -100,7 +100,9 @@ TermOutcome evaluateTerm(const ContractTerm& term, const WorkCalendar& calendar,
   TermOutcome out;
   // The register in date order (as the document keeps it; a term made otherwise is sorted
   // here): one entry a day counts (the first), the rest are named.
-  const auto byDate = [](const UnworkableDay& a, const UnworkableDay& b) { return a.date < b.date; };
+  const auto byDate = [](const UnworkableDay& a, const UnworkableDay& b) {
+    return a.date < b.date;
+  };
   ContractTerm sorted;
   const ContractTerm* inOrder = &term;
   if (!std::is_sorted(term.register_.begin(), term.register_.end(), byDate)) {
