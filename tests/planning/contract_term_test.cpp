@@ -107,6 +107,14 @@ TEST(ContractTerm, OnwerkbareDagenByStatusAndPart) {
        "2027-03-15",
        {{d("2027-02-26"), IgnoredReason::beforeStart},
         {d("2027-03-03"), IgnoredReason::sameDayAgain}}},
+      {"a register out of date order counts as the sorted one",
+       {entry("2027-03-03", EntryStatus::acknowledged),
+        entry("2027-02-26", EntryStatus::acknowledged),
+        entry("2027-03-03", EntryStatus::acknowledged, DayPart::half)},
+       "2027-03-15",
+       "2027-03-15",
+       {{d("2027-02-26"), IgnoredReason::beforeStart},
+        {d("2027-03-03"), IgnoredReason::sameDayAgain}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
