@@ -45,20 +45,25 @@ void BM_AnalysePlan(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalysePlan)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// As the chart does after an edit: the index follows the edited document (one task moved a
-// day), then the whole plan is analysed again.
-void analyseAfterEdits(benchmark::State& state, bw::ProjectFile f) {
+// As the chart does after an edit: the index follows the edited document, and the analysis
+// follows it. A move (one task a week later, its working days kept unless a holiday says
+// otherwise) is worked in; a resize (its end a day later) makes a whole analysis.
+void analyseAfterEdits(benchmark::State& state, bw::ProjectFile f, bool resize = false) {
   const bw::WorkCalendar calendar(f.project.calendar);
   bw::PlanIndex index(f);
+  bw::PlanAnalyser analyser;
+  analyser.follow(f, calendar, index);
   std::size_t step = 0;
+  const std::size_t whole = analyser.wholeAnalyses();
   for (auto _ : state) {
     bw::Task& t = f.tasks.edit(step++ * 7919 % f.tasks.size());
-    t.startDate = bw::addDays(t.startDate, 1);
-    t.endDate = bw::addDays(t.endDate, 1);
+    if (!resize) t.startDate = bw::addDays(t.startDate, 7);
+    t.endDate = bw::addDays(t.endDate, resize ? 1 : 7);
     index.follow(f);
-    const bw::PlanAnalysis a = bw::analysePlan(f, calendar, index);
+    const bw::PlanAnalysis& a = analyser.follow(f, calendar, index);
     benchmark::DoNotOptimize(a.tasks.data());
   }
+  state.counters["whole"] = static_cast<double>(analyser.wholeAnalyses() - whole);
 }
 
 void BM_AnalyseAfterEdit(benchmark::State& state) {
@@ -173,11 +178,17 @@ void BM_NetworkAnalyse(benchmark::State& state) {
 }
 BENCHMARK(BM_NetworkAnalyse)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// After an edit of one task's dates: the index follows and the network is analysed again.
+// After a move of one task: the index follows and the network's analysis follows it.
 void BM_NetworkAfterDateEdit(benchmark::State& state) {
   analyseAfterEdits(state, network(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_NetworkAfterDateEdit)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// After a resize of one task: its working days change, so the network is analysed whole.
+void BM_NetworkAfterResize(benchmark::State& state) {
+  analyseAfterEdits(state, network(static_cast<int>(state.range(0))), true);
+}
+BENCHMARK(BM_NetworkAfterResize)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // Planning doorrekenen over the whole network, and putting what moved into a copy.
 void BM_Recalculate(benchmark::State& state) {

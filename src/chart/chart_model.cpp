@@ -136,7 +136,7 @@ void ChartModel::buildAll() {
 void ChartModel::analyse() {
   geometry_.labelWidth = doc_.project.baseline ? chart::varianceLabelWidth : chart::labelWidth;
   planIndex_.follow(doc_);
-  analysis_ = analysePlan(doc_, calendar_, planIndex_);
+  analyser_.follow(doc_, calendar_, planIndex_);
   forecast_.reset();
   milestonePlace_.clear();
   if (doc_.project.statusDate || doc_.project.baseline) {
@@ -162,13 +162,14 @@ const MilestoneForecast* ChartModel::milestoneForecastOf(std::string_view milest
 }
 
 long long ChartModel::linkEarly(const ChartLink& link) const {
-  return link.dependency < analysis_.linkEarly.size() ? analysis_.linkEarly[link.dependency] : 0;
+  const PlanAnalysis& a = analyser_.analysis();
+  return link.dependency < a.linkEarly.size() ? a.linkEarly[link.dependency] : 0;
 }
 
 const TaskPlanning* ChartModel::planningOf(std::string_view itemId) const {
   const auto place = planIndex_.placeOf(itemId);
   if (!place || !planIndex_.fits(doc_)) return nullptr;
-  return &analysis_.item(planIndex_, *place);
+  return &analyser_.analysis().item(planIndex_, *place);
 }
 
 std::size_t ChartModel::itemRow(std::string_view id) const {

@@ -92,7 +92,7 @@ class ChartModel {
 
   // What the planning rules say of the plan shown: the links that start their successor too
   // early, every task's speling.
-  const PlanAnalysis& planning() const { return analysis_; }
+  const PlanAnalysis& planning() const { return analyser_.analysis(); }
   // Working days the link's successor starts too early (0: in time).
   long long linkEarly(const ChartLink& link) const;
   // A link's end: its task's or milestone's name, and its dates (a milestone's date is both).
@@ -183,7 +183,7 @@ class ChartModel {
   std::vector<std::pair<std::size_t, std::size_t>> linkEnds_;  // rows of each link's tasks
   std::vector<ChartLink> links_;
   PlanIndex planIndex_;
-  PlanAnalysis analysis_;
+  PlanAnalyser analyser_;  // the plan's analysis, followed from edit to edit
   std::optional<Forecast> forecast_;
   IdMap<std::size_t> milestonePlace_;  // while there is a forecast
   std::vector<std::vector<std::size_t>> linkBlocks_;

@@ -298,7 +298,10 @@ const LinkGroups& PlanIndex::groups() const {
 
 bool PlanIndex::follow(const ProjectFile& file) {
   const bool found = !unchanged(file);
-  if (found) groups_.reset();
+  if (found) {
+    groups_.reset();
+    ++generation_;
+  }
   if (!found) {
     tasks_ = file.tasks;
     milestones_ = file.milestones;
@@ -532,25 +535,81 @@ PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar) 
   return analysePlan(file, calendar, PlanIndex(file));
 }
 
+namespace {
+
+// The forward rule of one item: how early each link into it lies, the item's worst, and the
+// tightest link (the first of equals in the links' order) that drives it.
+void forwardInto(const PlanIndex& index, const std::vector<std::pair<LinkType, int>>& kinds,
+                 const std::vector<Slots>& slots, std::uint32_t to, TaskPlanning& p,
+                 std::vector<long long>& linkEarly, std::size_t& conflicts) {
+  p.early = 0;
+  p.driving = PlanIndex::none;
+  long long tightest = 0;
+  const Slots& s = slots[to];
+  const auto [b, e] = index.linksInto(to);
+  for (const std::uint32_t* at = b; at != e; ++at) {
+    const std::uint32_t l = *at;
+    const std::uint32_t from = index.ends()[l].from;
+    if (from == to) continue;
+    const long long early =
+        requiredFirst(kinds[l].first, kinds[l].second, slots[from], s.length()) - s.first;
+    if (linkEarly[l] > 0) --conflicts;
+    linkEarly[l] = std::max(0LL, early);
+    if (early > 0) ++conflicts;
+    if (p.driving == PlanIndex::none || early > tightest) {
+      p.driving = l;
+      tightest = early;
+    }
+    p.early = std::max(p.early, early);
+  }
+}
+
+void setSlack(TaskPlanning& p, long long latestEnd, Slots slots) {
+  p.slack = latestEnd - slots.end;
+  p.critical = p.slack <= 0;
+}
+
+}  // namespace
+
+// What the analysis of a version keeps for following the next: the items' slots in one
+// numbering of the working days, each item's latest end against the plan's end (which does not
+// depend on where the items lie, only on their lengths and the links), and the links' kinds.
+struct PlanAnalyser::State {
+  std::vector<Slots> slots;
+  std::vector<long long> toPlanEnd;  // latest end − plan end, by place
+  std::vector<std::pair<LinkType, int>> kinds;
+  long long planEnd = 0;
+  std::vector<bool> circled;
+};
+
 PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar,
                          const PlanIndex& index) {
   // An index made for another version of the plan is not trusted with its places.
   if (!index.fits(file)) return analysePlan(file, calendar);
-  const Items items = itemsOf(file);
   const DateSpan range = planDates(file);
   const WorkingDayTable days(calendar, range.start, range.end);
+  PlanAnalyser::State state;
+  return PlanAnalyser::analyse(file, days, index, state);
+}
+
+PlanAnalysis PlanAnalyser::analyse(const ProjectFile& file, const WorkingDayTable& days,
+                                   const PlanIndex& index, State& state) {
+  const Items items = itemsOf(file);
   const std::size_t n = items.spans.size();
-  std::vector<Slots> slots(n);
+  std::vector<Slots>& slots = state.slots;
+  slots.assign(n, Slots{});
   for (std::size_t i = 0; i < n; ++i) slots[i] = slotsOf(days, items, i, items.spans[i]);
 
   PlanAnalysis out;
   std::vector<TaskPlanning> all(n);
   // The links' types and lags, read once in order.
-  std::vector<std::pair<LinkType, int>> kinds;
+  std::vector<std::pair<LinkType, int>>& kinds = state.kinds;
+  kinds.clear();
   kinds.reserve(file.dependencies.size());
   for (const Dependency& d : file.dependencies) kinds.emplace_back(d.type, d.lag);
 
-  // Forward: how early each link's successor lies, and the tightest link into each item.
+  // Forward: how early each link's successor lies, and the tightest link into each item (the
+  // first of equals in the links' order, as forwardInto finds it again for one item).
   out.linkEarly.assign(kinds.size(), 0);
   std::vector<long long> tightest(n, 0);
   for (std::uint32_t l = 0; l < kinds.size(); ++l) {
@@ -578,7 +637,8 @@ PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar,
     planEnd = i == 0 ? slots[i].end : std::max(planEnd, slots[i].end);
   std::vector<long long> latest(n, planEnd);
   const LinkGroups& groups = index.groups();
-  std::vector<bool> circled(n, false);
+  std::vector<bool>& circled = state.circled;
+  circled.assign(n, false);
   for (std::size_t g = groups.groups(); g-- > 0;) {
     if (groups.cyclic(g)) {
       for (std::uint32_t k = groups.start[g]; k < groups.start[g + 1]; ++k) {
@@ -596,20 +656,125 @@ PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar,
     }
   }
   out.cycle = cycleNames(file, index, groups);
+  state.planEnd = planEnd;
+  state.toPlanEnd.assign(n, 0);
   for (std::size_t i = 0; i < n; ++i) {
     TaskPlanning& p = all[i];
     p.workingDays = slots[i].length();
+    state.toPlanEnd[i] = latest[i] - planEnd;
     if (circled[i]) {
       p.inCycle = true;
       continue;
     }
-    p.slack = latest[i] - slots[i].end;
-    p.critical = p.slack <= 0;
+    setSlack(p, latest[i], slots[i]);
   }
   out.milestones.assign(all.begin() + static_cast<std::ptrdiff_t>(items.tasks), all.end());
   all.resize(items.tasks);
   out.tasks = std::move(all);
   return out;
+}
+
+PlanAnalyser::PlanAnalyser() : state_(std::make_unique<State>()) {}
+PlanAnalyser::~PlanAnalyser() = default;
+PlanAnalyser::PlanAnalyser(PlanAnalyser&&) noexcept = default;
+PlanAnalyser& PlanAnalyser::operator=(PlanAnalyser&&) noexcept = default;
+
+const PlanAnalysis& PlanAnalyser::follow(const ProjectFile& file, const WorkCalendar& calendar,
+                                         const PlanIndex& index) {
+  if (!index.fits(file)) {
+    valid_ = false;
+    analysis_ = analysePlan(file, calendar);
+    return analysis_;
+  }
+  if (!valid_ || !followMoves(file, calendar, index)) {
+    calendar_ = std::make_unique<WorkCalendar>(calendar.settings());
+    const DateSpan range = planDates(file);
+    days_ = std::make_unique<WorkingDayTable>(*calendar_, range.start, range.end);
+    analysis_ = analyse(file, *days_, index, *state_);
+    valid_ = true;
+    ++wholeAnalyses_;
+  }
+  tasks_ = file.tasks;
+  milestones_ = file.milestones;
+  links_ = file.dependencies;
+  generation_ = index.generation();
+  indexSeen_ = &index;
+  return analysis_;
+}
+
+bool PlanAnalyser::followMoves(const ProjectFile& file, const WorkCalendar& calendar,
+                               const PlanIndex& index) {
+  // The same links, calendar and cycles (whose names are said) as last time.
+  if (&index != indexSeen_ || index.generation() != generation_ ||
+      !(calendar.settings() == calendar_->settings()) ||
+      !analysis_.cycle.empty() || file.tasks.size() != tasks_.size() ||
+      file.milestones.size() != milestones_.size() ||
+      file.dependencies.size() != links_.size()) {
+    return false;
+  }
+  bool same = true;
+  const bool linksCut = file.dependencies.forEachUnsharedRun(links_, [&](std::size_t b, std::size_t e) {
+    for (std::size_t i = b; i < e && same; ++i) {
+      same = file.dependencies[i].type == links_[i].type && file.dependencies[i].lag == links_[i].lag;
+    }
+  });
+  if (!linksCut || !same) return false;
+  // The items that moved, each keeping its working days.
+  State& st = *state_;
+  std::vector<std::pair<std::uint32_t, Slots>> moved;
+  const auto look = [&](std::uint32_t place, DateSpan before, DateSpan now) {
+    if (before.start == now.start && before.end == now.end) return;
+    const Slots slots = index.isMilestone(place) ? milestoneSlots(*days_, now.start)
+                                                 : taskSlots(*days_, now.start, now.end);
+    if (slots.length() != st.slots[place].length()) same = false;
+    moved.emplace_back(place, slots);
+  };
+  const bool tasksCut = file.tasks.forEachUnsharedRun(tasks_, [&](std::size_t b, std::size_t e) {
+    for (std::size_t i = b; i < e; ++i) {
+      look(static_cast<std::uint32_t>(i), {tasks_[i].startDate, tasks_[i].endDate},
+           {file.tasks[i].startDate, file.tasks[i].endDate});
+    }
+  });
+  const std::size_t tasks = file.tasks.size();
+  const bool milestonesCut =
+      file.milestones.forEachUnsharedRun(milestones_, [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i) {
+          look(static_cast<std::uint32_t>(tasks + i), {milestones_[i].date, milestones_[i].date},
+               {file.milestones[i].date, file.milestones[i].date});
+        }
+      });
+  const std::size_t n = st.slots.size();
+  if (!tasksCut || !milestonesCut || !same || moved.size() > n / 8 + 16) return false;
+
+  for (const auto& [place, slots] : moved) st.slots[place] = slots;
+  const auto item = [&](std::size_t place) -> TaskPlanning& {
+    return place < tasks ? analysis_.tasks[place] : analysis_.milestones[place - tasks];
+  };
+  // Forward: the links into what moved and into its successors.
+  std::vector<std::uint32_t> touched;
+  for (const auto& [place, slots] : moved) {
+    touched.push_back(place);
+    const auto [b, e] = index.linksFrom(place);
+    for (const std::uint32_t* l = b; l != e; ++l) touched.push_back(index.ends()[*l].to);
+  }
+  std::sort(touched.begin(), touched.end());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  for (const std::uint32_t t : touched) {
+    forwardInto(index, st.kinds, st.slots, t, item(t), analysis_.linkEarly, analysis_.conflicts);
+  }
+  // Backward: the latest ends keep their distance to the plan's end; only that end may move.
+  long long planEnd = 0;
+  for (std::size_t i = 0; i < n; ++i) planEnd = i == 0 ? st.slots[i].end : std::max(planEnd, st.slots[i].end);
+  const auto slackOf = [&](std::size_t place) {
+    if (!st.circled[place]) setSlack(item(place), planEnd + st.toPlanEnd[place], st.slots[place]);
+  };
+  if (planEnd != st.planEnd) {
+    st.planEnd = planEnd;
+    for (std::size_t i = 0; i < n; ++i) slackOf(i);
+  } else {
+    for (const auto& [place, slots] : moved) slackOf(place);
+  }
+  return true;
 }
 
 Push pushSuccessors(const ProjectFile& file, const WorkCalendar& calendar,

@@ -104,6 +104,8 @@ class PlanIndex {
   // The links' order of the whole plan (linkGroups), worked out once for as long as the links'
   // ends stay: an edit of dates, lags or types keeps it. Not for use from two threads at once.
   const LinkGroups& groups() const;
+  // Counts the times the links were found again: the same number, the same links' ends.
+  std::uint64_t generation() const { return generation_; }
   // Whether it was made for a plan of this many tasks, milestones and links (the rules that
   // take an index check it, and make their own for any other plan).
   bool fits(const ProjectFile& file) const {
@@ -131,6 +133,7 @@ class PlanIndex {
   std::vector<std::uint32_t> inStart_;
   std::vector<std::uint32_t> inLinks_;
   mutable std::shared_ptr<const LinkGroups> groups_;  // none until asked for
+  std::uint64_t generation_ = 0;
 };
 
 // The groups of the whole plan are index.groups().
@@ -220,6 +223,46 @@ struct PlanAnalysis {
 PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar);
 PlanAnalysis analysePlan(const ProjectFile& file, const WorkCalendar& calendar,
                          const PlanIndex& index);
+
+// The analysis of a plan followed from version to version, as the chart reads it after each
+// edit: an edit that only moves items, each keeping its working days, with the same links,
+// lags, types and calendar and no cycle, is worked in where it reaches (the links into and out
+// of what moved; every speling only when the plan's end moves); any other edit is analysed
+// whole. Equal to analysePlan of the version it followed last.
+class PlanAnalyser {
+ public:
+  PlanAnalyser();
+  ~PlanAnalyser();
+  PlanAnalyser(const PlanAnalyser&) = delete;
+  PlanAnalyser& operator=(const PlanAnalyser&) = delete;
+  PlanAnalyser(PlanAnalyser&&) noexcept;
+  PlanAnalyser& operator=(PlanAnalyser&&) noexcept;
+  // `index` follows `file`; an edit is worked in only when it is the index followed with last.
+  const PlanAnalysis& follow(const ProjectFile& file, const WorkCalendar& calendar,
+                             const PlanIndex& index);
+  const PlanAnalysis& analysis() const { return analysis_; }
+  // How many times it analysed a whole plan (the rest were worked in).
+  std::size_t wholeAnalyses() const { return wholeAnalyses_; }
+
+  struct State;
+  static PlanAnalysis analyse(const ProjectFile& file, const WorkingDayTable& days,
+                              const PlanIndex& index, State& state);
+
+ private:
+  bool followMoves(const ProjectFile& file, const WorkCalendar& calendar, const PlanIndex& index);
+
+  PlanAnalysis analysis_;
+  std::unique_ptr<State> state_;
+  bool valid_ = false;
+  std::unique_ptr<WorkCalendar> calendar_;   // the working days' numbering of `state_`
+  std::unique_ptr<WorkingDayTable> days_;
+  RecordList<Task> tasks_;  // the version analysed: copies sharing the document's
+  RecordList<Milestone> milestones_;
+  RecordList<Dependency> links_;
+  std::size_t wholeAnalyses_ = 0;
+  const PlanIndex* indexSeen_ = nullptr;  // the index it followed with, and its generation
+  std::uint64_t generation_ = 0;
+};
 
 // Successors pushed later after the items `changed` moved: each just enough for its links of
 // every type, keeping its length (working days when the calendar counts them, else calendar

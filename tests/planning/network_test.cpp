@@ -431,3 +431,112 @@ TEST_F(Planning, WhatRunsPastTheProjectPeriodIsCountedAndSaid) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+void expectSameAnalysis(const PlanAnalysis& got, const PlanAnalysis& want, int step) {
+  ASSERT_EQ(got.linkEarly, want.linkEarly) << step;
+  ASSERT_EQ(got.conflicts, want.conflicts) << step;
+  ASSERT_EQ(got.cycle, want.cycle) << step;
+  const auto same = [&](const std::vector<TaskPlanning>& a, const std::vector<TaskPlanning>& b) {
+    ASSERT_EQ(a.size(), b.size()) << step;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      ASSERT_EQ(a[i].workingDays, b[i].workingDays) << step << " item " << i;
+      ASSERT_EQ(a[i].early, b[i].early) << step << " item " << i;
+      ASSERT_EQ(a[i].slack, b[i].slack) << step << " item " << i;
+      ASSERT_EQ(a[i].critical, b[i].critical) << step << " item " << i;
+      ASSERT_EQ(a[i].inCycle, b[i].inCycle) << step << " item " << i;
+      ASSERT_EQ(a[i].driving, b[i].driving) << step << " item " << i;
+    }
+  };
+  same(got.tasks, want.tasks);
+  same(got.milestones, want.milestones);
+}
+
+// The followed analysis equals a fresh one after every kind of edit: moves that keep the
+// working days (worked in), resizes, lags, types, links added and removed, milestones, the
+// calendar, a cycle.
+TEST(PlanAnalyser, FollowingEditsEqualsAnalysingAnew) {
+  std::mt19937 random(46);
+  std::vector<Task> tasks;
+  for (int i = 0; i < 60; ++i) {
+    Task t = task(("t" + std::to_string(i)).c_str(), "2027-03-01", "2027-03-05");
+    t.startDate = addDays(t.startDate, static_cast<int>(random() % 200));
+    t.endDate = addDays(t.startDate, static_cast<int>(random() % 20));
+    tasks.push_back(t);
+  }
+  ProjectFile f = plan(std::move(tasks), {});
+  for (int m = 0; m < 6; ++m) {
+    f.milestones.push_back(Milestone{"m" + std::to_string(m), "Mijlpaal " + std::to_string(m),
+                                     addDays(D("2027-04-01"), 30 * m), ""});
+  }
+  // Links run from an item to one further on (tasks, then milestones): no cycle but the one the
+  // test makes.
+  const auto itemId = [&](std::size_t k) {
+    k = std::min(k, f.tasks.size() + f.milestones.size() - 1);
+    return k < f.tasks.size() ? f.tasks[k].id : f.milestones[k - f.tasks.size()].id;
+  };
+  std::string cycleLink;
+  int next = 0;
+  for (int k = 0; k < 90; ++k) {
+    const std::size_t a = random() % 66, b = a + 1 + random() % 12;
+    f.dependencies.push_back(Dependency{"l" + std::to_string(next++), itemId(a), itemId(b),
+                                        static_cast<int>(random() % 12) - 3,
+                                        linkTypes[random() % 4]});
+  }
+  PlanIndex index(f);
+  PlanAnalyser analyser;
+  int worked = 0;
+  for (int step = 0; step < 400; ++step) {
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const int kind = static_cast<int>(random() % 20);
+    WorkCalendar calendar(f.project.calendar);
+    WorkingDayTable days(calendar, D("2026-01-01"), D("2029-12-31"));
+    if (kind < 12) {  // a move that keeps the working days, a task or a milestone
+      const std::size_t t = pick(f.tasks.size() + 2);
+      if (t < f.tasks.size()) {
+        Task& moved = f.tasks.edit(t);
+        const DateSpan span = movedSpan(days, true, {moved.startDate, moved.endDate},
+                                        addDays(moved.startDate, static_cast<int>(pick(21)) - 10));
+        moved.startDate = span.start;
+        moved.endDate = span.end;
+      } else {
+        Milestone& m = f.milestones.edit(pick(f.milestones.size()));
+        m.date = addDays(m.date, static_cast<int>(pick(15)) - 7);
+      }
+    } else if (kind < 14) {  // a resize
+      Task& t = f.tasks.edit(pick(f.tasks.size()));
+      t.endDate = std::max(t.startDate, addDays(t.endDate, static_cast<int>(pick(7)) - 3));
+    } else if (kind == 14) {
+      f.dependencies.edit(pick(f.dependencies.size())).lag = static_cast<int>(pick(10)) - 2;
+    } else if (kind == 15) {
+      f.dependencies.edit(pick(f.dependencies.size())).type = linkTypes[pick(4)];
+    } else if (kind == 16) {
+      const std::size_t a = pick(66);
+      f.dependencies.push_back(
+          Dependency{"l" + std::to_string(next++), itemId(a), itemId(a + 1 + pick(12)), 0});
+    } else if (kind == 17) {
+      f.dependencies.erase(pick(f.dependencies.size()));
+    } else if (kind == 18) {
+      f.project.calendar.holidays.goodFriday = !f.project.calendar.holidays.goodFriday;
+    } else if (cycleLink.empty()) {  // a cycle, taken away again the next time
+      cycleLink = "c" + std::to_string(next++);
+      f.dependencies.push_back(Dependency{cycleLink, itemId(pick(60) + 6), itemId(0), 0});
+    } else {
+      f.dependencies.eraseIf([&](const Dependency& d) { return d.id == cycleLink; });
+      cycleLink.clear();
+    }
+    index.follow(f);
+    const WorkCalendar now(f.project.calendar);
+    const std::size_t whole = analyser.wholeAnalyses();
+    const PlanAnalysis& got = analyser.follow(f, now, index);
+    worked += analyser.wholeAnalyses() == whole;
+    expectSameAnalysis(got, analysePlan(f, now, PlanIndex(f)), step);
+  }
+  // Most moves were worked in, not analysed whole.
+  EXPECT_GT(worked, 100);
+}
+
+}  // namespace
+}  // namespace bw
