@@ -706,18 +706,19 @@ bool PlanAnalyser::followMoves(const ProjectFile& file, const WorkCalendar& cale
                                const PlanIndex& index) {
   // The same links, calendar and cycles (whose names are said) as last time.
   if (&index != indexSeen_ || index.generation() != generation_ ||
-      !(calendar.settings() == calendar_->settings()) ||
-      !analysis_.cycle.empty() || file.tasks.size() != tasks_.size() ||
-      file.milestones.size() != milestones_.size() ||
+      !(calendar.settings() == calendar_->settings()) || !analysis_.cycle.empty() ||
+      file.tasks.size() != tasks_.size() || file.milestones.size() != milestones_.size() ||
       file.dependencies.size() != links_.size()) {
     return false;
   }
   bool same = true;
-  const bool linksCut = file.dependencies.forEachUnsharedRun(links_, [&](std::size_t b, std::size_t e) {
-    for (std::size_t i = b; i < e && same; ++i) {
-      same = file.dependencies[i].type == links_[i].type && file.dependencies[i].lag == links_[i].lag;
-    }
-  });
+  const bool linksCut =
+      file.dependencies.forEachUnsharedRun(links_, [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e && same; ++i) {
+          same = file.dependencies[i].type == links_[i].type &&
+                 file.dependencies[i].lag == links_[i].lag;
+        }
+      });
   if (!linksCut || !same) return false;
   // The items that moved, each keeping its working days.
   State& st = *state_;
@@ -764,7 +765,8 @@ bool PlanAnalyser::followMoves(const ProjectFile& file, const WorkCalendar& cale
   }
   // Backward: the latest ends keep their distance to the plan's end; only that end may move.
   long long planEnd = 0;
-  for (std::size_t i = 0; i < n; ++i) planEnd = i == 0 ? st.slots[i].end : std::max(planEnd, st.slots[i].end);
+  for (std::size_t i = 0; i < n; ++i)
+    planEnd = i == 0 ? st.slots[i].end : std::max(planEnd, st.slots[i].end);
   const auto slackOf = [&](std::size_t place) {
     if (!st.circled[place]) setSlack(item(place), planEnd + st.toPlanEnd[place], st.slots[place]);
   };

@@ -254,7 +254,7 @@ class PlanAnalyser {
   PlanAnalysis analysis_;
   std::unique_ptr<State> state_;
   bool valid_ = false;
-  std::unique_ptr<WorkCalendar> calendar_;   // the working days' numbering of `state_`
+  std::unique_ptr<WorkCalendar> calendar_;  // the working days' numbering of `state_`
   std::unique_ptr<WorkingDayTable> days_;
   RecordList<Task> tasks_;  // the version analysed: copies sharing the document's
   RecordList<Milestone> milestones_;
