@@ -36,8 +36,7 @@ void ChartModel::syncCalendar() {
   markedTerm_ = contract;
   termMarks_.reset();
   if (!contract) return;
-  // The deadlines do not depend on the peildatum or the plan's end.
-  const TermOutcome outcome = evaluateTerm(*contract, calendar_, contract->start, std::nullopt);
+  const TermDeadlines outcome = termDeadlines(*contract, calendar_);
   TermMarks marks;
   marks.deadline = outcome.deadline;
   if (outcome.expectedDeadline != outcome.deadline) marks.expected = outcome.expectedDeadline;

@@ -762,8 +762,7 @@ class MspdiWriter {
     // The contract term: its contractual deadline as the project's deadline for every planner,
     // the term with its register whole for this one.
     if (p.contract) {
-      project.deadline =
-          evaluateTerm(*p.contract, calendar_, p.contract->start, std::nullopt).deadline;
+      project.deadline = termDeadlines(*p.contract, calendar_).deadline;
       project.own.emplace_back(OwnField::contract, serializeContract(*p.contract));
     }
     if (p.baseline && validMoment(p.baseline->taken())) {

@@ -95,9 +95,18 @@ IsoDate fridayAfterAscension(int year) {
   return addDays(easterSunday(year), 40);
 }
 
-TermOutcome evaluateTerm(const ContractTerm& term, const WorkCalendar& calendar, IsoDate peildatum,
-                         std::optional<IsoDate> planEnd) {
-  TermOutcome out;
+namespace {
+
+// The register as the term counts it: the losses of the entries that count (the contractual
+// ones, and those expected to be granted) and the entries that count nothing.
+struct Counted {
+  Losses contractual;
+  Losses expected;
+  std::vector<IgnoredEntry> ignored;
+};
+
+Counted countRegister(const ContractTerm& term, const WorkCalendar& calendar) {
+  Counted out;
   // The register in date order (as the document keeps it; a term made otherwise is sorted
   // here): one entry a day counts (the first), the rest are named.
   const auto byDate = [](const UnworkableDay& a, const UnworkableDay& b) {
@@ -112,34 +121,30 @@ TermOutcome evaluateTerm(const ContractTerm& term, const WorkCalendar& calendar,
     inOrder = &sorted;
   }
   const auto reasons = ignoredPerEntry(*inOrder, calendar);
-  Losses contractual;
-  Losses expected;
   for (std::size_t i = 0; i < reasons.size(); ++i) {
     const UnworkableDay& entry = inOrder->register_[i];
     if (reasons[i]) {
       out.ignored.push_back({entry.date, *reasons[i]});
       continue;
     }
-    if (entry.status == EntryStatus::acknowledged) contractual[entry.date] = lossOf(entry);
-    if (entry.status != EntryStatus::disputed) expected[entry.date] = lossOf(entry);
+    if (entry.status == EntryStatus::acknowledged) out.contractual[entry.date] = lossOf(entry);
+    if (entry.status != EntryStatus::disputed) out.expected[entry.date] = lossOf(entry);
   }
+  return out;
+}
 
-  const int extension = std::max(0, term.extension);
+// The werkdagen a term in werkdagen needs: at least 1, and the verlenging on top.
+double werkdagenNeeded(const ContractTerm& term) {
+  return std::max(1, term.value) + std::max(0, term.extension);
+}
+
+TermDeadlines deadlinesOf(const ContractTerm& term, const WorkCalendar& calendar,
+                          const Counted& counted) {
+  TermDeadlines out;
   if (term.kind == TermKind::workingDays) {
-    const double needed = std::max(1, term.value) + extension;
-    out.deadline = werkdagTermEnd(term.start, needed, contractual, calendar);
-    out.expectedDeadline = werkdagTermEnd(term.start, needed, expected, calendar);
-    // Through the peildatum, never past the deadline: the werkdagen less what was lost.
-    const IsoDate through = std::min(peildatum, out.deadline);
-    double used = through < term.start
-                      ? 0.0
-                      : static_cast<double>(calendar.workingDaysBetween(term.start, through));
-    for (auto it = contractual.lower_bound(term.start); it != contractual.end(); ++it) {
-      if (it->first > through) break;
-      used -= it->second;
-    }
-    out.used = used;
-    out.remaining = std::max(0.0, needed - used);
+    const double needed = werkdagenNeeded(term);
+    out.deadline = werkdagTermEnd(term.start, needed, counted.contractual, calendar);
+    out.expectedDeadline = werkdagTermEnd(term.start, needed, counted.expected, calendar);
   } else {
     IsoDate end;
     const int n = std::max(0, term.value);
@@ -158,10 +163,45 @@ TermOutcome evaluateTerm(const ContractTerm& term, const WorkCalendar& calendar,
         break;
     }
     // A deadline that is no werkdag moves to the next one; the verlenging follows it.
-    out.deadline = werkdagenAfter(nextWerkdagFrom(end, calendar), extension, calendar);
+    out.deadline =
+        werkdagenAfter(nextWerkdagFrom(end, calendar), std::max(0, term.extension), calendar);
     out.expectedDeadline = out.deadline;
   }
   out.requestBefore = addDays(out.deadline, -14);
+  out.ignored = counted.ignored;
+  return out;
+}
+
+}  // namespace
+
+TermDeadlines termDeadlines(const ContractTerm& term, const WorkCalendar& calendar) {
+  return deadlinesOf(term, calendar, countRegister(term, calendar));
+}
+
+TermOutcome evaluateTerm(const ContractTerm& term, const WorkCalendar& calendar, IsoDate peildatum,
+                         std::optional<IsoDate> planEnd) {
+  const Counted counted = countRegister(term, calendar);
+  TermDeadlines deadlines = deadlinesOf(term, calendar, counted);
+  TermOutcome out;
+  out.deadline = deadlines.deadline;
+  out.expectedDeadline = deadlines.expectedDeadline;
+  out.requestBefore = deadlines.requestBefore;
+  out.ignored = std::move(deadlines.ignored);
+  if (term.kind == TermKind::workingDays) {
+    const double needed = werkdagenNeeded(term);
+    // Through the peildatum, never past the deadline: the werkdagen less what was lost.
+    const IsoDate through = std::min(peildatum, out.deadline);
+    double used = through < term.start
+                      ? 0.0
+                      : static_cast<double>(calendar.workingDaysBetween(term.start, through));
+    for (auto it = counted.contractual.lower_bound(term.start); it != counted.contractual.end();
+         ++it) {
+      if (it->first > through) break;
+      used -= it->second;
+    }
+    out.used = used;
+    out.remaining = std::max(0.0, needed - used);
+  }
   if (planEnd && *planEnd > out.deadline) {
     out.penaltyDays = calendar.workingDaysBetween(addDays(out.deadline, 1), *planEnd);
   }

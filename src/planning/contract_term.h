@@ -33,6 +33,16 @@ struct TermOutcome {
   std::vector<IgnoredEntry> ignored;
 };
 
+// The term's deadlines: they depend on the term, its register and the calendar, never on a
+// peildatum or the plan.
+struct TermDeadlines {
+  IsoDate deadline;          // contractual: only acknowledged onwerkbare dagen count
+  IsoDate expectedDeadline;  // every entry but the disputed ones counts
+  IsoDate requestBefore;     // the last day to ask for an extension: deadline − 14 days
+  std::vector<IgnoredEntry> ignored;
+};
+TermDeadlines termDeadlines(const ContractTerm& term, const WorkCalendar& calendar);
+
 // The term's deadlines and state at `peildatum`; `planEnd` is the plan's last day (none for an
 // empty plan). A term in werkdagen counts at least 1. Exact however long the term and the
 // register: a deadline that no werkdag up to 31-12-9999 reaches is that day.

@@ -124,6 +124,12 @@ TEST(ContractTerm, OnwerkbareDagenByStatusAndPart) {
     EXPECT_EQ(out.deadline, d(c.deadline));
     EXPECT_EQ(out.expectedDeadline, d(c.expected));
     EXPECT_EQ(out.ignored, c.ignored);
+    // The deadlines alone, as the chart and the MS Project export ask for them.
+    const TermDeadlines only = termDeadlines(term, werkdag);
+    EXPECT_EQ(only.deadline, out.deadline);
+    EXPECT_EQ(only.expectedDeadline, out.expectedDeadline);
+    EXPECT_EQ(only.requestBefore, out.requestBefore);
+    EXPECT_EQ(only.ignored, out.ignored);
   }
 }
 
