@@ -718,11 +718,10 @@ std::vector<Point> ChartModel::linkLine(const chart::Viewport& v, const ChartLin
   const LaidOutRow& from = g.rows[link.fromRow];
   const LaidOutRow& to = g.rows[link.toRow];
   const double x0 = v.xOfDay(0);
-  // The link's own route: from the predecessor's end (EB, EE) or start (BB, BE) to the
-  // successor's start (EB, BB) or end (EE, BE); a milestone is the middle of its day.
+  // The link's own route between the ends its type ties; a milestone is the middle of its day.
   const LinkType type = doc_.dependencies[link.dependency].type;
-  const bool fromEnd = type == LinkType::FS || type == LinkType::FF;
-  const bool toStart = type == LinkType::FS || type == LinkType::SS;
+  const bool fromEnd = leavesPredecessorEnd(type);
+  const bool toStart = reachesSuccessorStart(type);
   const auto xOf = [&](bool isFrom, bool atEnd) {
     const DateSpan span = linkEndSpan(link, isFrom);
     if (!(isFrom ? link.from : link.to)) {

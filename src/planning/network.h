@@ -157,6 +157,14 @@ long long requiredFirst(LinkType type, int lag, Slots predecessor, long long len
 // successor that must end by `successorLatestEnd`.
 long long latestEndFor(LinkType type, int lag, long long successorLatestEnd,
                        long long successorLength, long long length);
+// Which ends a link ties, as its route is drawn: the predecessor's end (EB, EE) or start (BB,
+// BE), and the successor's start (EB, BB) or end (EE, BE).
+inline bool leavesPredecessorEnd(LinkType type) {
+  return type == LinkType::FS || type == LinkType::FF;
+}
+inline bool reachesSuccessorStart(LinkType type) {
+  return type == LinkType::FS || type == LinkType::SS;
+}
 // "EB", "BB", "EE", "BE": how the planner names the types.
 std::string_view linkTypeLabel(LinkType type);
 

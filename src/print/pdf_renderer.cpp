@@ -624,10 +624,9 @@ class PageDrawer {
       if (!ca || !cc) continue;
       const auto cx = [&](double x) { return std::clamp(x, p.chartLeft, chartRight); };
       const auto cy = [&](double y) { return std::clamp(y, t, b); };
-      // The link's own route: from the predecessor's end (EB, EE) or start (BB, BE) to the
-      // successor's start (EB, BB) or end (EE, BE).
-      const bool fromEnd = d.type == LinkType::FS || d.type == LinkType::FF;
-      const bool toStart = d.type == LinkType::FS || d.type == LinkType::SS;
+      // The link's own route between the ends its type ties.
+      const bool fromEnd = leavesPredecessorEnd(d.type);
+      const bool toStart = reachesSuccessorStart(d.type);
       const auto xOf = [&](const std::pair<DateSpan, bool>& item, DateSpan clipped, bool atEnd) {
         if (item.second)
           return p.chartLeft + (daysBetween(p.sliceStart, clipped.start) + 0.5) * p.dayWidth;
