@@ -246,6 +246,27 @@ def accessible_order_follows_the_screen(d, p, args):
     check(combos_before == 5, f"the check box comes after the five choice lists: {seen}")
 
 
+def werkdagen_plan(path, tasks, planned=False, follow=False, **members):
+    """The fixture plan in werkdagen of region Midden (Good Friday a working day): its tasks
+    "planned" when asked, "Opvolgers schuiven mee" on when asked, and the top-level members
+    given (milestones, dependencies, links)."""
+    fixture_project(path, tasks=tasks)
+    with open(path, encoding="utf-8") as f:
+        doc = json.load(f)
+    if planned:
+        for t in doc["tasks"]:
+            t["status"] = "planned"
+    doc["project"]["calendar"] = {"region": "midden", "liberationDay": "lustrum",
+                                  "goodFriday": False, "bouwvak": [], "closingDays": [],
+                                  "durationInWorkingDays": True}
+    if follow:
+        doc["project"]["calendar"]["successorsFollow"] = True
+    doc.update(members)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(doc, f)
+    return path
+
+
 def planning_of(args, path):
     """What the planning rules say of the saved file, task by task (the command line's view)."""
     run = subprocess.run([args.cli, "planning", path], capture_output=True, text=True)
@@ -258,24 +279,16 @@ def network_recalculated_by_f9_and_undone(d, p, args):
     """A network of four link types with a milestone, two links broken: F9 ("Planning
     doorrekenen") puts every item that has not started on the earliest day its links allow, in
     one save and one undo step; the toast says how many moved."""
-    plan = fixture_project(os.path.join(d.root, "netwerk.bwproj"),
-                           tasks=[("t1", "Fundering", "2001-03-05", "2001-03-16"),
-                                  ("t2", "Metselwerk", "2001-03-26", "2001-04-06"),
-                                  ("t3", "Steigers", "2001-03-05", "2001-03-07")])
-    with open(plan, encoding="utf-8") as f:
-        doc = json.load(f)
-    for t in doc["tasks"]:
-        t["status"] = "planned"
-    doc["project"]["calendar"] = {"region": "midden", "liberationDay": "lustrum",
-                                  "goodFriday": False, "bouwvak": [], "closingDays": [],
-                                  "durationInWorkingDays": True}
-    doc["milestones"] = [{"id": "m1", "name": "Ruwbouw gereed", "date": "2001-03-15", "notes": ""}]
-    doc["dependencies"] = [{"id": "l1", "fromTaskId": "t1", "toTaskId": "t2", "lag": 2}]
-    doc["links"] = [{"id": "l2", "fromId": "t1", "toId": "t3", "type": "SS", "lag": 2},
-                    {"id": "l3", "fromId": "t2", "toId": "m1", "type": "FS"},
-                    {"id": "l4", "fromId": "t3", "toId": "m1", "type": "FF"}]
-    with open(plan, "w", encoding="utf-8") as f:
-        json.dump(doc, f)
+    plan = werkdagen_plan(
+        os.path.join(d.root, "netwerk.bwproj"),
+        [("t1", "Fundering", "2001-03-05", "2001-03-16"),
+         ("t2", "Metselwerk", "2001-03-26", "2001-04-06"),
+         ("t3", "Steigers", "2001-03-05", "2001-03-07")], planned=True,
+        milestones=[{"id": "m1", "name": "Ruwbouw gereed", "date": "2001-03-15", "notes": ""}],
+        dependencies=[{"id": "l1", "fromTaskId": "t1", "toTaskId": "t2", "lag": 2}],
+        links=[{"id": "l2", "fromId": "t1", "toId": "t3", "type": "SS", "lag": 2},
+               {"id": "l3", "fromId": "t2", "toId": "m1", "type": "FS"},
+               {"id": "l4", "fromId": "t3", "toId": "m1", "type": "FF"}])
     before = planning_of(args, plan)
     check(before["Steigers"]["conflict"] == 2 and before["Ruwbouw gereed"]["conflict"] > 0,
           f"two links broken: {before}")
@@ -316,19 +329,13 @@ def network_recalculated_by_f9_and_undone(d, p, args):
 def successors_follow_then_conflicts_show(d, p, args):
     """A chain in working days: dragged with "Opvolgers schuiven mee" on it follows and one undo
     takes it back; with the choice off the link turns into a conflict the header counts."""
-    plan = fixture_project(os.path.join(d.root, "keten.bwproj"),
-                           tasks=[("t1", "Metselwerk", "2001-03-05", "2001-03-14"),
-                                  ("t2", "Kapconstructie", "2001-03-15", "2001-03-28"),
-                                  ("t3", "Dakbedekking", "2001-04-02", "2001-04-06")])
-    with open(plan, encoding="utf-8") as f:
-        doc = json.load(f)
-    doc["project"]["calendar"] = {"region": "midden", "liberationDay": "lustrum",
-                                  "goodFriday": False, "bouwvak": [], "closingDays": [],
-                                  "durationInWorkingDays": True, "successorsFollow": True}
-    doc["dependencies"] = [{"id": "l1", "fromTaskId": "t1", "toTaskId": "t2"},
-                           {"id": "l2", "fromTaskId": "t2", "toTaskId": "t3", "lag": 2}]
-    with open(plan, "w", encoding="utf-8") as f:
-        json.dump(doc, f)
+    plan = werkdagen_plan(
+        os.path.join(d.root, "keten.bwproj"),
+        [("t1", "Metselwerk", "2001-03-05", "2001-03-14"),
+         ("t2", "Kapconstructie", "2001-03-15", "2001-03-28"),
+         ("t3", "Dakbedekking", "2001-04-02", "2001-04-06")], follow=True,
+        dependencies=[{"id": "l1", "fromTaskId": "t1", "toTaskId": "t2"},
+                      {"id": "l2", "fromTaskId": "t2", "toTaskId": "t3", "lag": 2}])
     before = planning_of(args, plan)
     check(all(t["conflict"] == 0 for t in before.values()), f"a plan without conflicts: {before}")
     p.start(plan)
@@ -400,20 +407,12 @@ def predecessors_typed_in_the_forms(d, p, args):
     """Two predecessors of a task typed by keyboard in its form (a wachttijd, a begin-begin link),
     the form saying which link is broken, a milestone linked in its own form; the driving link,
     doorrekenen and one undo; a line of the list removed again by keyboard."""
-    plan = fixture_project(os.path.join(d.root, "voorgangers.bwproj"),
-                           tasks=[("t1", "Fundering", "2001-03-05", "2001-03-16"),
-                                  ("t2", "Steigers", "2001-03-05", "2001-03-07"),
-                                  ("t3", "Metselwerk", "2001-03-19", "2001-03-30")])
-    with open(plan, encoding="utf-8") as f:
-        doc = json.load(f)
-    for t in doc["tasks"]:
-        t["status"] = "planned"
-    doc["project"]["calendar"] = {"region": "midden", "liberationDay": "lustrum",
-                                  "goodFriday": False, "bouwvak": [], "closingDays": [],
-                                  "durationInWorkingDays": True}
-    doc["milestones"] = [{"id": "m1", "name": "Ruwbouw gereed", "date": "2001-03-30", "notes": ""}]
-    with open(plan, "w", encoding="utf-8") as f:
-        json.dump(doc, f)
+    plan = werkdagen_plan(
+        os.path.join(d.root, "voorgangers.bwproj"),
+        [("t1", "Fundering", "2001-03-05", "2001-03-16"),
+         ("t2", "Steigers", "2001-03-05", "2001-03-07"),
+         ("t3", "Metselwerk", "2001-03-19", "2001-03-30")], planned=True,
+        milestones=[{"id": "m1", "name": "Ruwbouw gereed", "date": "2001-03-30", "notes": ""}])
     p.start(plan)
     p.click(role="list item", prefix="Taak: Metselwerk ")
     d.key("Return")
